@@ -42,6 +42,8 @@ public:
     void closeFile(int channel);
     void closeAllFiles();
     bool isOpen(int channel) const;
+    // The mode a channel was opened in; nullopt when it is not open (or out of 1-255).
+    std::optional<OpenMode> channelMode(int channel) const;
 
     void writeBytes(int channel, std::string_view bytes);
     // The next byte, or nullopt at the end of the data (end of file or a byte 26).
