@@ -1,0 +1,159 @@
+// The flow's frame: the step runner's dispatch, the fixed points, the fatal report and the end.
+#include "launcher/flow.h"
+
+#include <cstdio>
+
+#include "launcher/texts.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/speaker.h"
+#include "platform/timing.h"
+
+namespace launcher {
+
+Flow::Flow(Host host) : host_(host) {}
+
+int Flow::run() {
+    FixedPoint next = FixedPoint::startUp;
+    try {
+        for (;;) {
+            try {
+                switch (next) {
+                case FixedPoint::startUp:
+                    startUp();
+                    next = FixedPoint::mainMenu;
+                    break;
+                case FixedPoint::mainMenu:
+                    mainMenu();
+                case FixedPoint::setupMenu:
+                    setupMenu();
+                }
+            } catch (const GoToFixedPoint& go) {
+                next = go.point;
+            }
+        }
+    } catch (const EndLauncher& end) {
+        return finish(end.keyPrompt);
+    } catch (const platform::Interrupted&) {
+        return finish(true);
+    }
+}
+
+void Flow::installHandler(FailureHandler handler) { failures_.handlerInForce = handler; }
+
+void Flow::handleFailure(int number, Place place, int retries) {
+    if (failures_.handling) fatalReport(number, place);
+    failures_.handling = true;
+    failures_.failureNumber = number;
+    failures_.retriesOfFailedStep = retries;
+    const Ending ending = runHandler(*failures_.handlerInForce);
+    failures_.handling = false;
+    failures_.failureNumber = 0;
+    switch (ending) {
+    case Ending::retry:
+        return;
+    case Ending::toMainMenu:
+        throw GoToFixedPoint{FixedPoint::mainMenu};
+    case Ending::toSetupMenu:
+        throw GoToFixedPoint{FixedPoint::setupMenu};
+    case Ending::skipFxFile:
+        throw SkipFxFile{};
+    case Ending::end:
+        throw EndLauncher{false};
+    }
+}
+
+Ending Flow::runHandler(FailureHandler handler) {
+    switch (handler) {
+    case FailureHandler::start:
+        return Ending::toMainMenu;
+    case FailureHandler::driveFailure:
+        return driveFailureNotice();
+    case FailureHandler::setupFailure:
+        return setupFailureNotice();
+    case FailureHandler::pathPrompt:
+        return pathPromptNotice();
+    case FailureHandler::graphicsFailure:
+        return graphicsFailureNotice();
+    case FailureHandler::fxFailure:
+        return fxFailureNotice();
+    case FailureHandler::tempFilesFailure:
+        return tempFilesFailureNotice();
+    }
+    return Ending::end;
+}
+
+void Flow::fatalReport(int number, Place place) {
+    char address[16];
+    std::snprintf(address, sizeof address, "%04X:%04X", place.segment, place.offset);
+    std::string report = "\r\n";
+    report += platform::failureText(number);
+    report += texts::reportIn;
+    report += texts::reportLine;
+    report += "0";
+    report += texts::reportOf;
+    report += texts::reportModule;
+    report += texts::moduleName;
+    report += texts::reportAddress;
+    report += address;
+    report += "\r\n";
+    host_.console.writeStandardOutput(report);
+    throw EndLauncher{true};
+}
+
+int Flow::finish(bool keyPrompt) {
+    try {
+        host_.dos.closeAllFiles();
+    } catch (const platform::Failure&) {
+        // Data that cannot reach the disk at the very end has nowhere left to be reported.
+    }
+    host_.speaker.stop();
+    auto& console = host_.console;
+    if (keyPrompt && console.standardStreamsAreTerminal()) {
+        console.writeStandardOutput("\r\n");
+        console.writeStandardOutput(texts::pressAnyKey);
+        emptyKeyboard();
+        console.waitForKey();
+        console.pollKey();
+        console.writeStandardOutput("\r\n");
+    }
+    console.release();
+    return 0;
+}
+
+void Flow::printAt(int row, int column, std::string_view text) {
+    host_.console.locate(row, column);
+    host_.console.printLine(text);
+}
+
+void Flow::markClock() {
+    state_.clockMark = platform::timeOfDay(host_.clock);
+    state_.clockMarkMonotonic = host_.clock.now();
+}
+
+void Flow::waitSinceMark(int seconds) {
+    // Measured on the monotonic clock: the time of day falls back to 0 at midnight.
+    host_.clock.sleepUntil(state_.clockMarkMonotonic + std::chrono::seconds(seconds));
+}
+
+void Flow::emptyKeyboard() {
+    host_.console.pumpInput();
+    do {
+        state_.key = host_.console.pollKey();
+    } while (!state_.key.empty());
+}
+
+void Flow::waitForNewKey() {
+    emptyKeyboard();
+    host_.console.waitForKey();
+    state_.key = host_.console.pollKey();
+}
+
+void Flow::driveProbe(const std::string& drive) {
+    auto& dos = host_.dos;
+    step([&] { dos.openFile(drive + "test.lab", platform::OpenMode::randomAccess, 1); });
+    step([&] { dos.closeFile(1); });
+    step([&] { dos.deleteFiles(drive + "test.lab"); });
+}
+
+} // namespace launcher

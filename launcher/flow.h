@@ -1,0 +1,89 @@
+// The flow of the module START: start-up, main menu, setup menu, start sequence, FX check.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "launcher/failure_handling.h"
+#include "launcher/host.h"
+#include "launcher/launcher_state.h"
+#include "platform/failure.h"
+
+namespace launcher {
+
+class Flow {
+public:
+    explicit Flow(Host host);
+
+    // Runs the launcher from its first step to its end and gives the exit code. The hand-off
+    // to the game program does not return.
+    int run();
+
+    const LauncherState& state() const { return state_; }
+    const FailureState& failureState() const { return failures_; }
+
+    // FX check results.
+    static constexpr std::int16_t fxEmpty = 0;
+    static constexpr std::int16_t fxBadMagic = 1;
+    static constexpr std::int16_t fxBadVersion = 2;
+    static constexpr std::int16_t fxValid = -1;
+    static constexpr int fxTableLimit = 2184;
+
+private:
+    // One operation of the flow. The operation forms its arguments from the current state each
+    // time it runs, so that a retry builds them anew. A failure goes to the handler in force, or
+    // to the fatal report when it arises inside a running handler (`place` names that step).
+    template <class Operation>
+    decltype(auto) step(Operation&& operation, Place place = places::none) {
+        for (int retries = 0;; ++retries) {
+            try {
+                return operation();
+            } catch (const platform::Failure& failure) {
+                handleFailure(failure.number, place, retries);
+            }
+        }
+    }
+
+    void installHandler(FailureHandler handler);
+    // Returns only when the handler retries; otherwise throws the handler's ending.
+    void handleFailure(int number, Place place, int retries);
+    Ending runHandler(FailureHandler handler);
+    [[noreturn]] void fatalReport(int number, Place place);
+    int finish(bool keyPrompt);
+
+    // Start-up and cleanup.
+    void startUp();
+    // Main menu; goes on to the setup preparation or the start sequence.
+    [[noreturn]] void mainMenu();
+    Ending driveFailureNotice();
+    // Setup menu.
+    [[noreturn]] void setupPreparation();
+    [[noreturn]] void setupMenu();
+    Ending setupFailureNotice();
+    Ending pathPromptNotice();
+    // Start sequence.
+    [[noreturn]] void startSequence();
+    Ending graphicsFailureNotice();
+    Ending tempFilesFailureNotice();
+    // FX check.
+    void runFxChecks();
+    std::int16_t checkFxFile(const std::string& name);
+    void resizeFxTable(int records);
+    Ending fxFailureNotice();
+    void speakerFallback();
+
+    // Screen helpers: a text at a row and column, and the waits.
+    void printAt(int row, int column, std::string_view text);
+    void markClock();
+    void waitSinceMark(int seconds);
+    void emptyKeyboard();
+    void waitForNewKey();
+    void driveProbe(const std::string& drive);
+
+    Host host_;
+    LauncherState state_;
+    FailureState failures_;
+};
+
+} // namespace launcher

@@ -1,0 +1,60 @@
+// The start sequence: graphics proof, level record, FX check, coin files, settings, hand-off.
+#include "files/settings_files.h"
+#include "launcher/flow.h"
+#include "launcher/texts.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/speaker.h"
+
+namespace launcher {
+
+void Flow::startSequence() {
+    auto& console = host_.console;
+    auto& dos = host_.dos;
+    installHandler(FailureHandler::graphicsFailure);
+    step([&] { console.setGraphicsMode13(); });
+    console.setTextMode();
+    console.clearScreen();
+    console.setColor(15, 0);
+    printAt(13, 30, texts::pleaseWait);
+    markClock();
+    waitSinceMark(1);
+    step([&] { files::writeLevelRecord(dos, state_.tempDrive); });
+    installHandler(FailureHandler::fxFailure);
+    runFxChecks();
+    installHandler(FailureHandler::tempFilesFailure);
+    step([&] { files::writeCoinFiles(dos, state_.tempDrive); });
+    step([&] { files::writeSettings(dos, 1, state_.tempDrive, state_.startMode); });
+    step([&] { dos.closeAllFiles(); });
+    step([&] { dos.runProgram(texts::gameProgram); });
+    throw EndLauncher{false}; // not reached: the game program has taken the launcher's place
+}
+
+Ending Flow::graphicsFailureNotice() {
+    auto& console = host_.console;
+    console.setTextMode();
+    console.setColor(4, 0);
+    printAt(11, 30, texts::errorBanner);
+    console.setColor(0, 4);
+    printAt(12, 14, texts::graphicsFailed);
+    printAt(13, 28, texts::abort);
+    host_.speaker.playMusic(texts::alarmTune);
+    waitForNewKey();
+    return Ending::end;
+}
+
+Ending Flow::tempFilesFailureNotice() {
+    auto& console = host_.console;
+    console.setColor(4, 0);
+    printAt(10, 30, texts::errorBanner);
+    console.setColor(10, 4);
+    printAt(11, 14, texts::tempFiles1);
+    printAt(12, 14, texts::tempFiles2);
+    printAt(13, 14, texts::tempFiles3);
+    printAt(14, 28, texts::abort);
+    host_.speaker.playMusic(texts::alarmTune);
+    waitForNewKey();
+    return Ending::end;
+}
+
+} // namespace launcher
