@@ -1,0 +1,189 @@
+#include "files/line_records.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "files/number_text.h"
+#include "files/settings_files.h"
+#include "platform/dos.h"
+#include "platform/failure.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using platform::OpenMode;
+
+class LineRecords : public ::testing::Test {
+protected:
+    testing_support::TempDir dir;
+    platform::Dos dos{platform::DosConfig{dir.path(), dir.path() / "no-drive-map", {}, {}, {}, {}}};
+
+    // Runs reads given as letters (T text, N number) on the file and describes each outcome:
+    // the text, the number as the writer formats it, or !n for failure n.
+    std::vector<std::string> reads(std::string_view content, std::string_view ops) {
+        dir.write("IN.LAB", content);
+        dos.openFile("in.lab", OpenMode::input, 1);
+        std::vector<std::string> out;
+        for (char op : ops) {
+            try {
+                out.push_back(op == 'T' ? files::readTextItem(dos, 1)
+                                        : files::formatNumber(files::readNumberItem(dos, 1)));
+            } catch (const platform::Failure& f) {
+                out.push_back("!" + std::to_string(f.number));
+            }
+        }
+        dos.closeFile(1);
+        return out;
+    }
+};
+
+struct ReadCase {
+    const char* name;
+    std::string content;
+    const char* ops;
+    std::vector<std::string> expected;
+};
+
+TEST_F(LineRecords, ReaderFollowsTheFieldRules) {
+    const std::vector<ReadCase> cases = {
+        {"empty file", "", "TN", {"!62", "!62"}},
+        {"lone digit without line end", "0", "NN", {"0", "!62"}},
+        {"settings file of three records", "0\r\n\"C:\\\"\r\n\"Auto\"\r\n", "NTTT",
+         {"0", "C:\\", "Auto", "!62"}},
+        {"empty line as text and as number", "\r\n\r\nx\r\n", "TNT", {"", "0", "x"}},
+        {"two quotes are the empty text", "\"\"\r\nx", "TT", {"", "x"}},
+        {"comma inside quotes", "\"a,b\"\r\n", "T", {"a,b"}},
+        {"comma without quotes ends the value", "a,b\r\n", "TT", {"a", "b"}},
+        {"quote inside a quoted text", "\"ab\"c\"\r\n", "TT", {"ab", "c\""}},
+        {"blanks around an unquoted text", "  a b  \r\nx", "TT", {"a b", "x"}},
+        {"blanks inside quotes stay", "\"  a  \"\r\n", "T", {"  a  "}},
+        {"directory capture line", "C:\\GAMES\r\n", "TT", {"C:\\GAMES", "!62"}},
+        {"two numbers on one line", "1 2\r\n", "NN", {"1", "2"}},
+        {"the same line as one text", "1 2\r\n", "TT", {"1 2", "!62"}},
+        {"number between quotes reads as 0", "\"5\"\r\n", "N", {"0"}},
+        {"LF-only lines run on for texts", "ab\ncd\nef", "T", {"abcdef"}},
+        {"LF-only number lines join", "12\n34\n", "NN", {"1234", "!62"}},
+        {"CR after a lone LF is dropped", "ab\n\rcd\r\n", "T", {"abcd"}},
+        {"byte 26 ends the data", "1\r\n\x1A" "2\r\n", "NN", {"1", "!62"}},
+        {"bytes 0 are dropped", std::string("a\0b\r\n", 5), "T", {"ab"}},
+        {"CR followed by another value", "1\r2\r\n", "NN", {"1", "2"}},
+        {"blanks only before the end", "   ", "T", {"!62"}},
+        {"scientific number", "1E+07\r\n", "N", {"1E+07"}},
+        {"type mark that does not fit", "1.5%\r\n", "N", {"!13"}},
+        {"quoted text running to the end", "\"abc", "TT", {"abc", "!62"}},
+        {"blank after a closing quote then comma", "\"a\"  ,b\r\n", "TT", {"a", "b"}},
+        {"text after a tab and a quote", "\t\"x y\" z\r\n", "T", {"x y"}},
+        {"trailing tabs stay in a text", "a\t\r\n", "T", {"a\t"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(reads(c.content, c.ops), c.expected) << c.name;
+    }
+}
+
+TEST_F(LineRecords, WritersGiveTheExactBytes) {
+    dos.openFile("out.lab", OpenMode::output, 1);
+    files::writeIntegerRecord(dos, 1, 0);
+    files::writeTextRecord(dos, 1, "C:\\");
+    files::writeTextRecord(dos, 1, "Auto");
+    files::writeTextRecord(dos, 1, "Unbenannt");
+    files::writeIntegerRecord(dos, 1, 0);
+    files::writeIntegerRecord(dos, 1, -5);
+    files::writeNumberRecord(dos, 1, 0.5f);
+    files::writeTextRecord(dos, 1, "");
+    dos.closeFile(1);
+    EXPECT_EQ(dir.read("OUT.LAB"), "0\r\n\"C:\\\"\r\n\"Auto\"\r\n\"Unbenannt\"\r\n0\r\n-5\r\n.5\r\n\"\"\r\n");
+}
+
+TEST_F(LineRecords, WrittenRecordsReadBack) {
+    dos.openFile("round.lab", OpenMode::output, 1);
+    files::writeTextRecord(dos, 1, "a b, c\x84");
+    files::writeNumberRecord(dos, 1, 1e7f);
+    files::writeNumberRecord(dos, 1, 2.0f / 3.0f);
+    files::writeIntegerRecord(dos, 1, -32768);
+    dos.closeFile(1);
+    dos.openFile("round.lab", OpenMode::input, 1);
+    EXPECT_EQ(files::readTextItem(dos, 1), "a b, c\x84");
+    EXPECT_EQ(files::readNumberItem(dos, 1), 1e7f);
+    EXPECT_EQ(files::readNumberItem(dos, 1), 0.6666667f);
+    EXPECT_EQ(files::readNumberItem(dos, 1), -32768.0f);
+    dos.closeFile(1);
+}
+
+int failureOf(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const platform::Failure& f) {
+        return f.number;
+    }
+    return 0;
+}
+
+TEST_F(LineRecords, WrongChannelsFail) {
+    EXPECT_EQ(failureOf([&] { files::writeTextRecord(dos, 1, "x"); }), 52);
+    EXPECT_EQ(failureOf([&] { files::readTextItem(dos, 1); }), 52);
+    dir.write("A.LAB", "1\r\n");
+    dos.openFile("a.lab", OpenMode::input, 1);
+    EXPECT_EQ(failureOf([&] { files::writeIntegerRecord(dos, 1, 1); }), 54);
+    dos.closeFile(1);
+    dos.openFile("a.lab", OpenMode::binary, 1);
+    EXPECT_EQ(failureOf([&] { files::writeIntegerRecord(dos, 1, 1); }), 54);
+    EXPECT_EQ(failureOf([&] { files::readNumberItem(dos, 1); }), 54);
+    dos.closeFile(1);
+    dos.openFile("b.lab", OpenMode::output, 1);
+    EXPECT_EQ(failureOf([&] { files::readNumberItem(dos, 1); }), 62);
+    dos.closeFile(1);
+}
+
+TEST_F(LineRecords, HandOffFilesComeOutByteForByte) {
+    dir.write("DATA/placeholder", "");
+    files::writeSettings(dos, 0, "C:\\", "Auto");
+    EXPECT_EQ(dir.read("DATA/DATA.LAB").size(), 34u);
+    EXPECT_EQ(dir.read("DATA/DATA.LAB"), "0\r\n\"C:\\\"\r\n\"Auto\"\r\n\"Unbenannt\"\r\n0\r\n");
+
+    files::writeSettingsShort(dos, 1.0f, "D:\\", "Manuel");
+    EXPECT_EQ(dir.read("DATA/DATA.LAB"), "1\r\n\"D:\\\"\r\n\"Manuel\"\r\n");
+
+    files::writeLevelRecord(dos, "C:\\");
+    EXPECT_EQ(dir.read("DATA.LAB"), "\"lev03-\"\r\n");
+
+    files::writeCoinFiles(dos, "C:\\");
+    std::string coins;
+    for (int i = 0; i < 100; ++i) coins += "0\r\n";
+    for (int k = 1; k <= 20; ++k) {
+        EXPECT_EQ(dir.read("MUENZE" + std::to_string(k) + ".LAB"), coins) << k;
+    }
+    EXPECT_EQ(coins.size(), 300u);
+
+    files::writeSoundSetting(dos, 1.0f);
+    EXPECT_EQ(dir.read("DATA/SOUND.LAB"), "1\r\n");
+    EXPECT_EQ(files::readSoundSetting(dos), 1.0f);
+}
+
+TEST_F(LineRecords, SettingsCutShortKeepWhatWasReadAndFreeTheChannel) {
+    dir.write("Data/data.lab", "1\r\n\"D:\\\"\r\n");
+    float flag = 0;
+    std::string drive;
+    std::string mode = "old";
+    EXPECT_EQ(failureOf([&] { files::readSettings(dos, 3, {flag, drive, mode}); }), 62);
+    EXPECT_EQ(flag, 1.0f);
+    EXPECT_EQ(drive, "D:\\");
+    EXPECT_EQ(mode, "old");
+    EXPECT_FALSE(dos.isOpen(1));
+}
+
+TEST_F(LineRecords, DeletingTempFilesStopsAtTheFirstMissingOne) {
+    for (int k = 1; k <= 20; ++k) {
+        if (k != 7) dir.write("Muenze" + std::to_string(k) + ".lab", "0\r\n");
+    }
+    dir.write("Data.lab", "x");
+    dir.write("ende.lab", "");
+    EXPECT_EQ(failureOf([&] { files::deleteTempFiles(dos, ""); }), 53);
+    for (int k = 1; k <= 6; ++k) EXPECT_FALSE(dir.exists("Muenze" + std::to_string(k) + ".lab")) << k;
+    for (int k = 8; k <= 20; ++k) EXPECT_TRUE(dir.exists("Muenze" + std::to_string(k) + ".lab")) << k;
+    EXPECT_TRUE(dir.exists("ende.lab"));
+}
+
+} // namespace
