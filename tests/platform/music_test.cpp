@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/failure.h"
@@ -21,6 +22,8 @@ struct ParseCase {
     const char* music;
     ToneQueue tones;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.music << '"'; }
 
 class MusicParse : public testing::TestWithParam<ParseCase> {};
 
