@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 
 #include "support/fake_clock.h"
 
@@ -14,6 +15,10 @@ struct TimeCase {
     platform::LocalTime at;
     float seconds;
 };
+
+void PrintTo(const TimeCase& c, std::ostream* os) {
+    *os << c.at.hours << ':' << c.at.minutes << ':' << c.at.seconds << '.' << c.at.hundredths;
+}
 
 class TimeOfDay : public testing::TestWithParam<TimeCase> {};
 
