@@ -1,3 +1,4 @@
+// A fake audio output: records each tone queue handed to it and the clock time of the hand-over.
 #include "support/recording_audio.h"
 
 namespace testing_support {
