@@ -15,6 +15,10 @@ struct ResolveCase {
     std::string_view expected; // the DOS form, or empty for failure 64
 };
 
+std::ostream& operator<<(std::ostream& out, const ResolveCase& c) {
+    return out << '"' << c.name << "\" -> " << (c.expected.empty() ? "64" : c.expected);
+}
+
 class Resolve : public ::testing::TestWithParam<ResolveCase> {};
 
 // The current drive is C: in C:\GAMES; drive D: stands in D:\TEMP.
@@ -82,6 +86,10 @@ struct MatchCase {
     std::string_view name;
     bool matches;
 };
+
+std::ostream& operator<<(std::ostream& out, const MatchCase& c) {
+    return out << c.pattern << " / " << c.name << " -> " << c.matches;
+}
 
 class Wildcard : public ::testing::TestWithParam<MatchCase> {};
 
