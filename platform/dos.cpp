@@ -226,6 +226,8 @@ void Dos::runProgram(std::string_view name) {
         if (dosForm(located.name).size() > maximumNameLength) raiseFailure(64);
     }
     if (state_->findOnHost(located) != 0) raiseFailure(53);
+    if (located.host.state == HostName::State::refused)
+        raiseFailure(failureForHostError(HostAction::openProgram, located.host.error));
     if (located.host.state != HostName::State::found || located.host.isDirectory) raiseFailure(53);
 
     // The executable header: a program file shorter than it is no program.
@@ -249,6 +251,7 @@ void Dos::runProgram(std::string_view name) {
     const auto here = state_->currentHostDirectory();
     if (!here) raiseFailure(53);
     raiseIf(state_->channels.closeAll());
+    const fs::path previousDirectory = processDirectory();
     if (const int error = host::changeProcessDirectory(*here); error != 0)
         raiseFailure(failureForHostError(HostAction::openProgram, error));
 
@@ -267,6 +270,7 @@ void Dos::runProgram(std::string_view name) {
         ::execv(programPath.c_str(), argv.data());
     // Still here: the host refused the program before anything was lost.
     const int error = errno;
+    if (!previousDirectory.empty()) host::changeProcessDirectory(previousDirectory);
     if (state_->config.reclaimHost) state_->config.reclaimHost();
     raiseFailure(failureForHostError(HostAction::runProgram, error));
 }

@@ -82,6 +82,7 @@ int FileChannels::checkOpen(int channel, OpenMode mode, const std::string& key) 
 int FileChannels::open(int channel, OpenMode mode, const std::string& key, const HostName& file) {
     if (const int failure = checkOpen(channel, mode, key); failure != 0) return failure;
     if (file.state == HostName::State::pathMissing) return 76;
+    if (file.state == HostName::State::refused) return failureForHostError(openAction(mode), file.error);
     if (file.isDirectory) return failureForHostError(openAction(mode), EISDIR);
 
     host::Result opened{-1, ENOENT};

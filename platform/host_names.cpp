@@ -6,6 +6,7 @@
 #include "platform/host_calls.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace platform {
 
@@ -32,7 +33,9 @@ HostName findHostName(const std::filesystem::path& root, const std::vector<std::
     std::filesystem::path path = root;
     for (std::size_t i = 0; i < components.size(); ++i) {
         const auto listing = host::listDirectory(path);
-        if (listing.error != 0) return {HostName::State::pathMissing, {}, false};
+        if (listing.error == ENOENT || listing.error == ENOTDIR)
+            return {HostName::State::pathMissing, {}, false};
+        if (listing.error != 0) return {HostName::State::refused, {}, false, listing.error};
         std::vector<std::string> names;
         names.reserve(listing.entries.size());
         for (const auto& entry : listing.entries) names.push_back(entry.name);

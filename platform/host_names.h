@@ -22,10 +22,12 @@ struct HostName {
         absent,      // the directories exist, the last component does not: `path` is where a
                      // new file goes, its name in capitals as DOS stores it
         pathMissing, // a directory on the way does not exist (or is no directory)
+        refused,     // the host could not list a directory on the way: `error` says why
     };
     State state = State::pathMissing;
     std::filesystem::path path;
     bool isDirectory = false;
+    int error = 0;
 };
 
 // Finds the host entry of `components` below `root`. No components: the root itself.
