@@ -36,8 +36,9 @@ HostAction openAction(OpenMode mode) {
     }
 }
 
-// DOS's Open File with the system access of the mode. For randomAccess and binary, DOS's
-// language runtime asks for read and write, then write only, then read only.
+// DOS's Open File with the system access of the mode. For randomAccess and binary, read and
+// write is asked for first, then write only, then read only, so that a file that refuses one
+// kind of access still opens.
 host::Result openWithAccess(const std::filesystem::path& path, OpenMode mode) {
     switch (mode) {
     case OpenMode::input: return host::openExisting(path, host::Access::read);
@@ -126,8 +127,8 @@ int FileChannels::writeOut(int channel, Channel& c) {
     const bool diskFull = static_cast<std::size_t>(written.value) < c.count &&
                           (written.error == 0 || failureForHostError(HostAction::write, written.error) == 61);
     if (diskFull) {
-        // The system took fewer bytes than given: DOS's runtime closes the file and frees
-        // the channel.
+        // The system took fewer bytes than given (the disk is full): the file is closed and
+        // the channel freed.
         host::closeFd(c.fd);
         release(channel);
         return 61;

@@ -168,7 +168,7 @@ TEST_F(FileChannels, AReadOnlyFileRefusesWriting) {
     writeFile(game() / "ro.lab", "fixed");
     fs::permissions(game() / "ro.lab", fs::perms::owner_read | fs::perms::group_read);
     EXPECT_EQ(failureOf([&] { dos().openFile("ro.lab", OpenMode::output, 1); }), 75);
-    // Random access falls back to reading only, as DOS's runtime does.
+    // Random access falls back to reading only.
     EXPECT_EQ(failureOf([&] { dos().openFile("ro.lab", OpenMode::randomAccess, 1); }), 0);
     dos().closeFile(1);
     EXPECT_EQ(readFile(game() / "ro.lab"), "fixed");
