@@ -1,0 +1,68 @@
+// The drive map: which host directory each DOS drive letter stands for.
+//
+// A folder holds one symbolic link per drive, named by the small letter and a colon ("a:",
+// "d:"), pointing at a host directory. Without a "c:" link, drive C: is the directory the
+// launcher was started in.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The state of one drive's link, as the host shows it at this moment.
+struct DriveLink {
+    enum class State {
+        absent,        // no link for this letter
+        missingTarget, // a link whose target is gone or no directory (an unmounted medium)
+        directory,     // a link to a directory
+    };
+    State state = State::absent;
+    std::filesystem::path target; // for `directory`: the path to reach the drive's root by
+};
+
+// A drive's root on the host, or the failure number of a drive that cannot be used.
+struct DriveRoot {
+    std::filesystem::path directory;
+    int failure = 0;
+};
+
+// The drive of `letter` ('A'..'Z') from the state of its link: an unmapped A: or B: is a floppy
+// drive without a disk, not ready (71); any other unmapped letter is a unit that does not exist
+// (68); a link without its target is a drive without a medium, not ready (71).
+DriveRoot mapDrive(char letter, const DriveLink& link);
+
+// The folder of drive links: $XDG_CONFIG_HOME/varnok/dosdevices, else
+// $HOME/.config/varnok/dosdevices; empty when neither is set (then no drive is mapped).
+std::filesystem::path driveMapFolder(const char* xdgConfigHome, const char* home);
+
+// Reads the state of the link of `letter` in `folder`.
+DriveLink readDriveLink(const std::filesystem::path& folder, char letter);
+
+// The drive map of one run of the launcher. The links are read again at every use, so that a
+// medium mounted or unmounted while the launcher runs is seen as a DOS drive would see it.
+class DriveMap {
+public:
+    // Decides where the start directory lies: on C: when there is no "c:" link; else on the
+    // first mapped drive (C: first, then A: to Z:) whose directory holds it; when no mapped
+    // drive holds it, drive C: is the start directory all the same and the "c:" link is set
+    // aside for this run, so that the game directory is always reachable.
+    DriveMap(std::filesystem::path folder, std::filesystem::path startDirectory);
+
+    DriveRoot root(char letter) const;
+
+    // The drive and the directory below its root (in capitals, code page 437) that the
+    // launcher starts in.
+    char startDrive() const { return startDrive_; }
+    const std::vector<std::string>& startComponents() const { return startComponents_; }
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::path startDirectory_;
+    bool cIsStartDirectory_ = true;
+    char startDrive_ = 'C';
+    std::vector<std::string> startComponents_;
+};
+
+} // namespace platform

@@ -1,0 +1,66 @@
+// The host's system calls, each wrapped once: they return errno as a value and never raise.
+// Only the DOS layer (dos.cpp and its parts) calls them; it turns errno into failure numbers.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace platform::host {
+
+// A count, a size or a descriptor, with the errno of a refusal (0 when the call succeeded).
+struct Result {
+    std::int64_t value = 0;
+    int error = 0;
+};
+
+enum class Access { read, write, readWrite };
+
+// Where a file lives on the host, to find the same file under two names.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// Opens an existing file (close-on-exec). A file whose write permission bits are all clear is
+// read-only, as a DOS file with the read-only attribute: write access to it is refused with
+// EACCES even where the host would let the caller (root) write.
+Result openExisting(const std::filesystem::path& path, Access access);
+// Creates an empty file with ordinary permissions and closes it; an existing file is no error.
+int createEmpty(const std::filesystem::path& path);
+// Reads up to `count` bytes at the descriptor's place (or at `offset` when given, >= 0).
+Result readSome(int fd, char* buffer, std::size_t count, std::int64_t offset = -1);
+// Writes all bytes unless the host refuses; value is the number of bytes it took.
+Result writeAll(int fd, const char* bytes, std::size_t count);
+// Cuts the file at the descriptor's current place.
+int truncateHere(int fd);
+int closeFd(int fd);
+Result fileSize(int fd);
+FileIdentity identityOf(int fd);
+
+// Removes a file; a read-only file (write permission bits clear) is refused with EACCES.
+int removeFile(const std::filesystem::path& path);
+
+struct DirectoryEntry {
+    std::string name; // the host's name, UTF-8
+    bool isDirectory = false;
+    bool isRegular = false;
+    FileIdentity identity;
+};
+// The entries of a directory in the order the host lists them, without "." and "..".
+// `error` is 0 or the errno of the refusal.
+struct Listing {
+    std::vector<DirectoryEntry> entries;
+    int error = 0;
+};
+Listing listDirectory(const std::filesystem::path& path);
+
+// Whether the path names a directory that the caller may enter: 0 or the errno.
+int probeDirectory(const std::filesystem::path& path);
+
+int changeProcessDirectory(const std::filesystem::path& path);
+
+} // namespace platform::host

@@ -1,0 +1,27 @@
+// The one table from the host's errno to the launcher's failure numbers, by what was being done.
+#pragma once
+
+namespace platform {
+
+// What the DOS layer was doing when the host refused.
+enum class HostAction {
+    openInput,      // opening an existing file for mode input
+    openOutput,     // opening an existing file for mode output
+    openShared,     // opening for randomAccess or binary, after every access was tried
+    createOutput,   // creating an absent file for mode output
+    createShared,   // creating an absent file for randomAccess or binary
+    write,          // writing out a channel's buffer, truncation included
+    read,           // reading a block
+    close,          // closing a channel's file
+    deleteFile,     // deleting one matching file
+    changeDirectory,
+    openProgram,    // opening the game program to read its header
+    runProgram,     // the host refused to run the game program
+};
+
+// The failure number for the host's refusal `error` (an errno value, not 0) during `action`.
+// Conditions of the drive itself (read-only file system, no medium, input/output error) give
+// the numbers of DOS's critical errors wherever DOS would meet one.
+int failureForHostError(HostAction action, int error);
+
+} // namespace platform

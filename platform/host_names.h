@@ -1,0 +1,41 @@
+// The host lookup: finding the host file of a DOS name below a drive's root, letters
+// compared without regard to case, as on DOS's file system.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Which of the host's names in a directory stands for the DOS name `component` (code page
+// 437): the name spelt exactly as given wins; otherwise the first name, in byte order, that
+// equals it without regard to case. None: nullopt.
+std::optional<std::string> matchHostName(const std::vector<std::string>& hostNames,
+                                         std::string_view component);
+
+struct HostName {
+    enum class State {
+        found,       // `path` is the existing entry
+        absent,      // the directories exist, the last component does not: `path` is where a
+                     // new file goes, its name in capitals as DOS stores it
+        pathMissing, // a directory on the way does not exist (or is no directory)
+        refused,     // the host could not list a directory on the way: `error` says why
+    };
+    State state = State::pathMissing;
+    std::filesystem::path path;
+    bool isDirectory = false;
+    int error = 0;
+};
+
+// Finds the host entry of `components` below `root`. No components: the root itself.
+HostName findHostName(const std::filesystem::path& root, const std::vector<std::string>& components);
+
+// The host's name (UTF-8) of a DOS name component, and back. Characters that code page 437
+// lacks become '?', which no DOS name can hold, so such host files are reached only by wildcards.
+std::string hostSpelling(std::string_view dosComponent);
+std::string dosSpelling(std::string_view hostName);
+
+} // namespace platform

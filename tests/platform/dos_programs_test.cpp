@@ -1,0 +1,206 @@
+// The hand-off: the checks before it, the host's refusals, and the real replacement of a
+// process by the stand-in game program, which reports its process id and arguments.
+#include "dos_fixture.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using dostest::failureOf;
+using dostest::readFile;
+using dostest::writeFile;
+using platform::OpenMode;
+
+const fs::path gameProgram = fs::path(VARNOK_BUILD_DIR) / "menue";
+
+// A file that no host runs: the executable header of a DOS program and nothing a host knows.
+std::string foreignProgram() { return "MZ" + std::string(62, '\x01'); }
+
+class RunProgram : public dostest::GameDirectoryTest {
+protected:
+    platform::DosConfig recordingConfig() {
+        auto c = config();
+        c.arguments = {"--eins", "zwei drei"};
+        c.releaseHost = [this] { events_.push_back("release"); };
+        c.reclaimHost = [this] { events_.push_back("reclaim"); };
+        return c;
+    }
+    void useRecordingConfig() { dos_ = std::make_unique<platform::Dos>(recordingConfig()); }
+    std::vector<std::string> events_;
+};
+
+TEST_F(RunProgram, AMissingOrShortProgramIs53AndNothingIsGivenUp) {
+    useRecordingConfig();
+    dos().openFile("Data.lab", OpenMode::output, 1);
+    EXPECT_EQ(failureOf([&] { dos().runProgram("menue.exe"); }), 53);
+    writeFile(game() / "menue.exe", std::string(27, 'M'));
+    EXPECT_EQ(failureOf([&] { dos().runProgram("menue.exe"); }), 53);
+    fs::create_directory(game() / "dir.exe");
+    EXPECT_EQ(failureOf([&] { dos().runProgram("dir"); }), 53);
+    EXPECT_EQ(failureOf([&] { dos().runProgram("menue*.exe"); }), 64);
+    EXPECT_EQ(failureOf([&] { dos().runProgram("F:\\menue.exe"); }), 53);
+    EXPECT_TRUE(dos().isOpen(1));
+    EXPECT_TRUE(events_.empty());
+}
+
+TEST_F(RunProgram, TheProgramGetsExeAddedAndTheLaunchersArgumentsAfterTheChannelsClosed) {
+    auto c = recordingConfig();
+    std::string path;
+    std::vector<std::string> argv;
+    c.exec = [&](const char* p, char* const a[]) {
+        events_.push_back("exec");
+        path = p;
+        for (int i = 0; a[i] != nullptr; ++i) argv.emplace_back(a[i]);
+        EXPECT_EQ(readFile(game() / "DATA.LAB"), "1\r\n"); // written out before the hand-off
+        errno = ENOEXEC;
+        return -1;
+    };
+    dos_ = std::make_unique<platform::Dos>(c);
+    fs::create_directory(game() / "games");
+    writeFile(game() / "games" / "Menue.exe", foreignProgram());
+    dos().openFile("Data.lab", OpenMode::output, 1);
+    dos().writeBytes(1, "1\r\n");
+    dos().changeDirectory("GAMES");
+    EXPECT_EQ(failureOf([&] { dos().runProgram("menue"); }), 53);
+    EXPECT_EQ(path, (game() / "games" / "Menue.exe").string());
+    EXPECT_EQ(argv, (std::vector<std::string>{path, "--eins", "zwei drei"}));
+    EXPECT_EQ(events_, (std::vector<std::string>{"release", "exec", "reclaim"}));
+    EXPECT_FALSE(dos().isOpen(1));
+}
+
+// The host refuses the program before anything is lost: the launcher takes the terminal back
+// and goes on. These call the real execv on files no host can run.
+TEST_F(RunProgram, TheHostsRefusalIsReportedLikeTheChecksBeforeIt) {
+    useRecordingConfig();
+    const fs::path before = fs::current_path();
+    const fs::path program = game() / "MENUE.EXE";
+    writeFile(program, foreignProgram());
+
+    fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(failureOf([&] { dos().runProgram("menue.exe"); }), 53); // not an executable format
+    fs::permissions(program, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(failureOf([&] { dos().runProgram("menue.exe"); }), 75); // no permission to run it
+    EXPECT_EQ(events_, (std::vector<std::string>{"release", "reclaim", "release", "reclaim"}));
+    EXPECT_EQ(fs::current_path(), before);
+}
+
+TEST_F(RunProgram, AProgramBeingWrittenIsRefusedWith75) {
+    useRecordingConfig();
+    const fs::path program = game() / "MENUE.EXE";
+    writeFile(program, foreignProgram());
+    fs::permissions(program, fs::perms::owner_all);
+    const int writer = ::open(program.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(failureOf([&] { dos().runProgram("menue.exe"); }), 75);
+    ::close(writer);
+}
+
+// Runs `body` in a child process and gives its exit status; the child's output goes to `out`.
+template <typename Body>
+int inChild(Body body, std::string* out = nullptr, const std::string& in = {}) {
+    int output[2];
+    int input[2];
+    if (::pipe(output) != 0 || ::pipe(input) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(input[0], 0);
+        ::dup2(output[1], 1);
+        ::close(input[0]);
+        ::close(input[1]);
+        ::close(output[0]);
+        ::close(output[1]);
+        body();
+        ::_exit(99);
+    }
+    ::close(input[0]);
+    ::close(output[1]);
+    if (!in.empty() && ::write(input[1], in.data(), in.size()) < 0) return -1;
+    ::close(input[1]);
+    std::string got;
+    char buffer[4096];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{output[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        const ssize_t n = ::read(output[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(output[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (out != nullptr) *out = got + "\n[pid " + std::to_string(pid) + "]";
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(RunProgram, TheGameProgramTakesTheLaunchersPlace) {
+    ASSERT_TRUE(fs::exists(gameProgram)) << gameProgram << " is built with the project";
+    fs::copy_file(gameProgram, game() / "menue.exe");
+    fs::create_directory(game() / "Data");
+    writeFile(game() / "Data" / "data.lab", "1\r\n\"D:\\\"\r\n\"Auto\"\r\n\"Unbenannt\"\r\n0\r\n");
+    const fs::path configHome = scratch_.path() / "config";
+    const fs::path ram = scratch_.path() / "ram";
+    fs::create_directories(configHome / "varnok" / "dosdevices");
+    fs::create_directory(ram);
+    fs::create_directory_symlink(ram, configHome / "varnok" / "dosdevices" / "d:");
+    writeFile(ram / "DATA.LAB", "\"lev03-\"\r\n");
+    for (int i = 1; i <= 20; ++i) writeFile(ram / ("MUENZE" + std::to_string(i) + ".LAB"), "0\r\n");
+
+    std::string output;
+    const int status = inChild(
+        [&] {
+            ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+            auto c = config();
+            c.driveMapDirectory.clear();
+            c.arguments = {"--eins", "zwei"};
+            platform::Dos dos(c);
+            const int failure = failureOf([&] { dos.runProgram("MENUE"); });
+            ::_exit(100 + failure);
+        },
+        &output, "\n");
+    EXPECT_EQ(status, 0) << output;
+    const auto pid = output.substr(output.rfind("[pid ") + 5);
+    EXPECT_NE(output.find("Prozess:    " + pid.substr(0, pid.size() - 1) + "\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Argumente:  [--eins] [zwei]"), std::string::npos) << output;
+    EXPECT_NE(output.find("Levelsatz (Data.lab): lev03-"), std::string::npos) << output;
+    EXPECT_NE(output.find("20 von 20"), std::string::npos) << output;
+    EXPECT_EQ(readFile(ram / "ENDE.LAB"), "1\r\n");
+}
+
+// Too many open files: the one condition whose number depends on the mode.
+TEST_F(RunProgram, TooManyOpenFilesGivesTheNumberOfEachOperation) {
+    writeFile(game() / "f.lab", "f");
+    writeFile(game() / "menue.exe", foreignProgram());
+    std::string output;
+    const int status = inChild(
+        [&] {
+            platform::Dos dos(config());
+            const rlimit limit{32, 32};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(98);
+            while (::dup(0) >= 0) {
+            }
+            const int results[] = {
+                failureOf([&] { dos.openFile("f.lab", OpenMode::input, 1); }),
+                failureOf([&] { dos.openFile("f.lab", OpenMode::output, 1); }),
+                failureOf([&] { dos.openFile("f.lab", OpenMode::randomAccess, 1); }),
+                failureOf([&] { dos.runProgram("menue.exe"); }),
+            };
+            for (int r : results) {
+                const std::string line = std::to_string(r) + " ";
+                if (::write(1, line.data(), line.size()) < 0) ::_exit(97);
+            }
+            ::_exit(0);
+        },
+        &output);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output.substr(0, output.find('\n')), "53 67 75 67 ");
+}
+
+} // namespace

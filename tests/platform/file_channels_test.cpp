@@ -1,0 +1,193 @@
+// File channels on real files: the four open modes, the 512-byte buffer with truncation
+// pending, byte 26, putBackByte, fileLength, readBytes with zero fill, and the failures.
+#include "dos_fixture.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using dostest::failureOf;
+using dostest::readFile;
+using dostest::writeFile;
+using platform::OpenMode;
+
+class FileChannels : public dostest::GameDirectoryTest {};
+
+TEST_F(FileChannels, OutputEmptiesAnExistingFileOnlyWhenItsDataReachTheSystem) {
+    writeFile(game() / "DATA.LAB", std::string(1000, 'x'));
+    dos().openFile("data.lab", OpenMode::output, 1);
+    dos().writeBytes(1, std::string(34, 'y'));
+    EXPECT_EQ(readFile(game() / "DATA.LAB").size(), 1000u); // still in the buffer
+    dos().closeFile(1);
+    EXPECT_EQ(readFile(game() / "DATA.LAB"), std::string(34, 'y'));
+    EXPECT_FALSE(dos().isOpen(1));
+}
+
+TEST_F(FileChannels, OutputClosedWithoutDataLeavesAnEmptyFileInCapitals) {
+    writeFile(game() / "old.lab", "old contents");
+    dos().openFile("old.lab", OpenMode::output, 1);
+    dos().closeFile(1);
+    EXPECT_EQ(readFile(game() / "old.lab"), "");
+
+    dos().openFile("Data\\..\\new.lab", OpenMode::output, 2);
+    dos().closeFile(2);
+    EXPECT_TRUE(fs::exists(game() / "NEW.LAB"));
+    EXPECT_EQ(fs::file_size(game() / "NEW.LAB"), 0u);
+}
+
+TEST_F(FileChannels, FullBlocksAreWrittenOutAsTheNextByteArrives) {
+    dos().openFile("big.lab", OpenMode::output, 1);
+    dos().writeBytes(1, std::string(512, 'a'));
+    EXPECT_EQ(fs::file_size(game() / "BIG.LAB"), 0u);
+    dos().writeBytes(1, "b");
+    EXPECT_EQ(fs::file_size(game() / "BIG.LAB"), 512u);
+    EXPECT_EQ(dos().fileLength(1), 513); // the buffer is written out first
+    dos().writeBytes(1, "c");
+    dos().closeFile(1);
+    EXPECT_EQ(readFile(game() / "BIG.LAB"), std::string(512, 'a') + "bc");
+}
+
+TEST_F(FileChannels, InputReadsAcrossBlocksAndStopsAtByte26) {
+    std::string text(600, 'q');
+    text[599] = 'z';
+    writeFile(game() / "t.lab", text + "\x1A" "after");
+    dos().openFile("T.LAB", OpenMode::input, 1);
+    std::string got;
+    while (auto byte = dos().readByte(1)) got += static_cast<char>(*byte);
+    EXPECT_EQ(got, text);
+    EXPECT_EQ(dos().readByte(1), std::nullopt); // the end of data stays
+    EXPECT_EQ(dos().fileLength(1), 606);
+    dos().closeFile(1);
+    EXPECT_EQ(readFile(game() / "t.lab"), text + "\x1A" "after"); // nothing added, nothing cut
+}
+
+TEST_F(FileChannels, PutBackByteDeliversTheLastByteAgain) {
+    writeFile(game() / "n.lab", "12,");
+    dos().openFile("n.lab", OpenMode::input, 1);
+    EXPECT_EQ(dos().readByte(1), '1');
+    EXPECT_EQ(dos().readByte(1), '2');
+    dos().putBackByte(1);
+    EXPECT_EQ(dos().readByte(1), '2');
+    EXPECT_EQ(dos().readByte(1), ',');
+    EXPECT_EQ(dos().readByte(1), std::nullopt);
+}
+
+TEST_F(FileChannels, BinaryCreatesAnAbsentFileAndReadBytesFillsWithZeros) {
+    dos().openFile("Menue.snd", OpenMode::binary, 1);
+    EXPECT_EQ(dos().fileLength(1), 0);
+    EXPECT_TRUE(fs::exists(game() / "MENUE.SND"));
+    dos().closeFile(1);
+
+    writeFile(game() / "two.snd", "AB");
+    dos().openFile("two.snd", OpenMode::binary, 1);
+    EXPECT_EQ(dos().readBytes(1, 4), std::string("AB\0\0", 4));
+    EXPECT_EQ(dos().readBytes(1, 3), std::string(3, '\0'));
+    EXPECT_EQ(dos().fileLength(1), 2);
+    dos().closeFile(1);
+}
+
+TEST_F(FileChannels, RandomAccessOpensUnchangedAndCreatesWhenAbsent) {
+    writeFile(game() / "keep.lab", "keep");
+    dos().openFile("keep.lab", OpenMode::randomAccess, 1);
+    dos().closeFile(1);
+    EXPECT_EQ(readFile(game() / "keep.lab"), "keep");
+
+    dos().openFile("test.lab", OpenMode::randomAccess, 1);
+    dos().closeFile(1);
+    EXPECT_TRUE(fs::exists(game() / "TEST.LAB"));
+    dos().deleteFiles("test.lab");
+    EXPECT_FALSE(fs::exists(game() / "TEST.LAB"));
+}
+
+TEST_F(FileChannels, MissingDirectoryIs76AndMissingFileIs53) {
+    EXPECT_EQ(failureOf([&] { dos().openFile("Data\\data.lab", OpenMode::input, 1); }), 76);
+    EXPECT_EQ(failureOf([&] { dos().openFile("Data\\data.lab", OpenMode::output, 1); }), 76);
+    fs::create_directory(game() / "Data");
+    EXPECT_EQ(failureOf([&] { dos().openFile("Data\\data.lab", OpenMode::input, 1); }), 53);
+    writeFile(game() / "plain", "");
+    EXPECT_EQ(failureOf([&] { dos().openFile("plain\\data.lab", OpenMode::input, 1); }), 76);
+    EXPECT_FALSE(dos().isOpen(1));
+}
+
+TEST_F(FileChannels, NamesAreFoundWithoutRegardToCase) {
+    fs::create_directory(game() / "Data");
+    writeFile(game() / "Data" / "data.lab", "lower");
+    writeFile(game() / "Data" / "DATA.LAB", "upper");
+    writeFile(game() / "m\xC3\xBC" "de.txt", "umlaut"); // "müde.txt"
+
+    auto contents = [&](std::string_view name) {
+        dos().openFile(name, OpenMode::input, 1);
+        std::string got;
+        while (auto byte = dos().readByte(1)) got += static_cast<char>(*byte);
+        dos().closeFile(1);
+        return got;
+    };
+    EXPECT_EQ(contents("data\\data.lab"), "lower"); // spelt exactly as the host has it
+    EXPECT_EQ(contents("DATA\\DATA.LAB"), "upper");
+    EXPECT_EQ(contents("Data\\Data.lab"), "upper"); // no exact spelling: the first in byte order
+    EXPECT_EQ(contents("M\x9A" "DE.TXT"), "umlaut");
+
+    dos().openFile("Gr\x94\xE1" "e.lab", OpenMode::output, 1); // "Größe.lab"
+    dos().closeFile(1);
+    EXPECT_TRUE(fs::exists(game() / "GR\xC3\x96\xC3\x9F" "E.LAB")); // "GRÖßE.LAB"
+}
+
+TEST_F(FileChannels, AChannelInUseAndAFileOpenForOutputElsewhereGive55) {
+    writeFile(game() / "a.lab", "abc");
+    fs::create_directory(game() / "Data");
+    dos().openFile("a.lab", OpenMode::input, 1);
+    EXPECT_EQ(failureOf([&] { dos().openFile("other.lab", OpenMode::output, 1); }), 55);
+    EXPECT_FALSE(fs::exists(game() / "OTHER.LAB"));
+    EXPECT_EQ(dos().readByte(1), 'a'); // the open channel is untouched
+
+    // The same file, found by its resolved name however it is written.
+    EXPECT_EQ(failureOf([&] { dos().openFile("Data\\..\\A.LAB", OpenMode::output, 2); }), 55);
+    EXPECT_EQ(failureOf([&] { dos().openFile("a.lab", OpenMode::input, 2); }), 0);
+    dos().closeAllFiles();
+    EXPECT_FALSE(dos().isOpen(1));
+    EXPECT_FALSE(dos().isOpen(2));
+}
+
+TEST_F(FileChannels, BadNamesAndChannelsAndModes) {
+    writeFile(game() / "f.lab", "f");
+    EXPECT_EQ(failureOf([&] { dos().openFile("", OpenMode::input, 1); }), 52);
+    EXPECT_EQ(failureOf([&] { dos().openFile("f.lab", OpenMode::input, 0); }), 52);
+    EXPECT_EQ(failureOf([&] { dos().openFile("f.lab", OpenMode::input, 256); }), 52);
+    EXPECT_EQ(failureOf([&] { dos().openFile("f+g.lab", OpenMode::output, 1); }), 64);
+    EXPECT_EQ(failureOf([&] { dos().openFile("*.lab", OpenMode::input, 1); }), 64);
+    EXPECT_EQ(failureOf([&] { dos().fileLength(3); }), 52);
+    EXPECT_EQ(failureOf([&] { dos().readBytes(3, 1); }), 52);
+    EXPECT_EQ(failureOf([&] { dos().closeFile(3); }), 0); // not open: left alone
+    dos().openFile("f.lab", OpenMode::input, 1);
+    EXPECT_EQ(failureOf([&] { dos().readBytes(1, 1); }), 54);
+    EXPECT_EQ(failureOf([&] { dos().writeBytes(1, "x"); }), 54);
+}
+
+TEST_F(FileChannels, AReadOnlyFileRefusesWriting) {
+    writeFile(game() / "ro.lab", "fixed");
+    fs::permissions(game() / "ro.lab", fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(failureOf([&] { dos().openFile("ro.lab", OpenMode::output, 1); }), 75);
+    // Random access falls back to reading only.
+    EXPECT_EQ(failureOf([&] { dos().openFile("ro.lab", OpenMode::randomAccess, 1); }), 0);
+    dos().closeFile(1);
+    EXPECT_EQ(readFile(game() / "ro.lab"), "fixed");
+    EXPECT_EQ(failureOf([&] { dos().deleteFiles("ro.lab"); }), 75);
+    EXPECT_TRUE(fs::exists(game() / "ro.lab"));
+}
+
+TEST_F(FileChannels, ADirectoryIsNoFile) {
+    fs::create_directory(game() / "Data");
+    EXPECT_EQ(failureOf([&] { dos().openFile("data", OpenMode::input, 1); }), 75);
+    EXPECT_EQ(failureOf([&] { dos().openFile("data", OpenMode::output, 1); }), 75);
+    EXPECT_EQ(failureOf([&] { dos().openFile("data", OpenMode::binary, 1); }), 75);
+}
+
+TEST_F(FileChannels, DestroyingTheDosLayerWritesOutWhatIsOpen) {
+    dos().openFile("late.lab", OpenMode::output, 1);
+    dos().writeBytes(1, "late");
+    dos_.reset();
+    EXPECT_EQ(readFile(game() / "LATE.LAB"), "late");
+}
+
+} // namespace
