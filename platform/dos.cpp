@@ -149,6 +149,8 @@ void Dos::closeAllFiles() { raiseIf(state_->channels.closeAll()); }
 
 bool Dos::isOpen(int channel) const { return state_->channels.isOpen(channel); }
 
+std::optional<OpenMode> Dos::channelMode(int channel) const { return state_->channels.mode(channel); }
+
 void Dos::writeBytes(int channel, std::string_view bytes) {
     raiseIf(state_->channels.write(channel, bytes));
 }

@@ -66,6 +66,12 @@ FileChannels::Channel* FileChannels::find(int channel) const {
 
 bool FileChannels::isOpen(int channel) const { return find(channel) != nullptr; }
 
+std::optional<OpenMode> FileChannels::mode(int channel) const {
+    const Channel* c = find(channel);
+    if (!c) return std::nullopt;
+    return c->mode;
+}
+
 bool FileChannels::holds(host::FileIdentity identity) const {
     return std::any_of(channels_.begin(), channels_.end(),
                        [&](const auto& c) { return c && c->identity == identity; });

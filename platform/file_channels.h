@@ -42,6 +42,8 @@ public:
     int closeAll();
 
     bool isOpen(int channel) const;
+    // The mode of an open channel; nullopt when it is not open.
+    std::optional<OpenMode> mode(int channel) const;
     // Whether any channel holds the host file `identity`.
     bool holds(host::FileIdentity identity) const;
 
