@@ -1,0 +1,99 @@
+// The start sequence: graphics proof, the files for the game, the hand-off and its fatal notices.
+#include <gtest/gtest.h>
+
+#include "support/flow_harness.h"
+
+namespace {
+
+using testing_support::cp437;
+using testing_support::FlowHarness;
+
+std::string coinFile() {
+    std::string coins;
+    for (int i = 0; i < 100; ++i) coins += "0\r\n";
+    return coins;
+}
+
+TEST(StartSequence, AFullRunLeavesTheGameItsFilesAndHandsOff) {
+    FlowHarness h;
+    h.writeSettings("0", "C:\\", "Manuel");
+    h.type("\r");
+    ASSERT_EQ(h.run(), FlowHarness::End::handedOff) << h.dump();
+    EXPECT_EQ(h.game.read("Data.lab"), "\"lev03-\"\r\n");
+    for (int k = 1; k <= 20; ++k) EXPECT_EQ(h.game.read("MUENZE" + std::to_string(k) + ".LAB"), coinFile()) << k;
+    EXPECT_EQ(h.game.read("Data/data.lab"), "1\r\n\"C:\\\"\r\n\"Manuel\"\r\n\"Unbenannt\"\r\n0\r\n");
+    EXPECT_EQ(std::filesystem::path(h.handedOff->path).filename(), "menue.exe");
+    EXPECT_EQ(h.textAt(13, 30, 15), "Bitte Warten...") << h.dump();
+    EXPECT_GE(h.elapsed(), 1.0) << "the one-second wait";
+    EXPECT_TRUE(h.audio.played.empty());
+    EXPECT_EQ(h.game.read("Data/Sound.lab"), "2\r\n") << "valid FX files leave the sound setting alone";
+    ASSERT_TRUE(h.finalState);
+    EXPECT_EQ(h.finalState->fxTable.size(), 3u) << "the records of Bigscore.snd, from 1";
+    EXPECT_TRUE(h.terminal.released()) << "the terminal is given back before the hand-off";
+}
+
+TEST(StartSequence, WithoutGraphicsTheNoticeEndsAfterANewKey) {
+    FlowHarness h;
+    h.terminal.setCanShow256Colours(false);
+    h.type("\r");
+    h.type("x");  // typed before the notice: thrown away
+    h.typeAt(5.0, "y");
+    EXPECT_EQ(h.run(), FlowHarness::End::exited);
+    EXPECT_EQ(h.exitCode, 0);
+    EXPECT_GE(h.elapsed(), 5.0) << "only the key after the notice ends it";
+    EXPECT_EQ(h.textAt(11, 30, 13), "! E R R O R !") << h.dump();
+    EXPECT_EQ(h.foreground(11, 30), 4);
+    EXPECT_EQ(h.textAt(12, 14, 46), "Grafikmodus 13h konnte nicht gestartet werden!");
+    EXPECT_EQ(h.foreground(12, 14), 0);
+    EXPECT_EQ(h.background(12, 14), 4);
+    EXPECT_EQ(h.textAt(13, 28, 17), "!Programmabbruch!");
+    ASSERT_EQ(h.audio.played.size(), 1u);
+    EXPECT_EQ(h.audio.played[0].tones.size(), 17u);
+    EXPECT_FALSE(h.game.exists("Data.lab"));
+    EXPECT_EQ(h.row(1), "") << "no fatal report";
+}
+
+TEST(StartSequence, AMissingGameProgramGivesTheTempFilesNotice) {
+    FlowHarness h;
+    std::filesystem::remove(h.game.path() / "menue.exe");
+    h.type("\r");
+    h.typeAt(3.0, "k");
+    EXPECT_EQ(h.run(), FlowHarness::End::exited);
+    const struct {
+        int row, column;
+        const char* utf8;
+        int fg, bg;
+    } lines[] = {
+        {10, 30, "! E R R O R !", 4, 0},
+        {11, 14, "Beim erstellen der temporären Dateien", 10, 4},
+        {12, 14, "ist ein Fehler aufgetrehten.", 10, 4},
+        {13, 14, "Ändern sie das Laufwerk im Setupmenü!", 10, 4},
+        {14, 28, "!Programmabbruch!", 10, 4},
+    };
+    for (const auto& l : lines) {
+        const std::string text = cp437(l.utf8);
+        EXPECT_EQ(h.textAt(l.row, l.column, text.size()), text) << h.dump();
+        EXPECT_EQ(h.foreground(l.row, l.column), l.fg) << l.utf8;
+        EXPECT_EQ(h.background(l.row, l.column), l.bg) << l.utf8;
+    }
+    EXPECT_EQ(h.audio.played.size(), 1u);
+    EXPECT_TRUE(h.game.exists("MUENZE20.LAB"));
+    EXPECT_EQ(h.game.read("Data/data.lab").substr(0, 3), "1\r\n");
+}
+
+TEST(StartSequence, AWriteProtectedTempDriveFailsTheLevelRecordWithTheGraphicsNotice) {
+    FlowHarness h;
+    h.mapDriveWithoutMedium('b');
+    h.writeSettings("0", "B:\\", "Auto");
+    // The title screen's probe would stop at B:, so the player picks the game directory first
+    // and the drive fails only later: simulated by a drive whose medium disappears.
+    h.writeSettings("0", "C:\\", "Auto");
+    h.type("\r");
+    h.typeAt(3.0, "k");
+    const auto dataDir = h.game.path() / "Data.lab";
+    std::filesystem::create_directories(dataDir); // a directory where the level record goes
+    EXPECT_EQ(h.run(), FlowHarness::End::exited);
+    EXPECT_EQ(h.textAt(12, 14, 46), "Grafikmodus 13h konnte nicht gestartet werden!") << h.dump();
+}
+
+} // namespace
