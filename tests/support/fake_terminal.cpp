@@ -14,6 +14,11 @@ void FakeTerminal::sendAt(platform::Monotonic at, std::string_view bytes) {
 
 void FakeTerminal::send(std::string_view bytes, platform::Monotonic after) { sendAt(clock_.now() + after, bytes); }
 
+void FakeTerminal::present(const platform::Screen& screen) {
+    ++presents_;
+    if (screen.cursorVisible()) ++presentsWithCursor_;
+}
+
 std::string FakeTerminal::readInput() {
     std::string bytes;
     while (!script_.empty() && script_.front().at <= clock_.now()) {

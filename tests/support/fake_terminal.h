@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/screen.h"
 #include "platform/terminal.h"
 #include "support/fake_clock.h"
 
@@ -55,6 +56,8 @@ public:
 
     int bells() const { return bells_; }
     int presents() const { return presents_; }
+    // How many presents showed the text cursor.
+    int presentsWithCursor() const { return presentsWithCursor_; }
     bool released() const { return released_; }
     // What went to the standard output while it was not the terminal (code page 437).
     const std::string& standardOutput() const { return standardOutput_; }
@@ -62,7 +65,7 @@ public:
     bool scriptLeft() const { return !script_.empty(); }
 
     std::optional<platform::CursorPosition> startCursor() override { return startCursor_; }
-    void present(const platform::Screen&) override { ++presents_; }
+    void present(const platform::Screen& screen) override;
     std::string readInput() override;
     // Moves the virtual clock to the next scripted bytes or to the deadline; throws NoMoreKeys
     // when there is no deadline and nothing left to send.
@@ -87,6 +90,7 @@ private:
     bool released_ = false;
     int bells_ = 0;
     int presents_ = 0;
+    int presentsWithCursor_ = 0;
     std::string standardOutput_;
 };
 
