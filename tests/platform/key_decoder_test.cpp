@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -30,6 +32,8 @@ struct SequenceCase {
     std::string bytes;
     std::vector<std::string> keys;
 };
+
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 
 class Sequences : public testing::TestWithParam<SequenceCase> {};
 

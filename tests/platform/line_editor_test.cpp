@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/console.h"
 #include "support/fake_terminal.h"
 
@@ -20,6 +22,8 @@ struct EntryCase {
     std::string result;
     int bells = 0;
 };
+
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
 
 class Entry : public testing::TestWithParam<EntryCase> {
 protected:

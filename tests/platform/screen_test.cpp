@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 using platform::Screen;
@@ -18,6 +20,8 @@ struct PrintCase {
     int endRow, endColumn;     // the cursor after the line end
     std::uint64_t scrolls;
 };
+
+void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
 
 class PrintLine : public testing::TestWithParam<PrintCase> {};
 
@@ -93,6 +97,8 @@ struct ActingCase {
     std::string text;
     int endRow, endColumn;
 };
+
+void PrintTo(const ActingCase& c, std::ostream* os) { *os << c.name; }
 
 class ActingCode : public testing::TestWithParam<ActingCase> {};
 
