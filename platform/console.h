@@ -67,6 +67,8 @@ public:
 
     // Gives the terminal back as it was found (before the hand-off and at every end).
     void release();
+    // Takes the terminal again after release (the host refused to run the game program).
+    void reclaim();
 
 private:
     struct State;

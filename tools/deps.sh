@@ -7,6 +7,7 @@ packages=(
   cmake make g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev tmux
+  libncurses-dev
   libsdl2-dev libasound2-dev
   sox
 )

@@ -1,0 +1,41 @@
+// The scripted terminal: input that arrives at virtual times, waits that move the virtual clock.
+#include "support/fake_terminal.h"
+
+#include <algorithm>
+
+namespace testing_support {
+
+void FakeTerminal::sendAt(platform::Monotonic at, std::string_view bytes) {
+    // Kept in time order; bytes for the same moment in the order they were scripted.
+    const auto pos = std::upper_bound(script_.begin(), script_.end(), at,
+                                      [](platform::Monotonic t, const Scripted& s) { return t < s.at; });
+    script_.insert(pos, Scripted{at, std::string(bytes)});
+}
+
+void FakeTerminal::send(std::string_view bytes, platform::Monotonic after) { sendAt(clock_.now() + after, bytes); }
+
+void FakeTerminal::present(const platform::Screen& screen) {
+    ++presents_;
+    if (screen.cursorVisible()) ++presentsWithCursor_;
+}
+
+std::string FakeTerminal::readInput() {
+    std::string bytes;
+    while (!script_.empty() && script_.front().at <= clock_.now()) {
+        bytes += script_.front().bytes;
+        script_.pop_front();
+    }
+    return bytes;
+}
+
+bool FakeTerminal::waitForInput(std::optional<platform::Monotonic> deadline) {
+    if (!script_.empty() && (!deadline || script_.front().at <= *deadline)) {
+        clock_.sleepUntil(script_.front().at);
+        return true;
+    }
+    if (!deadline) throw NoMoreKeys{};
+    clock_.sleepUntil(*deadline);
+    return false;
+}
+
+} // namespace testing_support
