@@ -1,7 +1,48 @@
+// The real platform: the terminal the launcher runs in, the host's clocks and audio device, and
+// the DOS services on the host's file system.
 #include "launcher/run.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "launcher/flow.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/sdl_audio.h"
+#include "platform/speaker.h"
+#include "platform/tty_terminal.h"
 
 namespace launcher {
 
-int runMain(int, char**) { return 0; }
+int runMain(int argc, char** argv) {
+    platform::SystemClock clock;
+    std::optional<platform::TtyTerminal> terminal;
+    try {
+        terminal.emplace(clock);
+    } catch (const platform::TerminalUnusable& unusable) {
+        std::fprintf(stderr, "varnok: %s\n", unusable.message.c_str());
+        return 1;
+    }
+    platform::Console console(*terminal, clock);
+    platform::SdlAudio audio;
+    platform::Speaker speaker(clock, audio);
+
+    platform::DosConfig config;
+    // The launcher takes no command line of its own; the game program gets the one it was given.
+    config.arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+    config.releaseHost = [&] {
+        speaker.stop();
+        audio.close();
+        console.release();
+    };
+    config.reclaimHost = [&] { console.reclaim(); };
+    platform::Dos dos(config);
+
+    Flow flow({console, clock, speaker, dos});
+    return flow.run();
+}
 
 } // namespace launcher

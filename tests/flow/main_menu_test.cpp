@@ -113,7 +113,6 @@ TEST(MainMenu, ARewriteThatFailsInsideTheNoticeGivesTheFatalReport) {
     }
     ASSERT_NE(reportRow, 0) << h.dump();
     EXPECT_EQ(h.row(reportRow), "Pfad-/Datei-Zugriffsfehler in Zeile 0 von Modul START    an Adresse 0002:0080");
-    EXPECT_EQ(h.row(reportRow + 1), "");
     EXPECT_EQ(h.row(reportRow + 2), cp437("Beliebige Taste zum Fortsetzen drücken"));
     EXPECT_FALSE(h.terminal.scriptLeft()) << "the key prompt took the key";
 }

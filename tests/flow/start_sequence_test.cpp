@@ -19,7 +19,7 @@ TEST(StartSequence, AFullRunLeavesTheGameItsFilesAndHandsOff) {
     h.writeSettings("0", "C:\\", "Manuel");
     h.type("\r");
     ASSERT_EQ(h.run(), FlowHarness::End::handedOff) << h.dump();
-    EXPECT_EQ(h.game.read("Data.lab"), "\"lev03-\"\r\n");
+    EXPECT_EQ(h.game.read("DATA.LAB"), "\"lev03-\"\r\n");
     for (int k = 1; k <= 20; ++k) EXPECT_EQ(h.game.read("MUENZE" + std::to_string(k) + ".LAB"), coinFile()) << k;
     EXPECT_EQ(h.game.read("Data/data.lab"), "1\r\n\"C:\\\"\r\n\"Manuel\"\r\n\"Unbenannt\"\r\n0\r\n");
     EXPECT_EQ(std::filesystem::path(h.handedOff->path).filename(), "menue.exe");
@@ -49,7 +49,7 @@ TEST(StartSequence, WithoutGraphicsTheNoticeEndsAfterANewKey) {
     EXPECT_EQ(h.textAt(13, 28, 17), "!Programmabbruch!");
     ASSERT_EQ(h.audio.played.size(), 1u);
     EXPECT_EQ(h.audio.played[0].tones.size(), 17u);
-    EXPECT_FALSE(h.game.exists("Data.lab"));
+    EXPECT_FALSE(h.game.exists("DATA.LAB"));
     EXPECT_EQ(h.row(1), "") << "no fatal report";
 }
 
@@ -81,19 +81,14 @@ TEST(StartSequence, AMissingGameProgramGivesTheTempFilesNotice) {
     EXPECT_EQ(h.game.read("Data/data.lab").substr(0, 3), "1\r\n");
 }
 
-TEST(StartSequence, AWriteProtectedTempDriveFailsTheLevelRecordWithTheGraphicsNotice) {
+TEST(StartSequence, ALevelRecordThatCannotBeWrittenGivesTheGraphicsNotice) {
     FlowHarness h;
-    h.mapDriveWithoutMedium('b');
-    h.writeSettings("0", "B:\\", "Auto");
-    // The title screen's probe would stop at B:, so the player picks the game directory first
-    // and the drive fails only later: simulated by a drive whose medium disappears.
-    h.writeSettings("0", "C:\\", "Auto");
+    std::filesystem::create_directories(h.game.path() / "Data.lab"); // a directory in its place
     h.type("\r");
     h.typeAt(3.0, "k");
-    const auto dataDir = h.game.path() / "Data.lab";
-    std::filesystem::create_directories(dataDir); // a directory where the level record goes
     EXPECT_EQ(h.run(), FlowHarness::End::exited);
     EXPECT_EQ(h.textAt(12, 14, 46), "Grafikmodus 13h konnte nicht gestartet werden!") << h.dump();
+    EXPECT_FALSE(h.game.exists("MUENZE1.LAB"));
 }
 
 } // namespace
