@@ -290,9 +290,12 @@ TEST_F(Tmux, KeysReachTheProgramAsBytesAndAsKeyNames) {
     EXPECT_EQ(tmux.waitForExit(), ExitStatus::exited(0));
 }
 
-TEST_F(Tmux, ArgumentsReachTheProgramUntouched) {
-    TmuxSession tmux(printfProgram("$(echo no) `x` * ; |"));
-    EXPECT_TRUE(tmux.waitForText("$(echo no) `x` * ; |"));
+TEST_F(Tmux, ArgumentsAndWorkingDirectoryReachTheProgramUntouched) {
+    TmuxSession literal(printfProgram("$(echo no) `x` * ; | \"$s\""));
+    EXPECT_TRUE(literal.waitForText("$(echo no) `x` * ; | \"$s\""));
+
+    TmuxSession pwd({.path = "/bin/pwd", .workingDirectory = "/usr/share"});
+    EXPECT_TRUE(pwd.waitForText("/usr/share"));
 }
 
 TEST_F(Tmux, ExitStatusIsTheProgramsCodeOrSignal) {
@@ -305,7 +308,7 @@ TEST_F(Tmux, ExitStatusIsTheProgramsCodeOrSignal) {
     EXPECT_EQ(killed.waitForExit(), ExitStatus::killedBy(SIGTERM));
 
     TmuxSession interrupted({.path = "/bin/sleep", .args = {"30"}});
-    interrupted.pid(); // running
+    interrupted.pid(); // waits until sleep runs
     interrupted.sendKeyNames({"C-c"});
     EXPECT_EQ(interrupted.waitForExit(), ExitStatus::killedBy(SIGINT));
 }

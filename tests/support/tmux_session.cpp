@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -134,6 +135,11 @@ std::optional<std::string> findOnPath(const std::string& name) {
 std::string trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
+}
+
+std::string readWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 void pauseBetweenLooks() { poll(nullptr, 0, pollIntervalMs); }
@@ -334,14 +340,18 @@ std::optional<ExitStatus> TmuxSession::waitForExit(std::chrono::milliseconds tim
 
 pid_t TmuxSession::pid() const {
     if (programPid_ > 0) return programPid_;
-    // The program is the only child of the pane's shell; it may not be started yet.
+    // The program is the only child of the pane's shell. Until that child has run execve it
+    // is a copy of the shell (same command line) and a signal could still meet its handlers.
     const std::string shell = display("#{pane_pid}");
-    const std::string children = "/proc/" + shell + "/task/" + shell + "/children";
+    const std::string shellCommand = readWhole("/proc/" + shell + "/cmdline");
     const auto deadline = Clock::now() + defaultTimeout;
     for (;;) {
-        std::ifstream file(children);
+        std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
         pid_t child = 0;
-        if (file >> child && child > 0) return programPid_ = child;
+        if (children >> child && child > 0) {
+            const std::string command = readWhole("/proc/" + std::to_string(child) + "/cmdline");
+            if (!command.empty() && command != shellCommand) return programPid_ = child;
+        }
         if (Clock::now() >= deadline || exitStatus()) {
             throw std::runtime_error("the program in the tmux pane is not running");
         }
