@@ -14,8 +14,9 @@
 // /bin/sh script that runs the program in its foreground and writes the status to a file:
 // the program's path and arguments are the script's positional parameters, so no shell
 // metacharacter in them matters. The program is that shell's child, in the foreground of the
-// pane's terminal. An exit code above 128 reads as the signal (code - 128), as shells report it. The pane's TERM is tmux-256color unless Program::term says otherwise;
-// the rest of the environment is as for TerminalSession, plus tmux's own TMUX and TMUX_PANE.
+// pane's terminal. An exit code above 128 reads as the signal (code - 128), as shells report
+// it. The pane's TERM is tmux-256color unless Program::term says otherwise; the rest of the
+// environment is as for TerminalSession, plus tmux's own TMUX and TMUX_PANE.
 // The status line is off, so the pane is the whole 80x25 window, and the pane stays after
 // the program ends (without a message) so its last screen can be read. Waiting polls
 // capture-pane every few milliseconds: tmux gives no notice of new output.
