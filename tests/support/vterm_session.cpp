@@ -250,13 +250,18 @@ Cell VtermScreen::cell(int row, int col) const {
         cell.width = raw.width;
     }
 
+// GCC 12 sees the palette's 3-byte result written into the one-byte index field of the
+// colour union and warns of an overflow that cannot happen.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
     auto resolve = [this](VTermColor color, Rgb& rgb, std::optional<int>& index, bool& isDefault,
                           bool foreground) {
         isDefault =
             foreground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color);
         if (!isDefault && VTERM_COLOR_IS_INDEXED(&color)) {
-            index = color.indexed.idx;
-            rgb = paletteColour(color.indexed.idx);
+            const int entry = color.indexed.idx;
+            index = entry;
+            rgb = paletteColour(entry);
             return;
         }
         vterm_screen_convert_color_to_rgb(state_->screen, &color);
@@ -264,6 +269,7 @@ Cell VtermScreen::cell(int row, int col) const {
     };
     resolve(raw.fg, cell.fg, cell.fgIndex, cell.fgDefault, true);
     resolve(raw.bg, cell.bg, cell.bgIndex, cell.bgDefault, false);
+#pragma GCC diagnostic pop
     cell.bold = raw.attrs.bold != 0;
     cell.underline = raw.attrs.underline != 0;
     cell.blink = raw.attrs.blink != 0;
