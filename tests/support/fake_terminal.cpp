@@ -16,6 +16,7 @@ void FakeTerminal::send(std::string_view bytes, platform::Monotonic after) { sen
 
 void FakeTerminal::present(const platform::Screen& screen) {
     ++presents_;
+    if (onPresent_) onPresent_(screen);
     if (screen.cursorVisible()) ++presentsWithCursor_;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -54,6 +55,9 @@ public:
     void setStandardStreamsAreTerminal(bool are) { streamsAreTerminal_ = are; }
     void setStartCursor(std::optional<platform::CursorPosition> at) { startCursor_ = at; }
 
+    // Called with the model on every present, to look at screens the flow draws over later.
+    void setOnPresent(std::function<void(const platform::Screen&)> onPresent) { onPresent_ = std::move(onPresent); }
+
     int bells() const { return bells_; }
     int presents() const { return presents_; }
     // How many presents showed the text cursor.
@@ -92,6 +96,7 @@ private:
     int presents_ = 0;
     int presentsWithCursor_ = 0;
     std::string standardOutput_;
+    std::function<void(const platform::Screen&)> onPresent_;
 };
 
 } // namespace testing_support

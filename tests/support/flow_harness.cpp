@@ -112,6 +112,30 @@ double FlowHarness::elapsed() const {
     return std::chrono::duration<double>(const_cast<FakeClock&>(clock).now()).count();
 }
 
+void FlowHarness::snapshotWhen(int row, int column, std::string text) {
+    terminal.setOnPresent([this, row, column, text](const platform::Screen& screen) {
+        if (!snapshot_ && screen.rowText(row).substr(static_cast<std::size_t>(column - 1), text.size()) == text) {
+            snapshot_ = std::make_shared<platform::Screen>(screen);
+        }
+    });
+}
+
+std::string FlowHarness::snapshotText(int row, int column, std::size_t length) const {
+    if (!snapshot_) return {};
+    return snapshot_->rowText(row).substr(static_cast<std::size_t>(column - 1), length);
+}
+
+std::string FlowHarness::snapshotRow(int r) const {
+    if (!snapshot_) return {};
+    std::string text = snapshot_->rowText(r);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+int FlowHarness::snapshotForeground(int row, int column) const {
+    return snapshot_ ? snapshot_->cell(row, column).attribute & 0x0F : -1;
+}
+
 std::string cp437(std::string_view utf8) { return platform::utf8ToCp437(utf8); }
 
 } // namespace testing_support

@@ -77,10 +77,20 @@ public:
 
     const platform::Console& consoleView() const { return *console_; }
 
+    // Keeps a copy of the first screen drawn that shows `text` (code page 437) at the row and
+    // column, for notices that the flow clears again before it stops.
+    void snapshotWhen(int row, int column, std::string text);
+    // The snapshot's text at a row from a column, and a cell's foreground; empty without one.
+    std::string snapshotText(int row, int column, std::size_t length) const;
+    std::string snapshotRow(int row) const;
+    int snapshotForeground(int row, int column) const;
+    bool hasSnapshot() const { return snapshot_ != nullptr; }
+
 private:
     std::unique_ptr<platform::Console> console_;
     std::unique_ptr<platform::Speaker> speaker_;
     std::unique_ptr<platform::Dos> dos_;
+    std::shared_ptr<platform::Screen> snapshot_;
 };
 
 // Code page 437 for the German letters used in expectations.
