@@ -10,11 +10,13 @@
 #include "files/settings_files.h"
 #include "platform/dos.h"
 #include "platform/failure.h"
+#include "support/failure_of.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using platform::OpenMode;
+using testing_support::failureOf;
 
 class LineRecords : public ::testing::Test {
 protected:
@@ -110,15 +112,6 @@ TEST_F(LineRecords, WrittenRecordsReadBack) {
     EXPECT_EQ(files::readNumberItem(dos, 1), 0.6666667f);
     EXPECT_EQ(files::readNumberItem(dos, 1), -32768.0f);
     dos.closeFile(1);
-}
-
-int failureOf(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const platform::Failure& f) {
-        return f.number;
-    }
-    return 0;
 }
 
 TEST_F(LineRecords, WrongChannelsFail) {

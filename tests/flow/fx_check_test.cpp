@@ -85,11 +85,7 @@ TEST(FxCheck, AFallbackThatCannotWriteEndsWithTheFatalReportOverBothNotices) {
     EXPECT_EQ(h.foreground(12, 14), 4);
     EXPECT_EQ(h.textAt(10, 20, 13), "! E R R O R !");
     EXPECT_EQ(h.foreground(10, 20), 12);
-    bool report = false;
-    for (int r = 1; r <= 25; ++r) {
-        report = report || h.row(r) == "Pfad-/Datei-Zugriffsfehler in Zeile 0 von Modul START    an Adresse 0006:0070";
-    }
-    EXPECT_TRUE(report) << h.dump();
+    EXPECT_TRUE(h.showsRow("Pfad-/Datei-Zugriffsfehler in Zeile 0 von Modul START    an Adresse 0006:0070")) << h.dump();
     EXPECT_EQ(h.game.read("Data/Sound.lab"), "2\r\n") << "left untouched";
 }
 
@@ -161,11 +157,7 @@ TEST(FxCheck, AMissingSoundSettingFileEndsWithTheFatalReport) {
     h.type("\r");
     h.typeAt(5.0, "k");
     EXPECT_EQ(h.run(), FlowHarness::End::exited);
-    bool report = false;
-    for (int r = 1; r <= 25; ++r) {
-        report = report || h.row(r) == "Datei nicht gefunden in Zeile 0 von Modul START    an Adresse 0006:0040";
-    }
-    EXPECT_TRUE(report) << h.dump();
+    EXPECT_TRUE(h.showsRow("Datei nicht gefunden in Zeile 0 von Modul START    an Adresse 0006:0040")) << h.dump();
     EXPECT_EQ(h.textAt(11, 14, 26), "Schwerer Fehler beim Laden");
     EXPECT_FALSE(h.game.exists("MUENZE1.LAB"));
 }

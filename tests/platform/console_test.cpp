@@ -7,6 +7,7 @@
 
 #include "platform/failure.h"
 #include "platform/screen.h"
+#include "support/failure_of.h"
 #include "support/fake_terminal.h"
 
 using namespace std::chrono_literals;
@@ -17,20 +18,14 @@ namespace keys = testing_support::keys;
 
 namespace {
 
+using testing_support::failureOf;
+
 class ConsoleTest : public testing::Test {
 protected:
     FakeClock clock;
     FakeTerminal terminal{clock};
     platform::Console console{terminal, clock};
 
-    int failureOf(const std::function<void()>& operation) {
-        try {
-            operation();
-        } catch (const platform::Failure& f) {
-            return f.number;
-        }
-        return 0;
-    }
 };
 
 TEST_F(ConsoleTest, OutOfRangeArgumentsFailWith5AndChangeNothing) {

@@ -92,6 +92,13 @@ std::string FlowHarness::row(int r) const {
     return text;
 }
 
+bool FlowHarness::showsRow(std::string_view text) const {
+    for (int r = 1; r <= 25; ++r) {
+        if (row(r) == text) return true;
+    }
+    return false;
+}
+
 int FlowHarness::foreground(int row, int column) const {
     return console_->screen().cell(row, column).attribute & 0x0F;
 }

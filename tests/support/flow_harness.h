@@ -68,6 +68,8 @@ public:
     std::string textAt(int row, int column, std::size_t length) const;
     // The row's text with trailing blanks removed.
     std::string row(int row) const;
+    // Whether some row reads exactly `text` (trailing blanks removed).
+    bool showsRow(std::string_view text) const;
     int foreground(int row, int column) const;
     int background(int row, int column) const;
     // Every row of the screen, for failure messages.

@@ -1,0 +1,19 @@
+// The failure number an operation raises, for tests: 0 when it completes.
+#pragma once
+
+#include <functional>
+
+#include "platform/failure.h"
+
+namespace testing_support {
+
+inline int failureOf(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const platform::Failure& f) {
+        return f.number;
+    }
+    return 0;
+}
+
+} // namespace testing_support
