@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -61,6 +62,9 @@ public:
     bool released() const { return released_; }
     // What went to the standard output while it was not the terminal (code page 437).
     const std::string& standardOutput() const { return standardOutput_; }
+    // Whether any screen presented so far held `text` (code page 437) within one row, also
+    // when a later screen has covered it.
+    bool showed(std::string_view text) const;
     // Whether scripted bytes are still to come or unread.
     bool scriptLeft() const { return !script_.empty(); }
 
@@ -92,6 +96,8 @@ private:
     int presents_ = 0;
     int presentsWithCursor_ = 0;
     std::string standardOutput_;
+    // Each presented screen that differs from the one before: its rows joined by '\n'.
+    std::vector<std::string> frames_;
 };
 
 } // namespace testing_support
