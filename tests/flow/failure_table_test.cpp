@@ -161,6 +161,19 @@ std::string deepTempDrive() {
     return drive + "\\X\\";
 }
 
+// Makes the game directory's file at `relative` a link to the memory of the process that opens
+// it: reading or writing it at position 0 meets no memory there, and the system reports an I/O
+// error, as a failing disk would.
+bool linkToOwnMemory(Scene& s, const fs::path& relative) {
+    if (!fs::exists("/proc/self/mem")) {
+        s.cannotRun = "/proc is not mounted";
+        return false;
+    }
+    fs::remove(s.h.game.path() / relative);
+    fs::create_symlink("/proc/self/mem", s.h.game.path() / relative);
+    return true;
+}
+
 struct FaultCase {
     const char* name;   // for the test's name
     int number;         // the number the condition raises
@@ -212,6 +225,20 @@ const std::vector<FaultCase>& faultCases() {
              expectTitleScreenWithDrive(s.h, "");
              EXPECT_EQ(s.h.game.read("Data/data.lab"),
                        "1.5%\r\n\"C:\\\"\r\n\"Auto\"\r\n\"Unbenannt\"\r\n0\r\n");
+         }},
+        {"WriteFault", 25, false,
+         "coin file Muenze1.lab on the temp drive is a link to /proc/self/mem, whose write at "
+         "address 0 the system refuses with an I/O error",
+         "temp-files failure", "error notice and alarm tune, a new key ends the launcher (exit 0)",
+         [](Scene& s) {
+             if (!linkToOwnMemory(s, "MUENZE1.LAB")) return;
+             s.h.type(keys::enter);
+             s.h.typeAt(3, "k");
+         },
+         [](const Scene& s, FlowHarness::End end) {
+             expectPlainEnd(s.h, end);
+             EXPECT_EQ(s.h.textAt(11, 14, 37), onScreen("Beim erstellen der temporären Dateien"));
+             EXPECT_FALSE(s.h.game.exists("MUENZE2.LAB")) << "the coin files stop at the fault";
          }},
         {"NoEndMarker", 53, false, "no end marker ende.lab on the temp drive (every ordinary start)",
          "start", "no notice; the title screen follows",
@@ -266,14 +293,7 @@ const std::vector<FaultCase>& faultCases() {
          "the settings file is a link to /proc/self/mem, whose read at address 0 the system "
          "refuses with an I/O error",
          "start", "no notice; the title screen follows",
-         [](Scene& s) {
-             if (!fs::exists("/proc/self/mem")) {
-                 s.cannotRun = "/proc is not mounted";
-                 return;
-             }
-             fs::remove(s.h.game.path() / "Data/data.lab");
-             fs::create_symlink("/proc/self/mem", s.h.game.path() / "Data/data.lab");
-         },
+         [](Scene& s) { linkToOwnMemory(s, "Data/data.lab"); },
          [](const Scene& s, FlowHarness::End end) {
              EXPECT_EQ(end, FlowHarness::End::waitingForKey);
              expectTitleScreenWithDrive(s.h, "");
@@ -386,7 +406,8 @@ const std::vector<FaultCase>& faultCases() {
          }},
         {"ReadOnlySettings", 75, false,
          "the settings file is read-only when the setup menu saves drive C:",
-         "path prompt", "the path prompt; the typed path is made current and the save retried",
+         "path prompt", "the path prompt; the typed path is made current, the save retried, and when it fails "
+         "again the prompt is back",
          [](Scene& s) {
              s.makeReadOnly("Data/data.lab");
              s.h.type(keys::esc);
@@ -437,13 +458,12 @@ const std::map<int, const char*>& unreachable() {
     static const std::map<int, const char*> reasons = {
         {7, "fxTable needs at most 2185 x 30 bytes: only an exhausted memory refuses it, and "
             "then far more than the launcher fails"},
-        {9, "the FX check gives a record count outside 1-2184 the wrong-format notice before "
-            "re-sizing; its own re-sizing asks for 500"},
-        {25, "a write fault: each write-out first cuts the file at its position, which every "
-             "host object that fails writes with an I/O error refuses first (75)"},
+        {9, "the FX check answers a record count outside 1-2184 with the wrong-format notice "
+            "before it re-sizes; the first re-sizing asks for 500"},
         {52, "the launcher's calls name channel 1 and fixed, non-empty file names"},
         {54, "each channel is used only in the mode it was opened in"},
-        {72, "no host file system reports an unreadable medium for a file"},
+        {72, "no host file system here reports a medium of the wrong type (EMEDIUMTYPE) for a "
+             "file"},
     };
     return reasons;
 }
