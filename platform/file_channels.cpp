@@ -123,8 +123,9 @@ void FileChannels::release(int channel) {
 
 int FileChannels::writeOut(int channel, Channel& c) {
     // A signal that ends the launcher (its terminal handler re-raises it) waits until the file's
-    // cut and its data have both reached the system: the launcher's own files are written out
-    // whole at their close, so a next start never finds one emptied but not yet written.
+    // cut and its data have both reached the system. The launcher's own files are each smaller
+    // than one block and so written out whole at their close: a next start never finds one
+    // emptied but not yet written.
     const HeldSignals held;
     // A write of zero bytes is how DOS cuts a file: the file opened for output is emptied only
     // now, when its first data (or its closing) reach the system.
