@@ -44,6 +44,8 @@ struct FailureState {
     int failureNumber = 0;
     // How often the failed step has been retried so far.
     int retriesOfFailedStep = 0;
+    // The number last handed to a handler, kept after it ended (0 before the first failure).
+    int lastFailureNumber = 0;
 };
 
 // The fixed points a handler can go to, and the beginning of the flow.

@@ -45,6 +45,7 @@ void Flow::handleFailure(int number, Place place, int retries) {
     if (failures_.handling) fatalReport(number, place);
     failures_.handling = true;
     failures_.failureNumber = number;
+    failures_.lastFailureNumber = number;
     failures_.retriesOfFailedStep = retries;
     const Ending ending = runHandler(*failures_.handlerInForce);
     failures_.handling = false;

@@ -6,6 +6,7 @@
 #include "platform/drive_map.h"
 #include "platform/failure.h"
 #include "platform/file_channels.h"
+#include "platform/held_signals.h"
 #include "platform/host_calls.h"
 #include "platform/host_errors.h"
 #include "platform/host_names.h"
@@ -125,7 +126,10 @@ struct Dos::State {
         if (opened.error != 0) return;
         const int fd = static_cast<int>(opened.value);
         const std::string line = dosUpper(dosForm({place.currentDrive, place.directoryOf(place.currentDrive)})) + "\r\n";
-        if (host::truncateHere(fd) == 0) host::writeAll(fd, line.data(), line.size());
+        {
+            const HeldSignals held; // as for the file channels: never cut without the line
+            if (host::truncateHere(fd) == 0) host::writeAll(fd, line.data(), line.size());
+        }
         host::closeFd(fd);
     }
 };

@@ -1,6 +1,7 @@
 // File channels 1-255 with DOS's open modes, buffers and end-of-data rules.
 #include "platform/file_channels.h"
 
+#include "platform/held_signals.h"
 #include "platform/host_errors.h"
 
 #include <algorithm>
@@ -121,6 +122,11 @@ void FileChannels::release(int channel) {
 }
 
 int FileChannels::writeOut(int channel, Channel& c) {
+    // A signal that ends the launcher (its terminal handler re-raises it) waits until the file's
+    // cut and its data have both reached the system. The launcher's own files are each smaller
+    // than one block and so written out whole at their close: a next start never finds one
+    // emptied but not yet written.
+    const HeldSignals held;
     // A write of zero bytes is how DOS cuts a file: the file opened for output is emptied only
     // now, when its first data (or its closing) reach the system.
     if (c.truncationPending) {

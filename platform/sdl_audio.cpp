@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "platform/held_signals.h"
 #include "platform/square_wave.h"
 
 namespace platform {
@@ -118,6 +119,10 @@ struct SdlAudio::State {
         tried = true;
         if (api == nullptr && (api = loadSdl()) == nullptr) return;
         const StderrSilenced quiet;
+        // The sound system's threads start here and keep this mask: the signals that end the
+        // launcher then reach only the launcher's own thread, where a file's write-out holds
+        // them back until the file is whole.
+        const HeldSignals held;
         if (!initialised) {
             // Without this hint, starting SDL's audio (and with it its events) installs SDL's own
             // handlers for SIGINT and SIGTERM, which would fight the terminal session's.

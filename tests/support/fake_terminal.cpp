@@ -18,6 +18,14 @@ void FakeTerminal::present(const platform::Screen& screen) {
     ++presents_;
     if (onPresent_) onPresent_(screen);
     if (screen.cursorVisible()) ++presentsWithCursor_;
+    std::string frame;
+    for (int row = 1; row <= platform::Screen::rows; ++row) frame += screen.rowText(row) + '\n';
+    if (frames_.empty() || frames_.back() != frame) frames_.push_back(std::move(frame));
+}
+
+bool FakeTerminal::showed(std::string_view text) const {
+    return std::any_of(frames_.begin(), frames_.end(),
+                       [&](const std::string& frame) { return frame.find(text) != std::string::npos; });
 }
 
 std::string FakeTerminal::readInput() {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -65,6 +66,9 @@ public:
     bool released() const { return released_; }
     // What went to the standard output while it was not the terminal (code page 437).
     const std::string& standardOutput() const { return standardOutput_; }
+    // Whether any screen presented so far held `text` (code page 437) within one row, also
+    // when a later screen has covered it.
+    bool showed(std::string_view text) const;
     // Whether scripted bytes are still to come or unread.
     bool scriptLeft() const { return !script_.empty(); }
 
@@ -97,6 +101,8 @@ private:
     int presentsWithCursor_ = 0;
     std::string standardOutput_;
     std::function<void(const platform::Screen&)> onPresent_;
+    // Each presented screen that differs from the one before: its rows joined by '\n'.
+    std::vector<std::string> frames_;
 };
 
 } // namespace testing_support
