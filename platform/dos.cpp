@@ -122,7 +122,8 @@ struct Dos::State {
         run.currentDrive = place.currentDrive;
         run.currentDirectory = place.directoryOf(place.currentDrive);
         run.program.drive = program.drive;
-        for (const auto& component : program.components) run.program.components.push_back(dosUpper(component));
+        for (const auto& component : program.components)
+            run.program.components.push_back(dosUpper(component));
         run.arguments = config.arguments;
         return run;
     }

@@ -132,7 +132,8 @@ EmulatorCommandLine emulatorCommandLine(const EmulatorRun& run) {
     if (tail.size() > maximumCommandTail) return {{}, unfit};
 
     commands.push_back(std::string(1, run.currentDrive) + ":");
-    if (!run.currentDirectory.empty()) commands.push_back("CD " + batchText(dosPath(run.currentDirectory)));
+    if (!run.currentDirectory.empty())
+        commands.push_back("CD " + batchText(dosPath(run.currentDirectory)));
     commands.push_back(batchText(std::string(1, run.program.drive) + ":" +
                                  dosPath(run.program.components) + tail));
     commands.push_back("EXIT");
