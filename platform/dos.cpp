@@ -2,6 +2,7 @@
 // file channels, the directory search, the command interpreter and the hand-off.
 #include "platform/dos.h"
 
+#include "platform/dos_emulator.h"
 #include "platform/dos_names.h"
 #include "platform/drive_map.h"
 #include "platform/failure.h"
@@ -103,6 +104,29 @@ struct Dos::State {
         if (root.failure != 0) return root.failure;
         located.host = findHostName(root.directory, located.name.components);
         return 0;
+    }
+
+    // The PC emulator's path on the host; empty when it is not installed.
+    fs::path findEmulator() const {
+        if (config.findProgram) return config.findProgram(emulatorName);
+        const char* searchPath = std::getenv("PATH");
+        return findOnSearchPath(emulatorName, searchPath != nullptr ? searchPath : "");
+    }
+
+    // The emulator's run of `program`: every drive that can be used now, the place as it is.
+    EmulatorRun emulatorRun(const DosName& program) const {
+        EmulatorRun run;
+        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+            const DriveRoot root = drives.root(letter);
+            if (root.failure == 0) run.drives.push_back({letter, root.directory});
+        }
+        run.currentDrive = place.currentDrive;
+        run.currentDirectory = place.directoryOf(place.currentDrive);
+        run.program.drive = program.drive;
+        for (const auto& component : program.components)
+            run.program.components.push_back(dosUpper(component));
+        run.arguments = config.arguments;
+        return run;
     }
 
     // The host directory of the current drive's current directory, if it is there.
@@ -256,14 +280,30 @@ void Dos::runProgram(std::string_view name) {
     // The game program starts in the current drive and directory as they stand.
     const auto here = state_->currentHostDirectory();
     if (!here) raiseFailure(53);
+
+    // The host runs no DOS program itself: the PC emulator takes the launcher's place and runs
+    // it on the same drives. Like a missing program, a missing emulator is found out here,
+    // while the launcher is whole.
+    std::string programPath = located.host.path.string();
+    std::vector<std::string> arguments;
+    if (isDosProgram(std::string_view(header, sizeof header))) {
+        const fs::path emulator = state_->findEmulator();
+        if (emulator.empty()) raiseFailure(53);
+        EmulatorCommandLine line = emulatorCommandLine(state_->emulatorRun(located.name));
+        raiseIf(line.failure);
+        programPath = emulator.string();
+        arguments.push_back(programPath);
+        arguments.insert(arguments.end(), line.arguments.begin(), line.arguments.end());
+    } else {
+        arguments.push_back(programPath);
+        arguments.insert(arguments.end(), state_->config.arguments.begin(), state_->config.arguments.end());
+    }
+
     raiseIf(state_->channels.closeAll());
     const fs::path previousDirectory = processDirectory();
     if (const int error = host::changeProcessDirectory(*here); error != 0)
         raiseFailure(failureForHostError(HostAction::openProgram, error));
 
-    const std::string programPath = located.host.path.string();
-    std::vector<std::string> arguments{programPath};
-    arguments.insert(arguments.end(), state_->config.arguments.begin(), state_->config.arguments.end());
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);

@@ -29,6 +29,9 @@ struct DosConfig {
     std::function<void()> reclaimHost;
     // Replaces the process image; ::execv unless a test puts its own in.
     std::function<int(const char* path, char* const argv[])> exec;
+    // Finds a host program by its name (the PC emulator that runs DOS programs); empty when it
+    // is not installed. Unset: the search of the directories in PATH.
+    std::function<std::filesystem::path(std::string_view name)> findProgram;
 };
 
 // Every operation completes or raises one failure number (platform/failure.h).
@@ -84,10 +87,13 @@ public:
     // own troubles are not the launcher's, as with DOS's. Failure: 5 for more than 124 characters.
     void runCommand(std::string_view commandLine);
     // The hand-off: the game program takes the launcher's place and this never returns.
-    // ".EXE" is added to a name without extension; its 28-byte header must be there. Before
-    // anything is given up: 64, 53, 67, 75, and the failures of closeAllFiles. When the host
-    // then refuses to run the program, reclaimHost is called and 75 (no permission) or 53 (not
-    // a program the host runs) is raised.
+    // ".EXE" is added to a name without extension; its 28-byte header must be there. A DOS
+    // program ("MZ" header) is run by the PC emulator in the launcher's place, with the drives,
+    // the current drive and directory and the arguments of the launcher. Before anything is
+    // given up: 64, 53 (also: no emulator installed, or the drives or names cannot be handed to
+    // it safely), 67, 75, and the failures of closeAllFiles. When the host then refuses to run
+    // the program, reclaimHost is called and 75 (no permission) or 53 (not a program the host
+    // runs) is raised.
     [[noreturn]] void runProgram(std::string_view name);
 
     // The current drive and directory in DOS form, such as C:\GAMES.

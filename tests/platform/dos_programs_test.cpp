@@ -20,8 +20,12 @@ using platform::OpenMode;
 
 const fs::path gameProgram = fs::path(VARNOK_BUILD_DIR) / "menue";
 
-// A file that no host runs: the executable header of a DOS program and nothing a host knows.
-std::string foreignProgram() { return "MZ" + std::string(62, '\x01'); }
+// A file that no host runs: a header of no executable format the host knows (and no DOS
+// program, which the emulator would run).
+std::string foreignProgram() { return std::string(64, '\x01'); }
+
+// A DOS program's file: "MZ" and the rest of a header.
+std::string dosProgram() { return "MZ" + std::string(62, '\x01'); }
 
 class RunProgram : public dostest::GameDirectoryTest {
 protected:
@@ -73,6 +77,74 @@ TEST_F(RunProgram, TheProgramGetsExeAddedAndTheLaunchersArgumentsAfterTheChannel
     EXPECT_EQ(argv, (std::vector<std::string>{path, "--eins", "zwei drei"}));
     EXPECT_EQ(events_, (std::vector<std::string>{"release", "exec", "reclaim"}));
     EXPECT_FALSE(dos().isOpen(1));
+}
+
+// A DOS program goes to the emulator, which gets the drives, the place and the arguments; the
+// program file itself need not be executable on the host.
+TEST_F(RunProgram, ADosProgramIsHandedToTheEmulatorWithTheLaunchersDrivesAndPlace) {
+    auto c = recordingConfig();
+    std::string path;
+    std::vector<std::string> argv;
+    fs::path currentDirectory;
+    c.findProgram = [](std::string_view name) { return fs::path("/opt/emu/bin") / name; };
+    c.exec = [&](const char* p, char* const a[]) {
+        events_.push_back("exec");
+        path = p;
+        for (int i = 0; a[i] != nullptr; ++i) argv.emplace_back(a[i]);
+        currentDirectory = fs::current_path();
+        errno = ENOENT;
+        return -1;
+    };
+    dos_ = std::make_unique<platform::Dos>(c);
+    const fs::path ram = scratch_.path() / "ram";
+    fs::create_directory(ram);
+    fs::create_directory_symlink(ram, links() / "d:");
+    fs::create_directory_symlink(scratch_.path() / "gone", links() / "e:"); // no medium: left out
+    fs::create_directory(game() / "Games");
+    writeFile(game() / "Games" / "menue.exe", dosProgram());
+    fs::permissions(game() / "Games" / "menue.exe", fs::perms::owner_read | fs::perms::owner_write);
+    dos().openFile("Data.lab", OpenMode::output, 1);
+    dos().changeDirectory("games");
+
+    EXPECT_EQ(failureOf([&] { dos().runProgram("menue"); }), 53); // the emulator is not there
+    EXPECT_EQ(path, "/opt/emu/bin/dosbox");
+    EXPECT_EQ(argv, (std::vector<std::string>{
+                        "/opt/emu/bin/dosbox", "-noautoexec",
+                        "-c", "MOUNT C \"" + game().string() + "\"",
+                        "-c", "MOUNT D \"" + (links() / "d:").string() + "\"",
+                        "-c", "C:", "-c", "CD \\GAMES",
+                        "-c", "C:\\GAMES\\MENUE.EXE --eins zwei drei",
+                        "-c", "EXIT"}));
+    EXPECT_EQ(currentDirectory, game() / "Games");
+    EXPECT_EQ(events_, (std::vector<std::string>{"release", "exec", "reclaim"}));
+    EXPECT_FALSE(dos().isOpen(1));
+}
+
+TEST_F(RunProgram, ADosProgramWithoutEmulatorOrWithAnUnsafeDriveIs53AndNothingIsGivenUp) {
+    fs::path emulator;
+    const fs::path oddLinks = scratch_.path() / "links\"\nEXIT";
+    auto c = recordingConfig();
+    c.findProgram = [&](std::string_view) { return emulator; };
+    c.exec = [&](const char*, char* const[]) {
+        events_.push_back("exec");
+        return -1;
+    };
+    writeFile(game() / "MENUE.EXE", dosProgram());
+    auto attempt = [&] {
+        dos_ = std::make_unique<platform::Dos>(c);
+        dos().openFile("Data.lab", OpenMode::output, 1);
+        const int failure = failureOf([&] { dos().runProgram("menue.exe"); });
+        EXPECT_TRUE(dos().isOpen(1));
+        return failure;
+    };
+    EXPECT_EQ(attempt(), 53); // not installed
+
+    emulator = "/usr/bin/dosbox";
+    fs::create_directories(oddLinks);
+    fs::create_directory_symlink(scratch_.path(), oddLinks / "d:");
+    c.driveMapDirectory = oddLinks; // D:'s path would end the quoted path and the command
+    EXPECT_EQ(attempt(), 53);
+    EXPECT_TRUE(events_.empty());
 }
 
 // The host refuses the program before anything is lost: the launcher takes the terminal back
