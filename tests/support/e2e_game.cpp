@@ -105,6 +105,12 @@ std::optional<fs::path> findFile(const fs::path& directory, std::string_view nam
     return std::nullopt;
 }
 
+void writeFile(const fs::path& path, std::string_view bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 std::optional<std::string> readFile(const fs::path& directory, std::string_view name) {
     const auto path = findFile(directory, name);
     if (!path) return std::nullopt;

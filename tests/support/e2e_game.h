@@ -90,6 +90,8 @@ std::string coinFileName(int k);
 // Finds a host file whatever the case of its name (the DOS layer stores new names in capitals);
 // nullopt when none matches.
 std::optional<std::filesystem::path> findFile(const std::filesystem::path& directory, std::string_view name);
+// Writes `bytes` to a host file, its folders created as needed.
+void writeFile(const std::filesystem::path& path, std::string_view bytes);
 // The bytes of the file `name` in `directory` found without regard to case; nullopt when absent.
 std::optional<std::string> readFile(const std::filesystem::path& directory, std::string_view name);
 
