@@ -33,11 +33,20 @@ std::vector<Placed> titleScreen(const std::string& drive) {
     };
 }
 
+// Waits until the title screen's last line, the second help line, is drawn.
+testing::AssertionResult titleDrawn(TerminalSession& session, const std::string& drive) {
+    return session.waitForScreen(
+        [&](const VtermScreen& s) {
+            return s.text(16, 25, 18 + static_cast<int>(drive.size())) == "aktives Laufwerk: " + drive &&
+                   s.text(20, 10, static_cast<int>(readHelp.size())) == readHelp;
+        },
+        testing_support::defaultTimeout, "the title screen on " + drive);
+}
+
 TEST(TitleScreen, ShowsEveryTextInTheVgaColoursAndWaitsWithTheCursorHidden) {
     E2eGame game{thisBuild()};
     TerminalSession session(game.program());
-    ASSERT_TRUE(session.waitForText(readHelp + "\n"));
-    ASSERT_TRUE(session.waitForScreen([](const VtermScreen& s) { return s.rowText(20).size() > 10; }));
+    ASSERT_TRUE(titleDrawn(session, "C:\\"));
     expectLines(session.screen(), titleScreen("C:\\"));
     for (const int row : {1, 2, 3, 5, 6, 7, 8, 10, 12, 14, 15, 18, 19, 21, 22, 24, 25})
         EXPECT_EQ(session.rowText(row), "") << "row " << row << "\n" << session.screen().dump();
@@ -84,13 +93,14 @@ void expectDrivePromptRoad(E2eGame& game, const std::string& drive) {
                                       {14, 20, "!!! Nur den Buchstaben !!!!", 7, 0},
                                       {16, 20, "Aktuelles Laufwerk: " + drive, 7, 0},
                                   });
-    EXPECT_TRUE(session.cursorVisible()) << "the line editor shows the cursor";
-    EXPECT_EQ(session.cursor(), (testing_support::Position{13, 71}));
+    EXPECT_TRUE(session.waitForScreen(
+        [](const VtermScreen& s) { return s.cursorVisible() && s.cursor() == testing_support::Position{13, 71}; },
+        testing_support::defaultTimeout, "the line editor's cursor after the prompt"));
 
     session.sendKeys("C");
     ASSERT_TRUE(session.waitForScreen([](const VtermScreen& s) { return s.text(13, 71, 1) == "C"; }));
     session.sendKeys("\r");
-    ASSERT_TRUE(session.waitForText("aktives Laufwerk: C:\\"));
+    ASSERT_TRUE(titleDrawn(session, "C:\\"));
     expectLines(session.screen(), titleScreen("C:\\"));
     EXPECT_EQ(game.read("Data/data.lab"), "0\r\n\"C:\\\"\r\n\"Auto\"\r\n")
         << "three records: the launch flag as read, the typed drive, the start mode";
