@@ -74,7 +74,11 @@ TEST(SetupMenu, ArrowAndModeChangeAndEnterSavesTheDriveThenTheGameStarts) {
 
     session.sendKeys("1");
     EXPECT_TRUE(statusLine(session, "Naricht"));
+    // Every poll redraws the arrow and the status line, and what has not changed is not sent.
+    const auto before = session.bytesReceived();
     session.sendKeys("7"); // other digits change nothing
+    session.pump(std::chrono::milliseconds(300));
+    EXPECT_EQ(session.bytesReceived(), before) << session.screen().dump();
     session.sendKeys("2");
     EXPECT_TRUE(statusLine(session, "Manuel"));
 
@@ -99,8 +103,11 @@ TEST(SetupMenu, ArrowAndModeChangeAndEnterSavesTheDriveThenTheGameStarts) {
 
 TEST(SetupMenu, EscKeepsTheTempDriveAndTheStartSequenceSavesTheChosenMode) {
     E2eGame game{thisBuild()};
+    const fs::path d = game.mapDrive('d');
+    game.writeSettings("0", "D:\\", "Auto");
     TerminalSession session(game.program());
     openSetupMenu(session);
+    EXPECT_TRUE(session.screen().contains("auf dem Laufwerk D:\\"));
     session.pressKey(VTERM_KEY_DOWN);
     EXPECT_TRUE(arrowAt(session, 10));
     session.sendKeys("2");
@@ -108,8 +115,10 @@ TEST(SetupMenu, EscKeepsTheTempDriveAndTheStartSequenceSavesTheChosenMode) {
     session.sendKeys("\x1b");
     ASSERT_TRUE(session.waitForText(gameWaits));
     EXPECT_FALSE(session.screen().contains("Aktuelles Laufwerk")) << "no drive shown: nothing was saved";
-    EXPECT_EQ(game.read("Data/data.lab"), settingsRecords("1", "C:\\", "Manuel"));
-    EXPECT_EQ(readFile(game.directory(), "Data.lab"), "\"lev03-\"\r\n");
+    EXPECT_EQ(game.read("Data/data.lab"), settingsRecords("1", "D:\\", "Manuel"));
+    EXPECT_EQ(readFile(d, "Data.lab"), "\"lev03-\"\r\n");
+    EXPECT_FALSE(readFile(d, "Pfad.lab")) << "the directory capture on the temp drive is deleted";
+    EXPECT_FALSE(readFile(game.directory(), "Data.lab")) << "nothing for the game on C:";
     session.sendKeys("\r");
     expectCleanEnd(session);
 }
