@@ -94,6 +94,31 @@ TEST(StartSequence, WithoutTheGraphicsModeTheNoticeEndsAfterAKey) {
     }
 }
 
+TEST(StartSequence, ALevelRecordThatCannotBeWrittenGivesTheGraphicsNotice) {
+    // A full page already on the medium: the drive probe's empty file still fits, the level
+    // record's data do not.
+    E2eGame game{thisBuild()};
+    const fs::path full = game.driveFolder("full");
+    ScratchMount disk(full, "size=4k", false,
+                      [](const fs::path& root) { testing_support::writeFile(root / "FILLER", std::string(4096, 'x')); });
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    game.mapDrive('d', full);
+    game.writeSettings("0", "D:\\", "Auto");
+    TerminalSession session(game.program());
+    ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
+    session.sendKeys("\r");
+    ASSERT_TRUE(session.waitForText("!Programmabbruch!"));
+    expectLines(session.screen(), {
+                                      {11, 30, "! E R R O R !", 4, 0},
+                                      {12, 14, "Grafikmodus 13h konnte nicht gestartet werden!", 0, 4},
+                                      {13, 28, "!Programmabbruch!", 0, 4},
+                                  });
+    EXPECT_TRUE(testing_support::pressUntilExit(session, " "));
+    expectCleanEnd(session);
+    EXPECT_FALSE(readFile(full, "Muenze1.lab"));
+    EXPECT_EQ(game.read("Data/data.lab"), testing_support::settingsRecords("0", "D:\\", "Auto"));
+}
+
 const std::vector<Placed> tempFilesNotice = {
     {10, 30, "! E R R O R !", 4, 0},
     {11, 14, "Beim erstellen der temporären Dateien", 10, 4},
