@@ -49,11 +49,19 @@ void Screen::setCell(int row, int column, Cell cell) {
     takenOver_[indexOf(row, column)] = false;
 }
 
+bool Screen::sameRow(const Screen& other, int row) const {
+    const std::size_t first = indexOf(row, 1);
+    for (std::size_t i = first; i < first + columns; ++i)
+        if (cells_[i] != other.cells_[i] || takenOver_[i] != other.takenOver_[i]) return false;
+    return true;
+}
+
 void Screen::clear() {
     const Cell blank{' ', attribute()};
     for (int row = 1; row <= rows; ++row)
         for (int column = 1; column <= columns; ++column) setCell(row, column, blank);
     moveCursor(1, 1);
+    ++clears_;
 }
 
 void Screen::switchMode(bool graphics) {
