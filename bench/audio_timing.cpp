@@ -1,9 +1,9 @@
 // The alarm tune's timing and the cost of the audio device: see audio_timing.h.
 #include "bench/audio_timing.h"
 
-#include <sys/resource.h>
-
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/music.h"
@@ -17,10 +17,13 @@ constexpr const char* alarmTune = "T255L50O2CBCBCBCBCBCBCBCBC";
 
 double ms(platform::Monotonic d) { return static_cast<double>(d.count()) / 1e6; }
 
-double peakRssMib() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+// The resident memory now (VmRSS), in MiB.
+double residentMib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0;
 }
 
 double ticksMs(long long ticks) {
@@ -44,11 +47,11 @@ AudioFigures measureAudio(const std::string& driver) {
     // The first tune loads SDL and opens the device: its cost on its own, then the whole call.
     platform::MusicState music;
     const platform::ToneQueue tones = platform::parseMusic(alarmTune, music);
-    figures.peakBeforeMib = peakRssMib();
+    figures.residentBeforeMib = residentMib();
     const auto opening = clock.now();
     audio.play(tones);
     figures.openMs = ms(clock.now() - opening);
-    figures.peakAfterMib = peakRssMib();
+    figures.residentAfterMib = residentMib();
     figures.deviceOpened = audio.deviceOpen();
     audio.silence();
 

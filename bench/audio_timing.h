@@ -12,8 +12,8 @@ struct AudioFigures {
     std::string output;               // the SDL driver used ("host default", "disk", ...)
     bool deviceOpened = false;        // whether the first tune found a device
     double openMs = 0;                // loading SDL, initialising it and opening the device
-    double peakBeforeMib = 0;         // peak resident memory before and after that
-    double peakAfterMib = 0;
+    double residentBeforeMib = 0;     // resident memory before and after that
+    double residentAfterMib = 0;
     std::vector<double> playMusicMs;  // three calls of playMusic with the alarm tune
 };
 

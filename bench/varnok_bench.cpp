@@ -49,10 +49,13 @@ bool showsAt(const VtermScreen& s, int row, int column, std::string_view utf8) {
     return s.text(row, column, static_cast<int>(glyphCount(utf8))) == utf8;
 }
 
+// Every text at its place in its colour, on a screen blanked in the PC's black.
 bool titleComplete(const VtermScreen& s) {
-    for (const auto& t : titleTexts)
+    for (const auto& t : titleTexts) {
         if (!showsAt(s, t.row, t.column, t.text)) return false;
-    return true;
+        if (s.cell(t.row, t.column).fgIndex != palette256(t.colour)) return false;
+    }
+    return s.cell(1, 1).bgIndex == 16 && s.cell(25, 80).bgIndex == 16;
 }
 
 const std::string arrow = "\xE2\x86\x92";
@@ -145,6 +148,7 @@ void benchStart(const Scratch& scratch) {
     std::vector<Duration> varnokStart, floorStart, varnokEsc, floorEsc, kittyEsc;
     std::uint64_t varnokBytes = 0, floorBytes = 0;
     long varnokPeak = 0, floorPeak = 0;
+    std::vector<Duration> varnokCpu, floorCpu;
     for (int i = 0; i < startRuns; ++i) {
         {
             PtyRun run(floorProgram(scratch));
@@ -152,6 +156,7 @@ void benchStart(const Scratch& scratch) {
             floorStart.push_back(shown - run.startedAt());
             floorBytes = run.bytesReceived();
             floorPeak = std::max(floorPeak, run.peakMemoryKib());
+            floorCpu.push_back(run.cpuTime());
             const auto sent = run.sendKeys("\x1b");
             floorEsc.push_back(expect(run.waitFor([](const VtermScreen& s) { return floorAnswered(s, 1); }),
                                       "the floor's answer", run) -
@@ -163,6 +168,7 @@ void benchStart(const Scratch& scratch) {
             varnokStart.push_back(shown - run.startedAt());
             varnokBytes = run.bytesReceived();
             varnokPeak = std::max(varnokPeak, run.peakMemoryKib());
+            varnokCpu.push_back(run.cpuTime());
             const auto sent = run.sendKeys("\x1b");
             varnokEsc.push_back(expect(run.waitFor(setupComplete), "the setup menu", run) - sent);
         }
@@ -177,6 +183,8 @@ void benchStart(const Scratch& scratch) {
     const double vs = ms(median(varnokStart)), fs_ = ms(median(floorStart));
     addRow("exec to complete title screen, median of " + std::to_string(startRuns) + " (ms)", fixed(vs, 3),
            fixed(fs_, 3), "<= 1.5 x floor", vs <= 1.5 * fs_);
+    addRow("CPU time, exec to complete title screen, median (ms)", fixed(ms(median(varnokCpu)), 3),
+           fixed(ms(median(floorCpu)), 3), "-", std::nullopt);
     const std::size_t need = titleScreenBytes().size();
     addRow("bytes sent for the title screen (need: " + std::to_string(need) + ")", std::to_string(varnokBytes),
            std::to_string(floorBytes), "<= 1.5 x need", static_cast<double>(varnokBytes) <= 1.5 * static_cast<double>(need));
@@ -384,7 +392,8 @@ void benchWaits(const Scratch& scratch) {
 
 void benchAudio(const Scratch& scratch) {
     ::setenv("SDL_DISKAUDIOFILE", (scratch.root / "tune.raw").c_str(), 1);
-    for (const std::string driver : {"", "disk", "no-such-driver"}) {
+    // The disk driver first: the first tune of the process pays for loading SDL.
+    for (const std::string driver : {"disk", "", "no-such-driver"}) {
         const AudioFigures a = measureAudio(driver);
         const std::string output = a.output + (a.deviceOpened ? "" : ", no device");
         double worst = 0;
@@ -397,9 +406,9 @@ void benchAudio(const Scratch& scratch) {
         addRow("alarm tune, playMusic to return, 3 calls (" + output + ") (ms)", calls,
                fixed(alarmTuneMs(), 2) + " exact", "within 5 ms", worst >= -5.0 && worst <= 5.0);
         if (a.deviceOpened)
-            addRow("first tune: load SDL + open device (" + output + ") (ms / +KiB peak)",
-                   fixed(a.openMs, 2) + " / +" + fixed((a.peakAfterMib - a.peakBeforeMib) * 1024.0, 0), "0 before",
-                   "paid at the first tune only", std::nullopt);
+            addRow("first tune: load SDL + open device (" + output + ") (ms / +KiB resident)",
+                   fixed(a.openMs, 2) + " / +" + fixed((a.residentAfterMib - a.residentBeforeMib) * 1024.0, 0),
+                   "0 before", "paid at the first tune only", std::nullopt);
     }
     notes.push_back("playMusic returns, as on the PC, when the last tone has one tick to go: 152 of the tune's 153 "
                     "music-clock ticks, " + fixed(alarmTuneReturnMs(), 3) + " ms.");
