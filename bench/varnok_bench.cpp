@@ -6,6 +6,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -183,6 +184,10 @@ void benchStart(const Scratch& scratch) {
     const double vs = ms(median(varnokStart)), fs_ = ms(median(floorStart));
     addRow("exec to complete title screen, median of " + std::to_string(startRuns) + " (ms)", fixed(vs, 3),
            fixed(fs_, 3), "<= 1.5 x floor", vs <= 1.5 * fs_);
+    const double vmin = ms(*std::min_element(varnokStart.begin(), varnokStart.end()));
+    const double fmin = ms(*std::min_element(floorStart.begin(), floorStart.end()));
+    addRow("exec to complete title screen, fastest (ms)", fixed(vmin, 3), fixed(fmin, 3), "<= 1.5 x floor",
+           vmin <= 1.5 * fmin);
     addRow("CPU time, exec to complete title screen, median (ms)", fixed(ms(median(varnokCpu)), 3),
            fixed(ms(median(floorCpu)), 3), "-", std::nullopt);
     const std::size_t need = titleScreenBytes().size();
@@ -430,8 +435,10 @@ void printTable() {
     char date[64];
     const std::time_t now = std::time(nullptr);
     std::strftime(date, sizeof date, "%Y-%m-%d %H:%M %Z", std::localtime(&now));
-    std::printf("Machine: %ld CPUs, %s, %s %s, %s\n\n", ::sysconf(_SC_NPROCESSORS_ONLN), cpuModel().c_str(),
-                host.sysname, host.release, date);
+    std::string load;
+    std::getline(std::ifstream("/proc/loadavg"), load);
+    std::printf("Machine: %ld CPUs, %s, %s %s, %s, load average %s\n\n", ::sysconf(_SC_NPROCESSORS_ONLN),
+                cpuModel().c_str(), host.sysname, host.release, date, load.substr(0, load.find(' ', 10)).c_str());
     std::size_t w[5] = {6, 6, 5, 4, 4};
     for (const auto& r : rows) {
         w[0] = std::max(w[0], r.figure.size());

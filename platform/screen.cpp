@@ -1,10 +1,13 @@
 // The PC's text screen model: printing with the fit rule, the pending wrap and the scrolling area.
 #include "platform/screen.h"
 
+#include <cstring>
+
 namespace platform {
 namespace {
 
 constexpr Cell blankCell{' ', 0x07};
+static_assert(sizeof(Cell) == 2, "rows are compared as memory");
 
 std::size_t indexOf(int row, int column) {
     return static_cast<std::size_t>((row - 1) * Screen::columns + (column - 1));
@@ -50,10 +53,10 @@ void Screen::setCell(int row, int column, Cell cell) {
 }
 
 bool Screen::sameRow(const Screen& other, int row) const {
+    // Cells are two bytes without padding: compared as memory, a row is a few instructions.
     const std::size_t first = indexOf(row, 1);
-    for (std::size_t i = first; i < first + columns; ++i)
-        if (cells_[i] != other.cells_[i] || takenOver_[i] != other.takenOver_[i]) return false;
-    return true;
+    return std::memcmp(&cells_[first], &other.cells_[first], columns * sizeof(Cell)) == 0 &&
+           std::memcmp(&takenOver_[first], &other.takenOver_[first], columns * sizeof(bool)) == 0;
 }
 
 void Screen::clear() {
