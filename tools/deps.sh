@@ -10,6 +10,7 @@ packages=(
   libncurses-dev
   libsdl2-dev libasound2-dev
   sox
+  strace
 )
 
 missing=()
