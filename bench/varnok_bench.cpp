@@ -132,13 +132,17 @@ void addRow(std::string figure, std::string varnokValue, std::string floorValue,
                     met ? (*met ? "met" : "MISSED") : "-"});
 }
 
+// A screen that never came: the bench stops (main reports it), the scratch directory goes.
+struct HarnessFailure {
+    std::string message;
+};
+
 [[noreturn]] void harnessFailure(const std::string& what, const VtermScreen& screen) {
-    std::fprintf(stderr, "bench: %s\n%s\n", what.c_str(), screen.dump().c_str());
-    std::exit(2);
+    throw HarnessFailure{what + "\n" + screen.dump()};
 }
 
 TimePoint expect(std::optional<TimePoint> at, const std::string& what, const PtyRun& run) {
-    if (!at) harnessFailure("timed out waiting for " + what, run.screen());
+    if (!at) harnessFailure(what, run.screen());
     return *at;
 }
 
@@ -467,12 +471,17 @@ int main() {
     using namespace bench;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::fprintf(stderr, "varnok bench: about 40 s...\n");
-    const Scratch scratch;
-    benchStart(scratch);
-    benchWrites(scratch);
-    benchIdleAndKeys(scratch);
-    benchWaits(scratch);
-    benchAudio(scratch);
+    try {
+        const Scratch scratch;
+        benchStart(scratch);
+        benchWrites(scratch);
+        benchIdleAndKeys(scratch);
+        benchWaits(scratch);
+        benchAudio(scratch);
+    } catch (const HarnessFailure& failure) {
+        std::fprintf(stderr, "bench: timed out waiting for %s\n", failure.message.c_str());
+        return 2;
+    }
     printTable();
     return 0;
 }
