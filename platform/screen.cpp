@@ -1,10 +1,13 @@
 // The PC's text screen model: printing with the fit rule, the pending wrap and the scrolling area.
 #include "platform/screen.h"
 
+#include <cstring>
+
 namespace platform {
 namespace {
 
 constexpr Cell blankCell{' ', 0x07};
+static_assert(sizeof(Cell) == 2, "rows are compared as memory");
 
 std::size_t indexOf(int row, int column) {
     return static_cast<std::size_t>((row - 1) * Screen::columns + (column - 1));
@@ -49,11 +52,19 @@ void Screen::setCell(int row, int column, Cell cell) {
     takenOver_[indexOf(row, column)] = false;
 }
 
+bool Screen::sameRow(const Screen& other, int row) const {
+    // Cells are two bytes without padding: compared as memory, a row is a few instructions.
+    const std::size_t first = indexOf(row, 1);
+    return std::memcmp(&cells_[first], &other.cells_[first], columns * sizeof(Cell)) == 0 &&
+           std::memcmp(&takenOver_[first], &other.takenOver_[first], columns * sizeof(bool)) == 0;
+}
+
 void Screen::clear() {
     const Cell blank{' ', attribute()};
     for (int row = 1; row <= rows; ++row)
         for (int column = 1; column <= columns; ++column) setCell(row, column, blank);
     moveCursor(1, 1);
+    ++clears_;
 }
 
 void Screen::switchMode(bool graphics) {

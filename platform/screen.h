@@ -36,6 +36,8 @@ public:
     bool takenOver(int row, int column) const;
     // The 80 character codes of a row.
     std::string rowText(int row) const;
+    // Whether every cell of the row (1-25), and whether it was taken over, is as in `other`.
+    bool sameRow(const Screen& other, int row) const;
 
     int cursorRow() const { return row_; }
     // 1-80, or 81 at the pending wrap.
@@ -51,6 +53,8 @@ public:
     // How often the scrolling area has moved up by one row, and how often the beep sounded.
     std::uint64_t scrolls() const { return scrolls_; }
     std::uint64_t beeps() const { return beeps_; }
+    // How often the whole screen was blanked (clear and the mode switch).
+    std::uint64_t clears() const { return clears_; }
 
     // The caller checks the ranges: foreground 0-31, background 0-15, row 1-25, column 1-80
     // (81 is accepted as the pending wrap).
@@ -94,6 +98,7 @@ private:
     bool graphics_ = false;
     std::uint64_t scrolls_ = 0;
     std::uint64_t beeps_ = 0;
+    std::uint64_t clears_ = 0;
 };
 
 } // namespace platform

@@ -81,6 +81,7 @@ std::string attributeSequence(unsigned char attribute, ColourDepth depth) {
 }
 
 void ScreenRenderer::forget() {
+    synced_ = false;
     shown_.fill(std::nullopt);
     attribute_.reset();
     cursorVisible_.reset();
@@ -93,6 +94,44 @@ std::string ScreenRenderer::redraw() {
     return render(screen);
 }
 
+void ScreenRenderer::eraseWhenCheaper(const Screen& screen, std::string& out) {
+    // For each attribute: the blanks in it still to be sent, which the erase spares, and those
+    // already shown. An erase in attribute a wipes every cell shown right but those blanks.
+    std::array<int, 256> spared{};
+    std::array<int, 256> shownBlank{};
+    int shownRight = 0;
+    for (int row = 1; row <= Screen::rows; ++row) {
+        for (int column = 1; column <= Screen::columns; ++column) {
+            // A cell the display had at start must keep what it shows.
+            if (screen.takenOver(row, column)) return;
+            const Cell cell = screen.cell(row, column);
+            const bool changed = shown_[indexOf(row, column)] != cell;
+            shownRight += !changed;
+            if (cell.character == ' ') ++(changed ? spared : shownBlank)[cell.attribute];
+        }
+    }
+    int best = 0;
+    int bestGain = 0;
+    for (int a = 0; a < 256; ++a) {
+        const int gain = spared[a] - (shownRight - shownBlank[a]);
+        if (gain > bestGain) {
+            bestGain = gain;
+            best = a;
+        }
+    }
+    // About the length of the erase and its colours.
+    constexpr int eraseCost = 32;
+    if (bestGain <= eraseCost) return;
+    const auto attribute = static_cast<unsigned char>(best);
+    if (attribute_ != attribute) {
+        out += attributeSequence(attribute, depth_);
+        attribute_ = attribute;
+    }
+    out += "\x1b[2J";
+    shown_.fill(Cell{' ', attribute});
+    synced_ = false; // the rows as last sent are gone
+}
+
 std::string ScreenRenderer::render(const Screen& screen) {
     std::string out;
     const bool visible = screen.cursorVisible();
@@ -101,7 +140,8 @@ std::string ScreenRenderer::render(const Screen& screen) {
         cursorVisible_ = false;
     }
 
-    if (screen.scrolls() != scrolls_) {
+    const bool scrolled = screen.scrolls() != scrolls_;
+    if (scrolled) {
         // Scroll the terminal's rows 1-24 too, so that what the launcher took over at start
         // moves with the model; only the rows brought in are drawn.
         const auto k = static_cast<int>(std::min<std::uint64_t>(screen.scrolls() - scrolls_, Screen::scrollingRows));
@@ -116,8 +156,12 @@ std::string ScreenRenderer::render(const Screen& screen) {
         scrolls_ = screen.scrolls();
         cursor_.reset();
     }
+    if (eraseFillsBackground_ && screen.clears() != clears_) eraseWhenCheaper(screen, out);
+    clears_ = screen.clears();
 
     for (int row = 1; row <= Screen::rows; ++row) {
+        // Most operations change a row or none: the rows as last sent need no look.
+        if (synced_ && !scrolled && screen.sameRow(last_, row)) continue;
         for (int column = 1; column <= Screen::columns; ++column) {
             if (screen.takenOver(row, column)) continue;
             const Cell cell = screen.cell(row, column);
@@ -148,6 +192,7 @@ std::string ScreenRenderer::render(const Screen& screen) {
         }
     }
     last_ = screen;
+    synced_ = true;
     return out;
 }
 

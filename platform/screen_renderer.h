@@ -25,7 +25,10 @@ std::string attributeSequence(unsigned char attribute, ColourDepth depth);
 
 class ScreenRenderer {
 public:
-    explicit ScreenRenderer(ColourDepth depth) : depth_(depth) {}
+    // `eraseFillsBackground`: the terminal erases in the background colour in force (terminfo's
+    // bce), so that a screen blanked as a whole can be sent as one erase of the display.
+    explicit ScreenRenderer(ColourDepth depth, bool eraseFillsBackground = false)
+        : depth_(depth), eraseFillsBackground_(eraseFillsBackground) {}
 
     // The bytes that bring the terminal from what was last sent to `screen`; empty when
     // nothing changed. Cells the screen took over unchanged are never sent.
@@ -39,14 +42,20 @@ public:
     const Screen& last() const { return last_; }
 
 private:
+    void eraseWhenCheaper(const Screen& screen, std::string& out);
+
     ColourDepth depth_;
+    bool eraseFillsBackground_;
     Screen last_;
     // What each cell of the terminal shows, when known.
     std::array<std::optional<Cell>, Screen::rows * Screen::columns> shown_{};
     std::uint64_t scrolls_ = 0;
+    std::uint64_t clears_ = 0;
     std::optional<unsigned char> attribute_;
     std::optional<bool> cursorVisible_;
     std::optional<CursorPosition> cursor_;
+    // What the terminal shows is last_'s cells, row by row (false after forget).
+    bool synced_ = false;
 };
 
 } // namespace platform

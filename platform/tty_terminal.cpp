@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -141,7 +142,7 @@ std::optional<std::string> sizeProblem(int rows, int columns) {
 }
 
 struct TtyTerminal::State {
-    explicit State(Clock& c, ColourDepth depth) : clock(c), renderer(depth) {}
+    State(Clock& c, ColourDepth depth, bool eraseFillsBackground) : clock(c), renderer(depth, eraseFillsBackground) {}
     Clock& clock;
     int in = -1;
     int out = -1;
@@ -155,6 +156,9 @@ struct TtyTerminal::State {
     std::optional<CursorPosition> start;
     std::string pending;
     int wake[2] = {-1, -1};
+    // The deadline of a wait: poll's own timeout may run late by a thousandth of its length
+    // (5 ms in the five-second sleep); a timer has the kernel's timer slack only.
+    int timer = -1;
     std::array<struct sigaction, signalCount> previous{};
 
     void writeAll(std::string_view bytes) const { writeQuietly(out, bytes.data(), bytes.size()); }
@@ -257,8 +261,10 @@ TtyTerminal::TtyTerminal(Clock& clock) {
 
     const char* term = std::getenv("TERM");
     const char* colorterm = std::getenv("COLORTERM");
-    const int colours = terminfoColours(out);
-    state_ = std::make_unique<State>(clock, colourDepth(term ? term : "", colorterm ? colorterm : "", colours));
+    const TerminfoFacts terminfo = terminfoFacts(out);
+    const int colours = terminfo.colours;
+    state_ = std::make_unique<State>(clock, colourDepth(term ? term : "", colorterm ? colorterm : "", colours),
+                                     terminfo.backColourErase);
     auto& s = *state_;
     s.in = in;
     s.out = out;
@@ -285,6 +291,7 @@ TtyTerminal::TtyTerminal(Clock& clock) {
     g_restore.fd = in;
 
     if (::pipe2(s.wake, O_CLOEXEC | O_NONBLOCK) != 0) s.wake[0] = s.wake[1] = -1;
+    s.timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     g_restore.wakeWrite = s.wake[1];
     s.installHandlers();
     ::tcsetattr(in, TCSANOW, &raw);
@@ -309,6 +316,7 @@ TtyTerminal::~TtyTerminal() {
     g_restore.wakeWrite = -1;
     for (int fd : state_->wake)
         if (fd >= 0) ::close(fd);
+    if (state_->timer >= 0) ::close(state_->timer);
     if (state_->ownFd >= 0) ::close(state_->ownFd);
 }
 
@@ -344,15 +352,22 @@ bool TtyTerminal::waitForInput(std::optional<Monotonic> deadline) {
         if (!s.pending.empty()) return true;
         s.takeSignals();
         timespec timeout{};
+        bool timed = false;
         if (deadline) {
             const auto left = *deadline - s.clock.now();
             if (left <= Monotonic{0}) return false;
             timeout.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
             timeout.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
+            const itimerspec once{{0, 0}, timeout};
+            timed = s.timer >= 0 && ::timerfd_settime(s.timer, 0, &once, nullptr) == 0;
         }
-        pollfd fds[2] = {{s.in, POLLIN, 0}, {s.wake[0], POLLIN, 0}};
+        pollfd fds[3] = {{s.in, POLLIN, 0}, {s.wake[0], POLLIN, 0}, {timed ? s.timer : -1, POLLIN, 0}};
         // Blocks in the kernel until a byte, a signal or the deadline.
-        const int r = ::ppoll(fds, s.wake[0] >= 0 ? 2 : 1, deadline ? &timeout : nullptr, nullptr);
+        const int r = ::ppoll(fds, 3, deadline && !timed ? &timeout : nullptr, nullptr);
+        if (timed) {
+            const itimerspec off{};
+            ::timerfd_settime(s.timer, 0, &off, nullptr);
+        }
         if (r < 0) {
             if (errno == EINTR) continue;
             return false;

@@ -21,8 +21,12 @@ struct TerminalUnusable {
 // the terminal does not report, taken as large enough).
 std::optional<std::string> sizeProblem(int rows, int columns);
 
-// terminfo's colour count for $TERM on `fd`; -1 when terminfo does not know the terminal.
-int terminfoColours(int fd);
+// What terminfo says of $TERM on `fd`.
+struct TerminfoFacts {
+    int colours = -1;             // the colour count; -1 when terminfo does not know the terminal
+    bool backColourErase = false; // erasing fills with the background colour in force (bce)
+};
+TerminfoFacts terminfoFacts(int fd);
 
 class TtyTerminal final : public Terminal {
 public:

@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libasound2-dev
   sox
   nasm dosbox
+  strace
 )
 
 missing=()

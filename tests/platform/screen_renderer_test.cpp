@@ -74,6 +74,53 @@ TEST(ScreenRenderer, RedrawSendsEveryCellTheModelHolds) {
     EXPECT_EQ(renderer.redraw(), first);
 }
 
+TEST(ScreenRenderer, ABlankedScreenIsOneEraseWhereTheTerminalErasesInItsColours) {
+    Screen screen;
+    ScreenRenderer renderer(ColourDepth::sixteen, true);
+    screen.setColor(15, 1);
+    screen.clear();
+    screen.moveCursor(2, 3);
+    screen.write("Hi");
+    EXPECT_EQ(renderer.render(screen), "\x1b[?25l\x1b[0;97;44m\x1b[2J\x1b[2;3HHi");
+    // A few changed cells are sent as cells; an erase would wipe the text.
+    screen.moveCursor(5, 1);
+    screen.write("  ");
+    screen.moveCursor(2, 3);
+    screen.write("Ho");
+    EXPECT_EQ(renderer.render(screen), "\x1b[2;4Ho");
+    screen.clear();
+    EXPECT_EQ(renderer.render(screen), "\x1b[2;3H  ");
+
+    // Without bce the erase would show the terminal's own background: every blank is sent.
+    ScreenRenderer plain(ColourDepth::sixteen);
+    EXPECT_EQ(plain.render(screen).find("\x1b[2J"), std::string::npos);
+}
+
+TEST(ScreenRenderer, OnlyAClearIsSentAsAnEraseAndWhatItWipesIsSentAgain) {
+    Screen screen;
+    ScreenRenderer renderer(ColourDepth::sixteen, true);
+    // Blanks written over the display taken over at start are no clear: the display keeps the rest.
+    for (int row = 1; row <= 24; ++row) {
+        screen.moveCursor(row, 1);
+        screen.write(std::string(80, ' '));
+    }
+    EXPECT_EQ(renderer.render(screen).find("\x1b[2J"), std::string::npos);
+
+    screen.clear();
+    for (int row = 1; row <= 20; ++row) {
+        screen.moveCursor(row, 1);
+        screen.write(std::string(80, 'X'));
+    }
+    screen.moveCursor(25, 1);
+    screen.write("status");
+    renderer.render(screen);
+    // Row 25 is as it was sent, but the erase wipes it: it is sent again.
+    screen.clear();
+    screen.moveCursor(25, 1);
+    screen.write("status");
+    EXPECT_EQ(renderer.render(screen), "\x1b[2J\x1b[25;1Hstatus");
+}
+
 struct AttributeCase {
     unsigned char attribute;
     ColourDepth depth;
