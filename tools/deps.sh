@@ -10,6 +10,8 @@ packages=(
   libncurses-dev
   libsdl2-dev libasound2-dev
   sox
+  clang-14 libclang-rt-14-dev
+  groff-base
 )
 
 missing=()
