@@ -55,7 +55,7 @@ void FlowHarness::typeAt(double seconds, std::string_view bytes) {
 
 FlowHarness::End FlowHarness::run() {
     platform::DosConfig config;
-    config.startDirectory = game.path();
+    config.startDirectory = startDirectory.empty() ? game.path() : startDirectory;
     config.driveMapDirectory = driveMap.path();
     config.arguments = {};
     config.releaseHost = [this] { console_->release(); };
