@@ -30,8 +30,8 @@ if [ "$mode" = fresh ]; then
   corpora=$work/corpus
   logs=$work/logs
 else
-  corpora=$build/fuzz-corpus
-  logs=$build/fuzz-logs
+  corpora=$(cd "$build" && pwd)/fuzz-corpus
+  logs=$(cd "$build" && pwd)/fuzz-logs
 fi
 artifacts=$(cd "$build" && pwd)/fuzz-artifacts
 mkdir -p "$corpora" "$logs"
