@@ -60,7 +60,7 @@ for i in "${!targets[@]}"; do
   printf '%-14s %10s %8s %6s %6s %7s  %s\n' "$t" "${runs:--}" "${secs:--}" "${cov:--}" "${ft:--}" \
     "${corp:--}" "$result"
   if [ "$result" = FAULT ]; then
-    grep -E 'ERROR|SUMMARY|Test unit written|runtime error' "$log" | head -20 | sed 's/^/    /'
+    grep -E 'ERROR|SUMMARY|Test unit written|runtime error' "$log" | head -20 | sed 's/^/    /' || true
   fi
 done
 exit $failed

@@ -179,11 +179,13 @@ fs::path gameBelowMappedC(FlowHarness& h, const std::string& hostName) {
 }
 
 TEST(BadInput, TheDirectoryCaptureOfAGameDirectoryWithBytesAbove127LeadsBackToIt) {
+    const fs::path before = fs::current_path();
     FlowHarness h;
     const fs::path dir = gameBelowMappedC(h, "Spiel-\xc3\xa4");
     h.type(keys::esc);
     h.typeAt(1.0, std::string(keys::down) + std::string(keys::down) + "\r");
     ASSERT_EQ(h.run(), FlowHarness::End::handedOff) << h.dump();
+    EXPECT_EQ(fs::current_path(), before) << "the stand-in hand-off gives the directory back";
     EXPECT_EQ(h.finalState->gameDirectory, "C:\\SPIEL-\x8E");
     EXPECT_EQ(fs::canonical(h.handedOff->path), fs::canonical(dir / "menue.exe"));
     EXPECT_TRUE(fs::exists(h.game.path() / "MUENZE20.LAB")) << "the temp drive C:\\ is C:'s root";
