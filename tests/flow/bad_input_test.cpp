@@ -193,14 +193,15 @@ TEST(BadInput, TheDirectoryCaptureOfAGameDirectoryWithBytesAbove127LeadsBackToIt
 }
 
 TEST(BadInput, AGameDirectoryNoDosNameCanHoldIsDriveCItself) {
-    // A control character, a character code page 437 lacks, a character DOS refuses, and a path
-    // too deep for a DOS current directory: the capture could not lead back, so the game
-    // directory is C:\ and the setup menu works.
+    // A control character, a character code page 437 lacks, a character DOS refuses, a blank at
+    // the end (which the capture's reader drops), and a path too deep for a DOS current
+    // directory: the capture could not lead back, so the game directory is C:\ and the setup
+    // menu works.
     std::string deep;
     for (char c = 'a'; c <= 'j'; ++c) deep += std::string(1, c) + "123456789/";
     deep += "k1234567"; // 118 characters: Data\data.lab below it would be over 129
     for (const std::string& name : {std::string("Spiel\x01"), std::string("Spiel\xe2\x82\xac"),
-                                   std::string("Spiel+1"), deep}) {
+                                   std::string("Spiel+1"), std::string("Spiel "), deep}) {
         FlowHarness h;
         if (name == deep) fs::create_directories(h.game.path() / fs::path(deep).parent_path());
         const fs::path dir = gameBelowMappedC(h, name);

@@ -116,11 +116,11 @@ TEST_F(DriveLinks, AStartDirectoryOnNoMappedDriveIsCAllTheSame) {
 }
 
 TEST_F(DriveLinks, AStartDirectoryDosCannotStandInIsNotHeldByTheDrive) {
-    // A control character, a character the code page lacks, one DOS refuses, and a directory
-    // deeper than DOS's 63 characters below the root: C: is the start directory instead, unless
+    // A control character, a character the code page lacks, one DOS refuses, a blank at the
+    // end, and a directory deeper than DOS's 63 characters below the root: C: is the start directory instead, unless
     // a drive nearer to it holds it under names DOS can use.
     const std::string deep = "a123456789/b123456789/c123456789/d123456789/e123456789/f12345";
-    for (const std::string above : {"Spiel\x01", "Spiel\xe2\x82\xac", "Spiel+1", deep.c_str()}) {
+    for (const std::string above : {"Spiel\x01", "Spiel\xe2\x82\xac", "Spiel+1", "Spiel ", deep.c_str()}) {
         const fs::path start = scratch_.path() / above / "game";
         fs::create_directories(start);
         link("c:", scratch_.path());
