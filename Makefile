@@ -1,10 +1,11 @@
 # The commands of the README. `make demo` and `make test` work on a fresh machine.
 BUILD      ?= build
 BUILD_SAN  ?= build-san
+BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build build-san test test-fast demo bench clean
+.PHONY: all deps build build-san build-fuzz test test-fast fuzz fuzz-ci demo bench clean
 
 all: build
 
@@ -23,11 +24,33 @@ $(BUILD_SAN)/CMakeCache.txt:
 build-san: deps $(BUILD_SAN)/CMakeCache.txt
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 
-# Every test, then the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The libFuzzer targets of fuzz/, built with clang, AddressSanitizer and UndefinedBehaviorSanitizer.
+$(BUILD_FUZZ)/CMakeCache.txt:
+	cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
+	  -DCMAKE_CXX_COMPILER=clang++-14 -DVARNOK_FUZZ=ON -DVARNOK_TESTS=OFF -DVARNOK_BENCH=OFF
+
+build-fuzz: deps $(BUILD_FUZZ)/CMakeCache.txt
+	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+
+# Every test, then the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
+# then a short pass of each fuzz target.
 test: build build-san
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz-ci
+
+# Each fuzz target for FUZZ_SECONDS, side by side; the corpus grows in $(BUILD_FUZZ)/fuzz-corpus/.
+# FUZZ_TARGETS picks some (e.g. FUZZ_TARGETS="music key_decoder").
+FUZZ_SECONDS    ?= 60
+FUZZ_CI_SECONDS ?= 20
+FUZZ_TARGETS    ?=
+fuzz: build-fuzz
+	tools/fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) keep $(FUZZ_TARGETS)
+
+# The CI pass: each target for FUZZ_CI_SECONDS on a scratch copy of the committed seeds.
+fuzz-ci: build-fuzz
+	tools/fuzz.sh $(BUILD_FUZZ) $(FUZZ_CI_SECONDS) fresh $(FUZZ_TARGETS)
 
 # Only the plain build's tests: quicker while working.
 test-fast: build
@@ -44,4 +67,4 @@ bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)

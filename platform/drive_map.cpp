@@ -58,6 +58,22 @@ bool below(const fs::path& outer, const fs::path& inner, std::vector<std::string
     return true;
 }
 
+// DOS keeps at most 63 characters of a current directory after the drive's root.
+constexpr std::size_t longestCurrentDirectory = 3 + 63;
+
+// Whether DOS can stand in the directory `components` of drive `letter`: every component a name
+// DOS accepts, none ending in a blank (DOS drops the blanks at the end of a name), and the whole
+// no longer than a current directory can be. A host directory named otherwise could be entered
+// but never named again, and a deeper one would leave no room for the names below it.
+bool dosCanStandIn(char letter, const std::vector<std::string>& components) {
+    const DosName name{letter, components};
+    if (dosForm(name).size() > longestCurrentDirectory) return false;
+    for (const auto& component : components)
+        if (component.back() == ' ') return false;
+    const ResolvedName again = resolveName(dosForm(name), DosPlace{}, Wildcards::refused);
+    return again.failure == 0 && again.name.components == components;
+}
+
 } // namespace
 
 DriveMap::DriveMap(fs::path folder, fs::path startDirectory)
@@ -72,7 +88,7 @@ DriveMap::DriveMap(fs::path folder, fs::path startDirectory)
         const fs::path target = fs::canonical(link.target, ec);
         if (ec) continue;
         std::vector<std::string> components;
-        if (below(target, start, components)) {
+        if (below(target, start, components) && dosCanStandIn(letter, components)) {
             cIsStartDirectory_ = false;
             startDrive_ = letter;
             startComponents_ = std::move(components);

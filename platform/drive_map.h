@@ -45,9 +45,10 @@ DriveLink readDriveLink(const std::filesystem::path& folder, char letter);
 class DriveMap {
 public:
     // Decides where the start directory lies: on C: when there is no "c:" link; else on the
-    // first mapped drive (C: first, then A: to Z:) whose directory holds it; when no mapped
-    // drive holds it, drive C: is the start directory all the same and the "c:" link is set
-    // aside for this run, so that the game directory is always reachable.
+    // first mapped drive (C: first, then A: to Z:) whose directory holds it under a name DOS
+    // can stand in (DOS names without a blank at the end, at most 63 characters below the
+    // root); when no mapped drive holds it so, drive C: is the start directory all the same and
+    // the "c:" link is set aside for this run, so that the game directory is always reachable.
     DriveMap(std::filesystem::path folder, std::filesystem::path startDirectory);
 
     DriveRoot root(char letter) const;

@@ -12,6 +12,8 @@ packages=(
   sox
   nasm dosbox
   strace
+  clang-14 libclang-rt-14-dev
+  groff-base
 )
 
 missing=()

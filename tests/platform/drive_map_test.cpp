@@ -115,6 +115,34 @@ TEST_F(DriveLinks, AStartDirectoryOnNoMappedDriveIsCAllTheSame) {
     EXPECT_FALSE(fs::exists(scratch_.path() / "dosc" / "X.LAB"));
 }
 
+TEST_F(DriveLinks, AStartDirectoryDosCannotStandInIsNotHeldByTheDrive) {
+    // A control character, a character the code page lacks, one DOS refuses, a blank at the
+    // end, and a directory deeper than DOS's 63 characters below the root: C: is the start directory instead, unless
+    // a drive nearer to it holds it under names DOS can use.
+    const std::string deep = "a123456789/b123456789/c123456789/d123456789/e123456789/f12345";
+    for (const std::string above : {"Spiel\x01", "Spiel\xe2\x82\xac", "Spiel+1", "Spiel ", deep.c_str()}) {
+        const fs::path start = scratch_.path() / above / "game";
+        fs::create_directories(start);
+        link("c:", scratch_.path());
+        const platform::DriveMap onlyC(links(), start);
+        EXPECT_EQ(onlyC.startDrive(), 'C') << above;
+        EXPECT_TRUE(onlyC.startComponents().empty()) << above;
+        EXPECT_EQ(onlyC.root('C').directory, start) << above;
+
+        link("e:", scratch_.path() / above);
+        const platform::DriveMap nearer(links(), start);
+        EXPECT_EQ(nearer.startDrive(), 'E') << above;
+        EXPECT_EQ(nearer.startComponents(), std::vector<std::string>{"GAME"}) << above;
+        fs::remove(links() / "c:");
+        fs::remove(links() / "e:");
+    }
+    // 63 characters below the root are still a current directory.
+    const fs::path start = scratch_.path() / (deep + "67");
+    fs::create_directories(start);
+    link("c:", scratch_.path());
+    EXPECT_EQ(platform::DriveMap(links(), start).startComponents().size(), 6u);
+}
+
 TEST_F(DriveLinks, UnmappedAndUnmountedDrivesFailAsDosDrivesDo) {
     link("d:", scratch_.path() / "unmounted");
     EXPECT_EQ(failureOf([&] { dos().openFile("A:\\test.lab", OpenMode::randomAccess, 1); }), 71);

@@ -55,7 +55,7 @@ void FlowHarness::typeAt(double seconds, std::string_view bytes) {
 
 FlowHarness::End FlowHarness::run() {
     platform::DosConfig config;
-    config.startDirectory = game.path();
+    config.startDirectory = startDirectory.empty() ? game.path() : startDirectory;
     config.driveMapDirectory = driveMap.path();
     config.arguments = {};
     config.releaseHost = [this] { console_->release(); };
@@ -67,12 +67,16 @@ FlowHarness::End FlowHarness::run() {
     };
     dos_ = std::make_unique<platform::Dos>(config);
     launcher::Flow flow({*console_, clock, *speaker_, *dos_});
+    const std::filesystem::path processDirectory = std::filesystem::current_path();
     End end = End::exited;
     try {
         exitCode = flow.run();
     } catch (const HandedOff& off) {
         handedOff = off;
         end = End::handedOff;
+        // The hand-off has made the game's directory the process's; a real one never comes
+        // back, this one must not leave the process in a directory that is about to go.
+        std::filesystem::current_path(processDirectory);
     } catch (const NoMoreKeys&) {
         end = End::waitingForKey;
     }

@@ -40,6 +40,8 @@ public:
     FakeClock clock{{12, 0, 0, 0}};
     FakeTerminal terminal{clock};
     RecordingAudio audio{clock};
+    // Where the launcher is started; empty: the game directory itself.
+    std::filesystem::path startDirectory;
 
     // Makes `letter` (lower case) a drive: a new folder under `drives`, or `target` if given.
     std::filesystem::path mapDrive(char letter, std::optional<std::filesystem::path> target = {});

@@ -1,0 +1,85 @@
+// The installation: `cmake --install` of this build into a scratch prefix puts the program, its
+// manual page and its desktop entry in place, and the manual page renders without a warning.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ShellRun {
+    int status = -1;
+    std::string output; // standard output and standard error together
+};
+
+ShellRun runShell(const std::string& command) {
+    ShellRun run;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+class Install : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        prefix_ = new testing_support::TempDir;
+        installed_ = runShell("cmake --install " + quoted(VARNOK_BUILD_DIR) + " --prefix " + quoted(prefix_->path()));
+    }
+    static void TearDownTestSuite() {
+        delete prefix_;
+        prefix_ = nullptr;
+    }
+    static fs::path at(const char* relative) { return prefix_->path() / relative; }
+
+    static testing_support::TempDir* prefix_;
+    static ShellRun installed_;
+};
+
+testing_support::TempDir* Install::prefix_ = nullptr;
+ShellRun Install::installed_;
+
+TEST_F(Install, PutsTheProgramTheManualPageAndTheDesktopEntryInPlace) {
+    ASSERT_EQ(installed_.status, 0) << installed_.output;
+    struct stat program {};
+    ASSERT_EQ(::stat(at("bin/varnok").c_str(), &program), 0);
+    EXPECT_TRUE(program.st_mode & S_IXUSR);
+    EXPECT_TRUE(fs::is_regular_file(at("share/man/man6/varnok.6")));
+    EXPECT_TRUE(fs::is_regular_file(at("share/applications/varnok.desktop")));
+}
+
+TEST_F(Install, TheDesktopEntryRunsVarnokInATerminal) {
+    ASSERT_EQ(installed_.status, 0) << installed_.output;
+    const std::string entry = runShell("cat " + quoted(at("share/applications/varnok.desktop"))).output;
+    EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << entry;
+    for (const char* line : {"\nType=Application\n", "\nName=Varnok\n", "\nExec=varnok\n", "\nTerminal=true\n"})
+        EXPECT_NE(entry.find(line), std::string::npos) << line;
+}
+
+TEST_F(Install, TheManualPageRendersWithoutWarnings) {
+    ASSERT_EQ(installed_.status, 0) << installed_.output;
+    if (runShell("command -v groff").status != 0) GTEST_SKIP() << "groff is not installed";
+    const fs::path page = at("share/man/man6/varnok.6");
+    const ShellRun warnings = runShell("groff -man -Tutf8 -ww -z " + quoted(page));
+    EXPECT_EQ(warnings.status, 0);
+    EXPECT_EQ(warnings.output, "");
+    const ShellRun text = runShell("groff -man -Tutf8 -P-cbou " + quoted(page));
+    ASSERT_EQ(text.status, 0);
+    for (const char* section : {"NAME", "DRIVE MAP", "TERMINAL", "AUDIO", "FILES", "dosdevices", "Data/data.lab"})
+        EXPECT_NE(text.output.find(section), std::string::npos) << section;
+}
+
+} // namespace
