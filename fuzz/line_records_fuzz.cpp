@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& dir = gameDirectory();
     dir.write("IN.LAB", content);
 
-    platform::Dos dos({dir.path(), dir.path() / "no-drive-map", {}, {}, {}, {}});
+    platform::DosConfig config;
+    config.startDirectory = dir.path();
+    config.driveMapDirectory = dir.path() / "no-drive-map";
+    platform::Dos dos(config);
     dos.openFile("in.lab", platform::OpenMode::input, 1);
     std::size_t reads = 0;
     for (;; ++reads) {
