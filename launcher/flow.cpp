@@ -122,6 +122,11 @@ int Flow::finish(bool keyPrompt) {
     return 0;
 }
 
+void Flow::playAlarm() {
+    host_.console.flush();
+    host_.speaker.playMusic(texts::alarmTune);
+}
+
 void Flow::printAt(int row, int column, std::string_view text) {
     host_.console.locate(row, column);
     host_.console.printLine(text);
@@ -133,6 +138,7 @@ void Flow::markClock() {
 }
 
 void Flow::waitSinceMark(int seconds) {
+    host_.console.flush();
     // Measured on the monotonic clock: the time of day falls back to 0 at midnight.
     host_.clock.sleepUntil(state_.clockMarkMonotonic + std::chrono::seconds(seconds));
 }

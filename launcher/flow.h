@@ -75,6 +75,8 @@ private:
 
     // Screen helpers: a text at a row and column, and the waits.
     void printAt(int row, int column, std::string_view text);
+    // The alarm tune, with the screen shown first.
+    void playAlarm();
     void markClock();
     void waitSinceMark(int seconds);
     void emptyKeyboard();

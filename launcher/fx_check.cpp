@@ -109,7 +109,7 @@ void Flow::speakerFallback() {
     auto& console = host_.console;
     auto& dos = host_.dos;
     step([&] { state_.soundSetting = files::readSoundSetting(dos); }, places::speakerFallbackRead);
-    host_.speaker.playMusic(texts::alarmTune);
+    playAlarm();
     if (state_.soundSetting == 2) {
         state_.soundSetting = 1;
         printAt(14, 24, texts::speakerSound);

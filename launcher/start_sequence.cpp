@@ -38,7 +38,7 @@ Ending Flow::graphicsFailureNotice() {
     console.setColor(0, 4);
     printAt(12, 14, texts::graphicsFailed);
     printAt(13, 28, texts::abort);
-    host_.speaker.playMusic(texts::alarmTune);
+    playAlarm();
     waitForNewKey();
     return Ending::end;
 }
@@ -52,7 +52,7 @@ Ending Flow::tempFilesFailureNotice() {
     printAt(12, 14, texts::tempFiles2);
     printAt(13, 14, texts::tempFiles3);
     printAt(14, 28, texts::abort);
-    host_.speaker.playMusic(texts::alarmTune);
+    playAlarm();
     waitForNewKey();
     return Ending::end;
 }

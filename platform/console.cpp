@@ -22,13 +22,16 @@ struct Console::State {
     std::uint64_t presses = 0;
     std::uint64_t beepsRung = 0;
 
-    // Every operation shows its effect at once.
-    void present() {
+    bool pending = false;
+
+    // What an operation drew is sent as one frame when the flow next looks at the keyboard,
+    // waits, or gives the terminal up: the screen is complete whenever the player can act.
+    void present() { pending = true; }
+    void flush() {
+        if (!pending) return;
+        pending = false;
         terminal.present(screen);
-        if (screen.beeps() != beepsRung) {
-            beepsRung = screen.beeps();
-            terminal.bell();
-        }
+        for (; beepsRung < screen.beeps(); ++beepsRung) terminal.bell();
     }
     std::string takeKey() {
         std::string key = std::move(queue.front());
@@ -91,6 +94,7 @@ void Console::printLine(std::string_view text) {
 }
 
 std::string Console::pollKey() {
+    state_->flush();
     pumpInput();
     if (state_->queue.empty()) return {};
     return state_->takeKey();
@@ -114,10 +118,12 @@ std::string Console::inputLine(std::string_view prompt) {
             pumpInput();
             s.queue.clear();
             s.present();
+            s.flush();
             throw Interrupted{};
         }
         if (auto item = readItem(editor.entry())) {
             s.present();
+            s.flush();
             return *item;
         }
         // Refused: the row below the entry is passed over, the notice gets a row of its own.
@@ -155,6 +161,7 @@ std::uint64_t Console::keyPresses() const { return state_->presses; }
 
 bool Console::waitForInput(std::optional<Monotonic> deadline) {
     auto& s = *state_;
+    s.flush();
     // A held Esc becomes a key when its wait is over: wake up for it.
     auto until = deadline;
     if (const auto hold = s.decoder.holdDeadline()) until = until ? std::min(*until, *hold) : *hold;
@@ -163,6 +170,7 @@ bool Console::waitForInput(std::optional<Monotonic> deadline) {
 }
 
 void Console::waitForKey() {
+    state_->flush();
     pumpInput();
     while (state_->queue.empty()) {
         waitForInput(std::nullopt);
@@ -171,6 +179,7 @@ void Console::waitForKey() {
 }
 
 bool Console::waitForKeyUntil(Monotonic deadline) {
+    state_->flush();
     pumpInput();
     while (state_->queue.empty()) {
         if (state_->clock.now() >= deadline) return false;
@@ -193,6 +202,7 @@ void Console::release() {
         state_->screen.switchMode(false);
         state_->present();
     }
+    state_->flush();
     state_->terminal.release();
 }
 
@@ -200,5 +210,7 @@ void Console::reclaim() {
     state_->terminal.reclaim();
     state_->present();
 }
+
+void Console::flush() { state_->flush(); }
 
 } // namespace platform

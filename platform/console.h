@@ -60,6 +60,11 @@ public:
     // Until the terminal sends something or `deadline` passes (nullopt: no limit); true for input.
     bool waitForInput(std::optional<Monotonic> deadline);
 
+    // Sends what has been drawn and not yet shown. Drawing is sent as one frame whenever the
+    // console reads keys or waits; the flow calls this before it waits elsewhere (a sleep on the
+    // clock, a tune).
+    void flush();
+
     // Sound the beep (code 7, the line editor's refusal).
     void beep();
 

@@ -151,9 +151,26 @@ TEST_F(ConsoleTest, StandardOutputGoesToTheScreenOrPlainlyElsewhere) {
     EXPECT_EQ(console.screen().cursorRow(), 7);
 }
 
+TEST_F(ConsoleTest, DrawingIsSentAsOneFrameWhenTheFlowLooksAtTheKeyboard) {
+    const int before = terminal.presents();
+    console.clearScreen();
+    console.locate(3, 4);
+    console.printLine("eins");
+    console.printLine("zwei");
+    EXPECT_EQ(terminal.presents(), before);
+    console.pollKey();
+    EXPECT_EQ(terminal.presents(), before + 1);
+    console.pollKey();
+    EXPECT_EQ(terminal.presents(), before + 1) << "nothing new, nothing sent";
+    console.printLine("drei");
+    console.waitForKeyUntil(clock.now());
+    EXPECT_EQ(terminal.presents(), before + 2);
+}
+
 TEST_F(ConsoleTest, BeepAndCode7RingTheBell) {
     console.beep();
     console.printLine("\x07");
+    console.flush(); // bells go out with the frame they belong to
     EXPECT_EQ(terminal.bells(), 2);
 }
 
