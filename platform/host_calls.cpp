@@ -111,7 +111,9 @@ FileIdentity identityAt(const std::filesystem::path& path) {
 
 EntryKind lookAt(const std::filesystem::path& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) < 0) return {errno, false};
+    if (::lstat(path.c_str(), &st) < 0) return {errno, false};
+    // A link is there even when it leads nowhere; then it is no directory, as in a listing.
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) < 0) return {0, false};
     return {0, S_ISDIR(st.st_mode)};
 }
 

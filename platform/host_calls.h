@@ -47,8 +47,8 @@ int removeFile(const std::filesystem::path& path);
 // Where the file at `path` lives, links followed; {} when the host cannot tell.
 FileIdentity identityAt(const std::filesystem::path& path);
 
-// What the host has at `path`, links followed: `error` is 0, or the errno of the look
-// (ENOENT: nothing there, or a link that leads nowhere).
+// What the host has at `path`: `error` is 0 when there is an entry of that name (ENOENT: there is
+// none). Links are followed for the kind; a link that leads nowhere is no directory.
 struct EntryKind {
     int error = 0;
     bool isDirectory = false;

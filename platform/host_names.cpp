@@ -38,18 +38,18 @@ bool capitalsComeFirst(std::string_view component) {
 }
 
 // The host's entry for `component` in `directory` found without a listing: the exact spelling
-// wins any listing, and when it is not there the spelling in capitals (the one DOS, and so the
-// launcher, gives new names) wins among the rest. nullopt: neither is there (or the host would
-// not say), and only a listing can tell.
+// wins any listing, and when the host surely has no such entry the spelling in capitals (the one
+// DOS, and so the launcher, gives new names) wins among the rest. nullopt: neither is there, or
+// the host would not say, and only a listing can tell.
 struct Quick {
     std::string name;
     bool isDirectory = false;
 };
 std::optional<Quick> quickLook(const std::filesystem::path& directory, std::string_view component) {
     const std::string exact = hostSpelling(component);
-    if (const auto kind = host::lookAt(directory / exact); kind.error == 0)
-        return Quick{exact, kind.isDirectory};
-    if (!capitalsComeFirst(component)) return std::nullopt;
+    const auto exactKind = host::lookAt(directory / exact);
+    if (exactKind.error == 0) return Quick{exact, exactKind.isDirectory};
+    if (exactKind.error != ENOENT || !capitalsComeFirst(component)) return std::nullopt;
     const std::string capitals = hostSpelling(dosUpper(component));
     if (capitals == exact) return std::nullopt;
     if (const auto kind = host::lookAt(directory / capitals); kind.error == 0)

@@ -62,6 +62,7 @@ TEST_F(DeleteFiles, LinksCountAsWhatTheyLeadTo) {
     writeFile(game() / "sub" / "inner.lab", "i");
     fs::create_directory_symlink("sub", game() / "dirlink.lab");
     fs::create_symlink("nowhere", game() / "gone.lab");
+    writeFile(game() / "GONE.LAB", "g");
 
     // Neither spelling is the host's: found by the listing, the link to a directory leads on.
     dos().openFile("Dirlink.lab\\INNER.lab", OpenMode::input, 1);
@@ -71,8 +72,14 @@ TEST_F(DeleteFiles, LinksCountAsWhatTheyLeadTo) {
     dos().openFile("LINK.LAB", OpenMode::input, 1);
     EXPECT_EQ(failureOf([&] { dos().deleteFiles("real.lab"); }), 55);
     dos().closeFile(1);
+    // A link that leads nowhere is there all the same: spelt exactly, it wins and cannot be read.
+    EXPECT_EQ(failureOf([&] { dos().openFile("gone.lab", OpenMode::input, 1); }), 53);
+    dos().openFile("Gone.lab", OpenMode::input, 1);
+    EXPECT_EQ(dos().readByte(1), 'g');
+    dos().closeFile(1);
 
-    dos().deleteFiles("*.lab"); // the link to a file and the file; not the others
+    dos().deleteFiles("*.lab"); // the files and the link to a file; not the others
+    EXPECT_FALSE(fs::exists(game() / "GONE.LAB"));
     EXPECT_FALSE(fs::exists(game() / "real.lab"));
     EXPECT_FALSE(fs::is_symlink(game() / "link.lab"));
     EXPECT_TRUE(fs::is_symlink(game() / "dirlink.lab"));
