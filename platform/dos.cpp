@@ -223,8 +223,9 @@ void Dos::deleteFiles(std::string_view name) {
     }
     if (matches.empty()) raiseFailure(53);
     for (const auto* entry : matches) {
-        if (state_->channels.holds(entry->identity)) raiseFailure(55);
-        if (const int error = host::removeFile(located.host.path / entry->name); error != 0)
+        const fs::path path = located.host.path / entry->name;
+        if (state_->channels.holds(host::identityAt(path))) raiseFailure(55);
+        if (const int error = host::removeFile(path); error != 0)
             raiseFailure(failureForHostError(HostAction::deleteFile, error));
     }
 }

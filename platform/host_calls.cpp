@@ -103,19 +103,28 @@ int removeFile(const std::filesystem::path& path) {
     return ::unlink(path.c_str()) < 0 ? errno : 0;
 }
 
+FileIdentity identityAt(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) < 0) return {};
+    return {st.st_dev, st.st_ino};
+}
+
+EntryKind lookAt(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) < 0) return {errno, false};
+    // A link is there even when it leads nowhere; then it is no directory, as in a listing.
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) < 0) return {0, false};
+    return {0, S_ISDIR(st.st_mode)};
+}
+
 Listing listDirectory(const std::filesystem::path& path) {
     Listing listing;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        listing.error = errno;
-        return listing;
-    }
-    DIR* dir = ::fdopendir(fd);
+    DIR* dir = ::opendir(path.c_str());
     if (dir == nullptr) {
         listing.error = errno;
-        ::close(fd);
         return listing;
     }
+    const int fd = ::dirfd(dir);
     while (true) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
@@ -127,12 +136,18 @@ Listing listDirectory(const std::filesystem::path& path) {
         if (name == "." || name == "..") continue;
         DirectoryEntry e;
         e.name = std::string(name);
-        struct stat st {};
-        // Links are followed: a link to a file is that file, as far as DOS can tell.
-        if (::fstatat(fd, entry->d_name, &st, 0) == 0) {
-            e.isDirectory = S_ISDIR(st.st_mode);
-            e.isRegular = S_ISREG(st.st_mode);
-            e.identity = {st.st_dev, st.st_ino};
+        // The listing tells the kind of most entries; only links, and entries of file systems
+        // that do not say, need a look of their own. Links are followed: a link to a file is
+        // that file, as far as DOS can tell.
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(fd, entry->d_name, &st, 0) == 0) {
+                e.isDirectory = S_ISDIR(st.st_mode);
+                e.isRegular = S_ISREG(st.st_mode);
+            }
+        } else {
+            e.isDirectory = entry->d_type == DT_DIR;
+            e.isRegular = entry->d_type == DT_REG;
         }
         listing.entries.push_back(std::move(e));
     }

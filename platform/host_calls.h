@@ -44,11 +44,21 @@ FileIdentity identityOf(int fd);
 // Removes a file; a read-only file (write permission bits clear) is refused with EACCES.
 int removeFile(const std::filesystem::path& path);
 
+// Where the file at `path` lives, links followed; {} when the host cannot tell.
+FileIdentity identityAt(const std::filesystem::path& path);
+
+// What the host has at `path`: `error` is 0 when there is an entry of that name (ENOENT: there is
+// none). Links are followed for the kind; a link that leads nowhere is no directory.
+struct EntryKind {
+    int error = 0;
+    bool isDirectory = false;
+};
+EntryKind lookAt(const std::filesystem::path& path);
+
 struct DirectoryEntry {
     std::string name; // the host's name, UTF-8
-    bool isDirectory = false;
+    bool isDirectory = false; // links followed, as for the kinds below
     bool isRegular = false;
-    FileIdentity identity;
 };
 // The entries of a directory in the order the host lists them, without "." and "..".
 // `error` is 0 or the errno of the refusal.

@@ -30,7 +30,10 @@ struct HostName {
     int error = 0;
 };
 
-// Finds the host entry of `components` below `root`. No components: the root itself.
+// Finds the host entry of `components` below `root`. No components: the root itself. A component
+// the host has in its exact spelling, or in capitals, is found with a look at that name alone;
+// only the others take a listing of the directory (so such names are found even where the host
+// would refuse the listing).
 HostName findHostName(const std::filesystem::path& root, const std::vector<std::string>& components);
 
 // The host's name (UTF-8) of a DOS name component, and back. Characters that code page 437

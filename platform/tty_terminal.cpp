@@ -261,7 +261,7 @@ TtyTerminal::TtyTerminal(Clock& clock) {
 
     const char* term = std::getenv("TERM");
     const char* colorterm = std::getenv("COLORTERM");
-    const TerminfoFacts terminfo = terminfoFacts(out);
+    const TerminfoFacts terminfo = terminfoFacts(term ? term : "");
     const int colours = terminfo.colours;
     state_ = std::make_unique<State>(clock, colourDepth(term ? term : "", colorterm ? colorterm : "", colours),
                                      terminfo.backColourErase);

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/terminal.h"
+#include "platform/terminfo.h"
 
 namespace platform {
 
@@ -20,13 +21,6 @@ struct TerminalUnusable {
 // The message for a terminal of this size, or nullopt when it is large enough (0 x 0: a size
 // the terminal does not report, taken as large enough).
 std::optional<std::string> sizeProblem(int rows, int columns);
-
-// What terminfo says of $TERM on `fd`.
-struct TerminfoFacts {
-    int colours = -1;             // the colour count; -1 when terminfo does not know the terminal
-    bool backColourErase = false; // erasing fills with the background colour in force (bce)
-};
-TerminfoFacts terminfoFacts(int fd);
 
 class TtyTerminal final : public Terminal {
 public:

@@ -7,7 +7,6 @@ packages=(
   cmake make g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev tmux
-  libncurses-dev
   libsdl2-dev libasound2-dev
   sox
   nasm dosbox

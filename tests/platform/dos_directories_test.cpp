@@ -55,6 +55,37 @@ TEST_F(DeleteFiles, MatchesAreDeletedInListingOrderUntilAnOpenOne) {
     EXPECT_FALSE(fs::exists(game() / "A3.LAB"));
 }
 
+TEST_F(DeleteFiles, LinksCountAsWhatTheyLeadTo) {
+    writeFile(game() / "real.lab", "r");
+    fs::create_symlink("real.lab", game() / "link.lab");
+    fs::create_directory(game() / "sub");
+    writeFile(game() / "sub" / "inner.lab", "i");
+    fs::create_directory_symlink("sub", game() / "dirlink.lab");
+    fs::create_symlink("nowhere", game() / "gone.lab");
+    writeFile(game() / "GONE.LAB", "g");
+
+    // Neither spelling is the host's: found by the listing, the link to a directory leads on.
+    dos().openFile("Dirlink.lab\\INNER.lab", OpenMode::input, 1);
+    EXPECT_EQ(dos().readByte(1), 'i');
+    dos().closeFile(1);
+    // The file open through its link is the file the other name stands for.
+    dos().openFile("LINK.LAB", OpenMode::input, 1);
+    EXPECT_EQ(failureOf([&] { dos().deleteFiles("real.lab"); }), 55);
+    dos().closeFile(1);
+    // A link that leads nowhere is there all the same: spelt exactly, it wins and cannot be read.
+    EXPECT_EQ(failureOf([&] { dos().openFile("gone.lab", OpenMode::input, 1); }), 53);
+    dos().openFile("Gone.lab", OpenMode::input, 1);
+    EXPECT_EQ(dos().readByte(1), 'g');
+    dos().closeFile(1);
+
+    dos().deleteFiles("*.lab"); // the files and the link to a file; not the others
+    EXPECT_FALSE(fs::exists(game() / "GONE.LAB"));
+    EXPECT_FALSE(fs::exists(game() / "real.lab"));
+    EXPECT_FALSE(fs::is_symlink(game() / "link.lab"));
+    EXPECT_TRUE(fs::is_symlink(game() / "dirlink.lab"));
+    EXPECT_TRUE(fs::is_symlink(game() / "gone.lab"));
+}
+
 class ChangeDirectory : public dostest::GameDirectoryTest {};
 
 TEST_F(ChangeDirectory, TheCurrentDirectoryOfTheDriveChanges) {

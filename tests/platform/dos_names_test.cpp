@@ -1,4 +1,5 @@
 // The resolver of DOS names, the wildcard match and the case-insensitive choice of host names.
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/host_names.h"
 
@@ -128,6 +129,24 @@ TEST(MatchHostName, HostNamesInUtf8MatchCodePage437Names) {
     const std::vector<std::string> names{"m\xC3\xBCnze.lab"}; // "münze.lab" in UTF-8
     EXPECT_EQ(platform::matchHostName(names, "M\x9ANZE.LAB"), "m\xC3\xBCnze.lab");
     EXPECT_EQ(platform::matchHostName(names, "m\x81nze.lab"), "m\xC3\xBCnze.lab");
+}
+
+// The host lookup tries the spelling in capitals before it lists a directory, and takes it as
+// the first match in byte order: that holds while no host character that stands for a letter
+// sorts before the host spelling of the letter's capital. 127 is the one exception (its byte
+// sorts before its glyph), and the lookup leaves names with it to the listing.
+TEST(MatchHostName, NoHostSpellingSortsBeforeTheCapitalsOfItsLetter) {
+    auto check = [](const std::string& host, unsigned char code) {
+        const std::string capital = platform::dosUpper(std::string(1, static_cast<char>(code)));
+        if (static_cast<unsigned char>(capital[0]) < 32 || capital[0] == '\x7F') return;
+        EXPECT_GE(host, platform::cp437ToUtf8(capital)) << "code " << int(code);
+    };
+    for (char32_t ch = 0; ch <= 0x10FFFF; ++ch) {
+        if (ch >= 0xD800 && ch <= 0xDFFF) continue;
+        check(platform::encodeUtf8(ch), platform::unicodeToCp437(ch).value_or('?'));
+    }
+    for (int byte = 0x80; byte <= 0xFF; ++byte) // bytes that are no UTF-8 stand for '?'
+        check(std::string(1, static_cast<char>(byte)), '?');
 }
 
 } // namespace

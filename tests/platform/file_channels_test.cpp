@@ -133,6 +133,13 @@ TEST_F(FileChannels, NamesAreFoundWithoutRegardToCase) {
     EXPECT_TRUE(fs::exists(game() / "GR\xC3\x96\xC3\x9F" "E.LAB")); // "GRÖßE.LAB"
 }
 
+TEST_F(FileChannels, TheByte127OnTheHostSortsBeforeTheGlyphOf127) {
+    writeFile(game() / "A\x7F", "byte");
+    writeFile(game() / "A\xE2\x8C\x82", "glyph"); // "A⌂", the capitals of the name below
+    dos().openFile("a\x7F", OpenMode::input, 1);
+    EXPECT_EQ(dos().readByte(1), 'b');
+}
+
 TEST_F(FileChannels, AChannelInUseAndAFileOpenForOutputElsewhereGive55) {
     writeFile(game() / "a.lab", "abc");
     fs::create_directory(game() / "Data");
