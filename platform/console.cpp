@@ -94,7 +94,7 @@ void Console::printLine(std::string_view text) {
 }
 
 std::string Console::pollKey() {
-    state_->flush();
+    // A poll does not wait, so it sends nothing: the frame goes out when the flow waits.
     pumpInput();
     if (state_->queue.empty()) return {};
     return state_->takeKey();

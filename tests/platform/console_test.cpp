@@ -151,20 +151,21 @@ TEST_F(ConsoleTest, StandardOutputGoesToTheScreenOrPlainlyElsewhere) {
     EXPECT_EQ(console.screen().cursorRow(), 7);
 }
 
-TEST_F(ConsoleTest, DrawingIsSentAsOneFrameWhenTheFlowLooksAtTheKeyboard) {
+TEST_F(ConsoleTest, DrawingIsSentAsOneFrameWhenTheFlowWaits) {
     const int before = terminal.presents();
     console.clearScreen();
     console.locate(3, 4);
     console.printLine("eins");
+    console.pollKey();
     console.printLine("zwei");
-    EXPECT_EQ(terminal.presents(), before);
-    console.pollKey();
+    EXPECT_EQ(terminal.presents(), before) << "a poll does not wait";
+    console.waitForKeyUntil(clock.now());
     EXPECT_EQ(terminal.presents(), before + 1);
-    console.pollKey();
+    console.waitForKeyUntil(clock.now());
     EXPECT_EQ(terminal.presents(), before + 1) << "nothing new, nothing sent";
     console.printLine("drei");
-    console.waitForKeyUntil(clock.now());
-    EXPECT_EQ(terminal.presents(), before + 2);
+    console.release();
+    EXPECT_EQ(terminal.presents(), before + 2) << "the terminal is given up with everything shown";
 }
 
 TEST_F(ConsoleTest, BeepAndCode7RingTheBell) {
