@@ -372,12 +372,19 @@ bool TtyTerminal::waitForInput(std::optional<Monotonic> deadline) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (fds[0].revents & POLLIN) return true;
         if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            // The terminal is gone: end as a hang-up ends the launcher.
+            // A hung-up terminal reports input for ever and reads as nothing: keep what it still
+            // had, and when nothing is left end as a hang-up ends the launcher.
+            char buffer[4096];
+            const ssize_t n = ::read(s.in, buffer, sizeof buffer);
+            if (n > 0) {
+                s.pending.append(buffer, static_cast<std::size_t>(n));
+                return true;
+            }
             ::raise(SIGHUP);
             return false;
         }
+        if (fds[0].revents & POLLIN) return true;
     }
 }
 
