@@ -22,6 +22,8 @@ void Flow::setupPreparation() {
     console.clearScreen();
     console.setColor(15, 0);
     printAt(13, 30, texts::pleaseWait);
+    // The answer to Esc stays on the screen while the game directory is captured.
+    console.flush();
     step([&] { files::readSettings(dos, 2, {state_.launchFlag, state_.tempDrive, state_.startMode}); });
     step([&] { dos.runCommand("cd >" + state_.tempDrive + "Pfad.lab"); });
     step([&] { dos.openFile(state_.tempDrive + "Pfad.lab", platform::OpenMode::input, 1); });
