@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/tmpfs.h"
+
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -28,32 +30,7 @@ using testing_support::cp437;
 using testing_support::FlowHarness;
 namespace keys = testing_support::keys;
 
-// A tmpfs mounted for one run and unmounted when the run is over.
-class Tmpfs {
-public:
-    Tmpfs(const fs::path& where, const std::string& options, unsigned long flags) : where_(where) {
-        fs::create_directories(where);
-        if (::mount("varnok-test", where.c_str(), "tmpfs", flags, options.c_str()) == 0)
-            mounted_ = true;
-        else
-            error_ = errno;
-    }
-    ~Tmpfs() {
-        if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
-    }
-    Tmpfs(const Tmpfs&) = delete;
-    Tmpfs& operator=(const Tmpfs&) = delete;
-    bool mounted() const { return mounted_; }
-    std::string why() const {
-        return "mounting a tmpfs is not permitted here (" + std::string(std::strerror(error_)) +
-               "); this drive condition needs root";
-    }
-
-private:
-    fs::path where_;
-    bool mounted_ = false;
-    int error_ = 0;
-};
+using testing_support::Tmpfs;
 
 // One run of the flow: the harness, the media mounted for it (unmounted first), and why the
 // run cannot be made here, if it cannot.

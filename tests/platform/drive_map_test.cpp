@@ -4,6 +4,7 @@
 #include "dos_fixture.h"
 
 #include "platform/drive_map.h"
+#include "support/tmpfs.h"
 
 #include <cerrno>
 #include <cstring>
@@ -160,35 +161,7 @@ TEST_F(DriveLinks, UnmappedAndUnmountedDrivesFailAsDosDrivesDo) {
     EXPECT_TRUE(fs::exists(scratch_.path() / "unmounted" / "TEST.LAB"));
 }
 
-// A tmpfs mounted for one test; tests skip where the host does not let them mount.
-class Tmpfs {
-public:
-    Tmpfs(const fs::path& where, const std::string& options, unsigned long flags = 0) : where_(where) {
-        fs::create_directories(where);
-        if (::mount("varnok-test", where.c_str(), "tmpfs", flags, options.c_str()) == 0)
-            mounted_ = true;
-        else
-            error_ = errno;
-    }
-    ~Tmpfs() {
-        if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
-    }
-    Tmpfs(const Tmpfs&) = delete;
-    Tmpfs& operator=(const Tmpfs&) = delete;
-    bool mounted() const { return mounted_; }
-    std::string why() const {
-        return "mounting a tmpfs is not permitted here (" + std::string(std::strerror(error_)) +
-               "); these drive conditions need root";
-    }
-    bool remountReadOnly() {
-        return ::mount(nullptr, where_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-private:
-    fs::path where_;
-    bool mounted_ = false;
-    int error_ = 0;
-};
+using testing_support::Tmpfs;
 
 class MountedDrives : public DriveLinks {};
 
