@@ -13,6 +13,8 @@
 //     expectCleanEnd(session, ExitStatus::exited(0));
 #pragma once
 
+#include "support/fx_sound_file.h"
+
 #include "support/temp_dir.h"
 #include "support/vterm_session.h"
 
@@ -82,8 +84,6 @@ private:
 std::string settingsRecords(std::string_view launchFlag, std::string_view tempDrive, std::string_view mode);
 // A coin file's bytes: 100 records of the integer 0.
 std::string coinFileRecords();
-// Bytes of an FX sound file: magic, version, record count n, then `present` records of 50 bytes.
-std::string fxSoundFile(int declared, int present, std::string_view magic = "SL", std::string_view version = "10");
 // The name of coin file k, "Muenze<k>.lab".
 std::string coinFileName(int k);
 

@@ -1,5 +1,7 @@
 #include "support/flow_harness.h"
 
+#include "support/fx_sound_file.h"
+
 #include <chrono>
 
 #include "platform/cp437.h"
@@ -37,15 +39,7 @@ void FlowHarness::writeSettings(std::string_view launchFlag, std::string_view te
 
 std::string FlowHarness::fxFile(int declared, int present, std::string_view magic,
                                 std::string_view version) {
-    std::string bytes(magic);
-    bytes += version;
-    bytes += static_cast<char>(declared & 0xFF);
-    bytes += static_cast<char>((declared >> 8) & 0xFF);
-    for (int k = 1; k <= present; ++k) {
-        bytes += std::string(30, static_cast<char>(k));
-        bytes += std::string(20, 'n');
-    }
-    return bytes;
+    return fxSoundFile(declared, present, magic, version);
 }
 
 void FlowHarness::typeAt(double seconds, std::string_view bytes) {
