@@ -5,7 +5,7 @@ BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build build-san build-fuzz test test-fast fuzz fuzz-ci demo bench clean
+.PHONY: all deps build build-san build-fuzz check-layers test test-fast fuzz fuzz-ci demo bench clean
 
 all: build
 
@@ -32,9 +32,13 @@ $(BUILD_FUZZ)/CMakeCache.txt:
 build-fuzz: deps $(BUILD_FUZZ)/CMakeCache.txt
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)
 
-# Every test, then the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# then a short pass of each fuzz target.
-test: build build-san
+# Every include against the allowed arrows between layers and subsystems (HACKING.md).
+check-layers:
+	@tools/check_layers.sh
+
+# The layer check, every test, then the same tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then a short pass of each fuzz target.
+test: check-layers build build-san
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
@@ -53,7 +57,7 @@ fuzz-ci: build-fuzz
 	tools/fuzz.sh $(BUILD_FUZZ) $(FUZZ_CI_SECONDS) fresh $(FUZZ_TARGETS)
 
 # Only the plain build's tests: quicker while working.
-test-fast: build
+test-fast: check-layers build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # A fresh scratch copy of the example game directory, so the one in the repository never changes.

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/music.h"
-#include "platform/sdl_audio.h"
-#include "platform/speaker.h"
+#include "platform/clock/clock.h"
+#include "platform/sound/music.h"
+#include "platform/sound/sdl_audio.h"
+#include "platform/sound/speaker.h"
 
 namespace bench {
 namespace {

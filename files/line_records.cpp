@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "files/number_text.h"
-#include "platform/dos.h"
-#include "platform/failure.h"
+#include "platform/dos/dos.h"
+#include "platform/host/failure.h"
 
 namespace files {
 namespace {

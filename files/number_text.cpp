@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/failure.h"
+#include "platform/host/failure.h"
 
 namespace files {
 

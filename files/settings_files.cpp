@@ -2,8 +2,8 @@
 #include "files/settings_files.h"
 
 #include "files/line_records.h"
-#include "platform/dos.h"
-#include "platform/failure.h"
+#include "platform/dos/dos.h"
+#include "platform/host/failure.h"
 
 namespace files {
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/line_editor.h"
-#include "platform/screen.h"
+#include "platform/console/line_editor.h"
+#include "platform/console/screen.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "files/line_records.h"
-#include "platform/dos.h"
-#include "platform/failure.h"
+#include "platform/dos/dos.h"
+#include "platform/host/failure.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "files/number_text.h"
-#include "platform/failure.h"
+#include "platform/host/failure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view field(reinterpret_cast<const char*>(data), size);

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "launcher/texts.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/speaker.h"
-#include "platform/timing.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos.h"
+#include "platform/sound/speaker.h"
+#include "platform/clock/time_of_day.h"
 
 namespace launcher {
 

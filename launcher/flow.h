@@ -8,7 +8,7 @@
 #include "launcher/failure_handling.h"
 #include "launcher/host.h"
 #include "launcher/launcher_state.h"
-#include "platform/failure.h"
+#include "platform/host/failure.h"
 
 namespace launcher {
 

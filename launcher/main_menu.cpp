@@ -2,9 +2,9 @@
 #include "files/settings_files.h"
 #include "launcher/flow.h"
 #include "launcher/texts.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/timing.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos.h"
+#include "platform/console/timing_sleep.h"
 
 namespace launcher {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "launcher/flow.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/sdl_audio.h"
-#include "platform/speaker.h"
-#include "platform/tty_terminal.h"
+#include "platform/clock/clock.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos.h"
+#include "platform/sound/sdl_audio.h"
+#include "platform/sound/speaker.h"
+#include "platform/console/tty_terminal.h"
 
 namespace launcher {
 

@@ -2,9 +2,9 @@
 #include "files/settings_files.h"
 #include "launcher/flow.h"
 #include "launcher/texts.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/speaker.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos.h"
+#include "platform/sound/speaker.h"
 
 namespace launcher {
 

@@ -2,8 +2,8 @@
 #include "files/settings_files.h"
 #include "launcher/flow.h"
 #include "launcher/texts.h"
-#include "platform/console.h"
-#include "platform/dos.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos.h"
 
 namespace launcher {
 

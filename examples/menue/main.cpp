@@ -3,9 +3,9 @@
 // waits for Enter, leaves the end marker "ende.lab" on the temp drive and ends, as the game
 // does when a game run is over. It reads its files through the same DOS layer and drive map
 // as the launcher.
-#include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/failure.h"
+#include "platform/host/cp437.h"
+#include "platform/dos/dos.h"
+#include "platform/host/failure.h"
 
 #include <cstdio>
 #include <iostream>

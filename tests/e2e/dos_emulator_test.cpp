@@ -3,7 +3,7 @@
 // checks them and leaves the end marker, the emulator ends; the next start cleans up.
 // DOSBox runs headless (SDL's dummy video and audio drivers) with a private home directory, so
 // that the player's own emulator settings are never touched.
-#include "platform/dos_emulator.h"
+#include "platform/dos/dos_emulator.h"
 #include "support/temp_dir.h"
 #include "support/vterm_session.h"
 

@@ -8,8 +8,8 @@
 
 #include "files/number_text.h"
 #include "files/settings_files.h"
-#include "platform/dos.h"
-#include "platform/failure.h"
+#include "platform/dos/dos.h"
+#include "platform/host/failure.h"
 #include "support/failure_of.h"
 #include "support/temp_dir.h"
 

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "platform/failure.h"
+#include "platform/host/failure.h"
 
 namespace testing_support {
 

@@ -1,7 +1,7 @@
 // A virtual clock: time passes only when the code under test sleeps or a test advances it.
 #pragma once
 
-#include "platform/clock.h"
+#include "platform/clock/clock.h"
 
 namespace testing_support {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen.h"
-#include "platform/terminal.h"
+#include "platform/console/screen.h"
+#include "platform/console/terminal.h"
 #include "support/fake_clock.h"
 
 namespace testing_support {

@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "platform/cp437.h"
-#include "platform/screen.h"
+#include "platform/host/cp437.h"
+#include "platform/console/screen.h"
 
 namespace testing_support {
 

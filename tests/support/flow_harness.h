@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "launcher/flow.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/speaker.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos.h"
+#include "platform/sound/speaker.h"
 #include "support/fake_clock.h"
 #include "support/fake_terminal.h"
 #include "support/recording_audio.h"

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/audio_output.h"
-#include "platform/clock.h"
+#include "platform/sound/audio_output.h"
+#include "platform/clock/clock.h"
 
 namespace testing_support {
 

@@ -1,0 +1,83 @@
+// The PC's 80x25 colour text screen and keyboard, as the launcher's flow sees them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/clock/clock.h"
+
+namespace platform {
+
+class Screen;
+class Terminal;
+
+// Thrown by inputLine on Ctrl+C or Ctrl+Break, after "*Unterbrochen*" has been written. Not a
+// failure: the launcher ends with the key prompt and exit code 0.
+struct Interrupted {};
+
+class Console {
+public:
+    Console(Terminal& terminal, Clock& clock);
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    void setTextMode();
+    // Fails with 5 when the display cannot show mode 13h; nothing changes then.
+    void setGraphicsMode13();
+    void clearScreen();
+    // Fails with 5 outside foreground 0-31, background 0-15.
+    void setColor(int foreground);
+    void setColor(int foreground, int background);
+    // Fails with 5 outside row 1-25, column 1-80, cursorShown 0-1.
+    void locate(int row, int column);
+    void locate(int row, int column, int cursorShown);
+    void printLine(std::string_view text);
+    // Never waits: the empty value, one character, or character 0 and a scan code.
+    std::string pollKey();
+    // The line editor. Throws Interrupted on Ctrl+C / Ctrl+Break.
+    std::string inputLine(std::string_view prompt);
+
+    // Writes text at the cursor as the standard output does: no fit rule, no colour or position
+    // set, CR and LF act. When standard output is not the terminal, the text goes there plainly.
+    void writeStandardOutput(std::string_view text);
+    // Whether standard input and standard output are both the terminal.
+    bool standardStreamsAreTerminal() const;
+
+    // Waiting without burning the processor. Each blocks in the kernel.
+    // Until a key is in the queue; takes nothing.
+    void waitForKey();
+    // Until a key is in the queue or the monotonic clock reaches `deadline`; true for a key.
+    bool waitForKeyUntil(Monotonic deadline);
+    // Reads what the terminal has sent into the key queue, without waiting.
+    void pumpInput();
+    // Key presses read from the terminal so far, those without a key value (Shift, Ctrl or Alt
+    // alone) included; a sleep ends when this grows.
+    std::uint64_t keyPresses() const;
+    // Until the terminal sends something or `deadline` passes (nullopt: no limit); true for input.
+    bool waitForInput(std::optional<Monotonic> deadline);
+
+    // Sends what has been drawn and not yet shown. Drawing is sent as one frame whenever the
+    // console reads keys or waits; the flow calls this before it waits elsewhere (a sleep on the
+    // clock, a tune).
+    void flush();
+
+    // Sound the beep (code 7, the line editor's refusal).
+    void beep();
+
+    const Screen& screen() const;
+
+    // Gives the terminal back as it was found (before the hand-off and at every end).
+    void release();
+    // Takes the terminal again after release (the host refused to run the game program).
+    void reclaim();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace platform

@@ -1,0 +1,386 @@
+// The key decoder: xterm, Linux console, rxvt, tmux and screen sequences, the kitty keyboard
+// protocol and UTF-8 text, turned into PC key values.
+#include "platform/console/key_decoder.h"
+
+#include <array>
+#include <cctype>
+#include <cstdint>
+
+#include "platform/host/cp437.h"
+
+namespace platform {
+namespace {
+
+// The keys that have no character, with the PC scan codes they give alone, with Shift, with
+// Ctrl and with Alt (the PC's enhanced keyboard; Alt wins over Ctrl, Ctrl over Shift).
+struct ExtendedKey {
+    int plain, shift, ctrl, alt;
+};
+enum Key : std::uint8_t {
+    up, down, left, right, home, end, pageUp, pageDown, insert, del,
+    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+    shiftTab, keyCount
+};
+constexpr std::array<ExtendedKey, keyCount> extendedKeys{{
+    {72, 72, 141, 152},   {80, 80, 145, 160},   {75, 75, 115, 155},   {77, 77, 116, 157},
+    {71, 71, 119, 151},   {79, 79, 117, 159},   {73, 73, 132, 153},   {81, 81, 118, 161},
+    {82, 82, 146, 162},   {83, 83, 147, 163},
+    {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},    {62, 87, 97, 107},
+    {63, 88, 98, 108},    {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111},
+    {67, 92, 102, 112},   {68, 93, 103, 113},   {133, 135, 137, 139}, {134, 136, 138, 140},
+    {15, 15, 15, 15},
+}};
+
+constexpr int shiftBit = 1, altBit = 2, ctrlBit = 4;
+
+// How a terminal writes a key: CSI <final>, CSI <number> ~, SS3 <final>, or the Linux
+// console's CSI [ <final> for F1-F5. Modifiers come from the parameters, except where the
+// form itself carries them (rxvt's SS3 a-d, CSI a-d).
+enum class Form : std::uint8_t { csi, tilde, ss3, linuxFunction };
+struct Sequence {
+    Form form;
+    int id;
+    Key key;
+    int modifiers;
+};
+constexpr Sequence sequenceTable[] = {
+    {Form::csi, 'A', up, 0},         {Form::csi, 'B', down, 0},       {Form::csi, 'C', right, 0},
+    {Form::csi, 'D', left, 0},       {Form::csi, 'H', home, 0},       {Form::csi, 'F', end, 0},
+    {Form::csi, 'P', f1, 0},         {Form::csi, 'Q', f2, 0},         {Form::csi, 'R', f3, 0},
+    {Form::csi, 'S', f4, 0},         {Form::csi, 'Z', shiftTab, 0},
+    {Form::csi, 'a', up, shiftBit},  {Form::csi, 'b', down, shiftBit}, {Form::csi, 'c', right, shiftBit},
+    {Form::csi, 'd', left, shiftBit},
+    {Form::ss3, 'A', up, 0},         {Form::ss3, 'B', down, 0},       {Form::ss3, 'C', right, 0},
+    {Form::ss3, 'D', left, 0},       {Form::ss3, 'H', home, 0},       {Form::ss3, 'F', end, 0},
+    {Form::ss3, 'P', f1, 0},         {Form::ss3, 'Q', f2, 0},         {Form::ss3, 'R', f3, 0},
+    {Form::ss3, 'S', f4, 0},
+    {Form::ss3, 'a', up, ctrlBit},   {Form::ss3, 'b', down, ctrlBit}, {Form::ss3, 'c', right, ctrlBit},
+    {Form::ss3, 'd', left, ctrlBit},
+    {Form::tilde, 1, home, 0},       {Form::tilde, 2, insert, 0},     {Form::tilde, 3, del, 0},
+    {Form::tilde, 4, end, 0},        {Form::tilde, 5, pageUp, 0},     {Form::tilde, 6, pageDown, 0},
+    {Form::tilde, 7, home, 0},       {Form::tilde, 8, end, 0},
+    {Form::tilde, 11, f1, 0},        {Form::tilde, 12, f2, 0},        {Form::tilde, 13, f3, 0},
+    {Form::tilde, 14, f4, 0},        {Form::tilde, 15, f5, 0},        {Form::tilde, 17, f6, 0},
+    {Form::tilde, 18, f7, 0},        {Form::tilde, 19, f8, 0},        {Form::tilde, 20, f9, 0},
+    {Form::tilde, 21, f10, 0},       {Form::tilde, 23, f11, 0},       {Form::tilde, 24, f12, 0},
+    {Form::linuxFunction, 'A', f1, 0}, {Form::linuxFunction, 'B', f2, 0},
+    {Form::linuxFunction, 'C', f3, 0}, {Form::linuxFunction, 'D', f4, 0},
+    {Form::linuxFunction, 'E', f5, 0},
+};
+
+std::string extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+
+std::string keyValue(Key key, int modifiers) {
+    const auto& k = extendedKeys[key];
+    if (modifiers & altBit) return extended(k.alt);
+    if (modifiers & ctrlBit) return extended(k.ctrl);
+    if (modifiers & shiftBit) return extended(k.shift);
+    return extended(k.plain);
+}
+
+std::optional<std::string> lookUp(Form form, int id, int modifiers) {
+    for (const auto& s : sequenceTable)
+        if (s.form == form && s.id == id) return keyValue(s.key, modifiers | s.modifiers);
+    return std::nullopt;
+}
+
+// Alt with a key that has a character: the PC gives 0 and the scan code of the key.
+std::optional<std::string> altValue(char32_t ch) {
+    static constexpr std::string_view letterScans = "\x1e\x30\x2e\x20\x12\x21\x22\x23\x17\x24\x25\x26\x32"
+                                                    "\x31\x18\x19\x10\x13\x1f\x14\x16\x2f\x11\x2d\x15\x2c";
+    if (ch >= 'A' && ch <= 'Z') ch = ch - 'A' + 'a';
+    if (ch >= 'a' && ch <= 'z') return extended(letterScans[ch - 'a']);
+    if (ch >= '1' && ch <= '9') return extended(120 + static_cast<int>(ch - '1'));
+    if (ch == '0') return extended(129);
+    if (ch == '-') return extended(130);
+    if (ch == '=') return extended(131);
+    if (ch == 0x7F || ch == 8) return extended(14); // Alt+Backspace
+    if (ch == 13) return extended(28);              // Alt+Enter
+    if (ch == 9) return extended(165);              // Alt+Tab
+    return std::nullopt;
+}
+
+std::string character(char32_t ch) {
+    // Characters the code page lacks are presses without a key value.
+    const auto code = unicodeToCp437(ch);
+    return code ? std::string(1, static_cast<char>(*code)) : std::string{};
+}
+
+// A control byte or a printable ASCII byte as the PC gives it.
+std::string plainByte(unsigned char byte) {
+    if (byte == 0x7F || byte == 0x08) return "\x08"; // Backspace, in both of its forms
+    if (byte == 0x00) return extended(3);             // Ctrl+Space / Ctrl+@
+    return std::string(1, static_cast<char>(byte));
+}
+
+KeyEvent keyEvent(std::string value) {
+    KeyEvent e;
+    e.value = std::move(value);
+    return e;
+}
+
+std::optional<KeyEvent> asKey(std::optional<std::string> value) {
+    if (!value) return std::nullopt;
+    return keyEvent(std::move(*value));
+}
+
+// One parameter of a CSI sequence: its colon-separated parts ("97:65" -> 97, 65).
+struct Parameter {
+    std::vector<int> parts;
+    int get(std::size_t i, int fallback) const {
+        return i < parts.size() && parts[i] >= 0 ? parts[i] : fallback;
+    }
+};
+
+std::vector<Parameter> parseParameters(std::string_view text) {
+    std::vector<Parameter> params(1);
+    params.back().parts.push_back(-1);
+    for (char c : text) {
+        if (c == ';') {
+            params.emplace_back();
+            params.back().parts.push_back(-1);
+        } else if (c == ':') {
+            params.back().parts.push_back(-1);
+        } else if (c >= '0' && c <= '9') {
+            int& v = params.back().parts.back();
+            if (v < 0) v = 0;
+            if (v < 10'000'000) v = v * 10 + (c - '0');
+        }
+    }
+    return params;
+}
+
+// Modifier bits of a `1 + bits` parameter; Caps Lock and Num Lock are masked out.
+int modifierBits(const std::vector<Parameter>& params, std::size_t index) {
+    if (index >= params.size()) return 0;
+    const int m = params[index].get(0, 1);
+    return m > 0 ? (m - 1) & ~(64 | 128) : 0;
+}
+
+bool isRelease(const std::vector<Parameter>& params, std::size_t index) {
+    return index < params.size() && params[index].get(1, 1) == 3;
+}
+
+// A key of the kitty keyboard protocol: CSI code[:shifted[:base]] ; modifiers[:event] ; text u.
+std::optional<KeyEvent> kittyKey(const std::vector<Parameter>& params) {
+    if (isRelease(params, 1)) return std::nullopt;
+    const int code = params[0].get(0, 0);
+    const int mods = modifierBits(params, 1);
+    const bool ctrl = mods & ctrlBit, alt = mods & altBit, shift = mods & shiftBit;
+
+    // The keypad keys have numbers of their own; give them what the PC keypad gives.
+    if (code >= 57399 && code <= 57408) return keyEvent(std::string(1, static_cast<char>('0' + code - 57399)));
+    if (code >= 57409 && code <= 57413) return keyEvent(std::string(1, "./*-+"[code - 57409]));
+    if (code == 57414) return keyEvent("\r");
+    if (code == 57415) return keyEvent("=");
+    if (code >= 57417 && code <= 57426) {
+        static constexpr Key keypad[] = {left, right, up, down, pageUp, pageDown, home, end, insert, del};
+        return keyEvent(keyValue(keypad[code - 57417], mods));
+    }
+    if (code == 57362 && ctrl) return keyEvent(extended(0)); // Ctrl+Pause: Ctrl+Break
+    // Modifiers and locks alone, and the other keys of the private-use area: a press without
+    // a key value.
+    if (code >= 57344 && code <= 63743) return keyEvent("");
+
+    switch (code) {
+    case 27: return keyEvent("\x1b");
+    case 13: return keyEvent(alt ? extended(28) : "\r");
+    case 9: return keyEvent(shift ? extended(15) : alt ? extended(165) : "\t");
+    case 127:
+    case 8: return keyEvent(alt ? extended(14) : "\x08");
+    default: break;
+    }
+
+    const auto ch = static_cast<char32_t>(code);
+    if (alt && !ctrl) {
+        if (auto v = altValue(ch)) return keyEvent(*v);
+    }
+    if (ctrl) {
+        if (ch >= 'a' && ch <= 'z') return keyEvent(std::string(1, static_cast<char>(ch - 'a' + 1)));
+        if (ch == '[') return keyEvent("\x1b");
+        if (ch == '\\') return keyEvent("\x1c");
+        if (ch == ']') return keyEvent("\x1d");
+        if (ch == ' ' || ch == '@' || ch == '2') return keyEvent(extended(3));
+    }
+    // The text the key produces, when the terminal reports it, beats guessing the layout.
+    if (params.size() > 2 && params[2].get(0, 0) > 0) return keyEvent(character(static_cast<char32_t>(params[2].get(0, 0))));
+    if (shift) {
+        const int shifted = params[0].get(1, 0);
+        if (shifted > 0) return keyEvent(character(static_cast<char32_t>(shifted)));
+        if (ch >= 'a' && ch <= 'z') return keyEvent(character(ch - 'a' + 'A'));
+    }
+    return keyEvent(character(ch));
+}
+
+std::optional<KeyEvent> interpretCsi(char marker, std::string_view paramText, char final) {
+    const auto params = parseParameters(paramText);
+    const bool noParams = paramText.empty();
+    if (marker == '?') {
+        if (final == 'u') {
+            KeyEvent e;
+            e.kind = KeyEvent::Kind::kittyFlags;
+            e.first = params[0].get(0, 0);
+            return e;
+        }
+        if (final == 'c') {
+            KeyEvent e;
+            e.kind = KeyEvent::Kind::deviceAttributes;
+            return e;
+        }
+        return std::nullopt;
+    }
+    if (marker != 0) return std::nullopt;
+    if (final == 'R' && params.size() == 2) {
+        KeyEvent e;
+        e.kind = KeyEvent::Kind::cursorPosition;
+        e.first = params[0].get(0, 1);
+        e.second = params[1].get(0, 1);
+        return e;
+    }
+    if (final == 'u') return kittyKey(params);
+    if (final == '~' || final == '^' || final == '@' || final == '$') {
+        if (isRelease(params, 1)) return std::nullopt;
+        int mods = modifierBits(params, 1);
+        // rxvt marks the modifiers in the final byte.
+        if (final == '^') mods |= ctrlBit;
+        if (final == '@') mods |= ctrlBit | shiftBit;
+        if (final == '$') mods |= shiftBit;
+        if (auto v = lookUp(Form::tilde, params[0].get(0, 0), mods)) return keyEvent(*v);
+        return std::nullopt;
+    }
+    if (!noParams && params[0].get(0, 1) != 1) return std::nullopt;
+    if (isRelease(params, 1)) return std::nullopt;
+    if (auto v = lookUp(Form::csi, final, modifierBits(params, 1))) return keyEvent(*v);
+    return std::nullopt;
+}
+
+enum class State : std::uint8_t { complete, incomplete };
+struct Parsed {
+    State state;
+    std::size_t length = 0;
+    std::optional<KeyEvent> event;
+};
+
+Parsed done(std::size_t length, std::optional<KeyEvent> event) { return {State::complete, length, std::move(event)}; }
+constexpr Parsed waiting{State::incomplete, 0, std::nullopt};
+
+Parsed parseCsi(std::string_view s) {
+    // s starts with ESC [.
+    if (s.size() < 3) return waiting;
+    if (s[2] == '[') {
+        if (s.size() < 4) return waiting;
+        return done(4, asKey(lookUp(Form::linuxFunction, s[3], 0)));
+    }
+    std::size_t i = 2;
+    char marker = 0;
+    if (s[i] >= 0x3C && s[i] <= 0x3F) marker = s[i++];
+    const std::size_t paramStart = i;
+    constexpr std::size_t longest = 64;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if ((c >= '0' && c <= '9') || c == ';' || c == ':') {
+            ++i;
+            continue;
+        }
+        if (c == '$' || (c >= 0x40 && c <= 0x7E))
+            return done(i + 1, interpretCsi(marker, s.substr(paramStart, i - paramStart), static_cast<char>(c)));
+        if (c >= 0x20 && c <= 0x2F) {
+            ++i; // an intermediate byte: no key of ours has one
+            continue;
+        }
+        // A byte that cannot be in a sequence: what came before was no sequence.
+        return done(i, std::nullopt);
+    }
+    if (s.size() > longest) return done(s.size(), std::nullopt);
+    return waiting;
+}
+
+// The expected length of a UTF-8 character from its first byte; 0 for a byte that starts none.
+std::size_t utf8Length(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+Parsed parseOne(std::string_view s) {
+    const auto b = static_cast<unsigned char>(s[0]);
+    if (b == 0x1B) {
+        if (s.size() < 2) return waiting;
+        const auto next = static_cast<unsigned char>(s[1]);
+        if (next == '[') return parseCsi(s);
+        if (next == 'O') {
+            if (s.size() < 3) return waiting;
+            const char f = s[2];
+            // The keypad in application mode: SS3 p..y are 0..9, SS3 j..o the operators.
+            if (f >= 'p' && f <= 'y') return done(3, keyEvent(std::string(1, static_cast<char>('0' + f - 'p'))));
+            if (f >= 'j' && f <= 'o') return done(3, keyEvent(std::string(1, "*+,-./"[f - 'j'])));
+            if (f == 'M') return done(3, keyEvent("\r"));
+            return done(3, asKey(lookUp(Form::ss3, f, 0)));
+        }
+        // ESC before a key is how most terminals send Alt with it.
+        if (next != 0x1B && next < 0x80) {
+            if (auto v = altValue(next)) return done(2, keyEvent(*v));
+            if (next >= 0x20) return done(2, keyEvent(plainByte(next)));
+        }
+        return done(1, keyEvent("\x1b"));
+    }
+    if (b < 0x80) return done(1, keyEvent(plainByte(b)));
+    if (auto ch = decodeUtf8(s)) return done(ch->length, keyEvent(character(ch->ch)));
+    const auto expected = utf8Length(b);
+    if (expected > s.size()) {
+        bool prefix = true;
+        for (std::size_t i = 1; i < s.size(); ++i)
+            if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) prefix = false;
+        if (prefix) return waiting;
+    }
+    // A byte that is no UTF-8: a terminal sending 8-bit Latin-1.
+    return done(1, keyEvent(character(b)));
+}
+
+// The first byte of held bytes given up: ESC is the Esc key, anything else a byte of its own.
+Parsed giveUpOne(std::string_view s) {
+    const auto b = static_cast<unsigned char>(s[0]);
+    if (b == 0x1B) return done(1, keyEvent("\x1b"));
+    return done(1, keyEvent(character(b)));
+}
+
+} // namespace
+
+void KeyDecoder::decode(bool giveUp) {
+    while (!buffer_.empty()) {
+        auto parsed = parseOne(buffer_);
+        if (parsed.state == State::incomplete) {
+            if (!giveUp) return;
+            parsed = giveUpOne(buffer_);
+        }
+        if (parsed.event) {
+            parsed.event->raw = buffer_.substr(0, parsed.length);
+            ready_.push_back(std::move(*parsed.event));
+        }
+        buffer_.erase(0, parsed.length);
+    }
+}
+
+void KeyDecoder::feed(std::string_view bytes, Monotonic now) {
+    if (bytes.empty()) return;
+    // Bytes held from before that waited long enough are given up before the new ones come.
+    if (!buffer_.empty() && now - lastFeed_ >= escapeWait) decode(true);
+    buffer_.append(bytes);
+    lastFeed_ = now;
+    decode(false);
+}
+
+std::vector<KeyEvent> KeyDecoder::take(Monotonic now) {
+    if (!buffer_.empty() && now - lastFeed_ >= escapeWait) decode(true);
+    std::vector<KeyEvent> events;
+    events.swap(ready_);
+    return events;
+}
+
+std::optional<Monotonic> KeyDecoder::holdDeadline() const {
+    if (buffer_.empty()) return std::nullopt;
+    return lastFeed_ + escapeWait;
+}
+
+} // namespace platform

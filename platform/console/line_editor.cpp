@@ -1,0 +1,198 @@
+// The line editor: overwrite and insert mode, the editing keys of the PC's line input, the echo
+// with wrapping and scrolling, and the reading of the entry as one item.
+#include "platform/console/line_editor.h"
+
+#include <algorithm>
+
+namespace platform {
+namespace {
+
+bool isWordCharacter(unsigned char c) {
+    // Runs of letters and digits, the code page's national letters included.
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           (c >= 128 && c <= 154) || (c >= 160 && c <= 165) || c == 225;
+}
+
+// Extended keys that sound the beep: cursor up and down, the page keys, the Alt combinations.
+bool refusedExtended(int scan) {
+    return scan == 72 || scan == 80 || scan == 73 || scan == 81 || (scan >= 16 && scan <= 25) ||
+           (scan >= 30 && scan <= 38) || (scan >= 44 && scan <= 50) || (scan >= 120 && scan <= 131) ||
+           (scan >= 151 && scan <= 163) || scan == 14 || scan == 28 || scan == 165;
+}
+
+} // namespace
+
+LineEditor::LineEditor(Screen& screen)
+    : screen_(screen), start_{screen.cursorRow(), screen.cursorColumn()} {
+    show();
+}
+
+void LineEditor::scrollArea() {
+    // Scrolling moves the entry up with the rest of the scrolling area.
+    screen_.moveCursor(Screen::scrollingRows, 1);
+    screen_.lineEnd();
+    if (start_.row <= Screen::scrollingRows) --start_.row;
+    for (auto& p : positions_)
+        if (p.row <= Screen::scrollingRows) --p.row;
+}
+
+void LineEditor::show() {
+    positions_.clear();
+    int row = start_.row;
+    int column = start_.column;
+    const std::size_t cells = std::max(text_.size(), shown_);
+    for (std::size_t i = 0; i < cells; ++i) {
+        if (i == text_.size()) positions_.push_back({row, column});
+        if (column == Screen::pendingWrap) {
+            if (row >= Screen::scrollingRows) {
+                scrollArea();
+                row = Screen::scrollingRows;
+            } else {
+                ++row;
+            }
+            column = 1;
+        }
+        if (i < text_.size()) positions_.push_back({row, column});
+        if (row >= 1) {
+            screen_.moveCursor(row, column);
+            screen_.putGlyph(i < text_.size() ? static_cast<unsigned char>(text_[i]) : ' ');
+        }
+        ++column;
+    }
+    if (text_.size() >= cells) positions_.push_back({row, column});
+    shown_ = text_.size();
+    const auto at = positions_[pos_];
+    if (at.row >= 1) screen_.moveCursor(at.row, at.column);
+}
+
+void LineEditor::type(unsigned char code) {
+    if (insert_ || pos_ == text_.size()) {
+        if (text_.size() >= longest) {
+            screen_.beep();
+            return;
+        }
+        text_.insert(pos_, 1, static_cast<char>(code));
+    } else {
+        text_[pos_] = static_cast<char>(code);
+    }
+    ++pos_;
+}
+
+LineEditor::Outcome LineEditor::key(std::string_view value) {
+    if (value.size() == 1) {
+        const auto c = static_cast<unsigned char>(value[0]);
+        switch (c) {
+        case 13: {
+            const auto at = positions_[pos_];
+            screen_.moveCursor(std::max(at.row, 1), at.column);
+            screen_.lineEnd();
+            return Outcome::entered;
+        }
+        case 3: {
+            const auto at = positions_[text_.size()];
+            screen_.moveCursor(std::max(at.row, 1), at.column);
+            screen_.write("*Unterbrochen*");
+            return Outcome::interrupted;
+        }
+        case 8:
+            if (pos_ > 0) text_.erase(--pos_, 1);
+            else if (!text_.empty()) text_.erase(0, 1);
+            break;
+        case 27:
+        case 21:
+            text_.clear();
+            pos_ = 0;
+            break;
+        case 5:
+            text_.erase(pos_);
+            break;
+        case 11:
+            pos_ = 0;
+            break;
+        case 14:
+            pos_ = text_.size();
+            break;
+        case 2:
+            while (pos_ > 0 && !isWordCharacter(static_cast<unsigned char>(text_[pos_ - 1]))) --pos_;
+            while (pos_ > 0 && isWordCharacter(static_cast<unsigned char>(text_[pos_ - 1]))) --pos_;
+            break;
+        case 6:
+            while (pos_ < text_.size() && isWordCharacter(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+            while (pos_ < text_.size() && !isWordCharacter(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+            break;
+        case 9: {
+            // Blanks up to the next multiple of 8 positions, as far as the line allows.
+            std::size_t n = 8 - pos_ % 8;
+            while (n-- > 0) {
+                const auto before = screen_.beeps();
+                type(' ');
+                if (screen_.beeps() != before) break;
+            }
+            break;
+        }
+        case 18:
+            insert_ = !insert_;
+            break;
+        default:
+            // Control characters without an editing role are passed over.
+            if (c >= 32) type(c);
+            break;
+        }
+    } else if (value.size() == 2 && value[0] == '\0') {
+        const int scan = static_cast<unsigned char>(value[1]);
+        switch (scan) {
+        case 0: // Ctrl+Break
+            return key("\x03");
+        case 83:
+            if (pos_ < text_.size()) text_.erase(pos_, 1);
+            break;
+        case 117:
+            return key("\x05");
+        case 71:
+            return key("\x0b");
+        case 79:
+            return key("\x0e");
+        case 75:
+            if (pos_ > 0) --pos_;
+            break;
+        case 77:
+            // Cursor right at the end of the entry adds a blank.
+            if (pos_ == text_.size()) type(' ');
+            else ++pos_;
+            break;
+        case 115:
+            return key("\x02");
+        case 116:
+            return key("\x06");
+        case 82:
+            return key("\x12");
+        default:
+            if (refusedExtended(scan)) screen_.beep();
+            break;
+        }
+    }
+    show();
+    return Outcome::editing;
+}
+
+std::optional<std::string> readItem(std::string_view entry) {
+    std::size_t i = 0;
+    while (i < entry.size() && (entry[i] == ' ' || entry[i] == '\t' || entry[i] == '\n')) ++i;
+    std::string item;
+    std::string_view rest;
+    if (i < entry.size() && entry[i] == '"') {
+        const auto close = entry.find('"', i + 1);
+        item = entry.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1);
+        rest = close == std::string_view::npos ? std::string_view{} : entry.substr(close + 1);
+    } else {
+        const auto comma = entry.find(',', i);
+        item = entry.substr(i, comma == std::string_view::npos ? std::string_view::npos : comma - i);
+        while (!item.empty() && item.back() == ' ') item.pop_back();
+        rest = comma == std::string_view::npos ? std::string_view{} : entry.substr(comma);
+    }
+    for (char c : rest)
+        if (c != ' ' && c != '\t') return std::nullopt;
+    return item;
+}
+
+} // namespace platform

@@ -1,0 +1,61 @@
+// Turns the screen model into the bytes that show it on an ANSI terminal, sending only what
+// changed since the last time. No I/O: the terminal back end writes what this returns.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/console/screen.h"
+#include "platform/console/terminal.h"
+
+namespace platform {
+
+// How many colours the terminal can show, and so how the PC's colours are sent.
+enum class ColourDepth { eight, sixteen, palette256, trueColour };
+
+// From $TERM, $COLORTERM and terminfo's colour count (-1 when unknown).
+ColourDepth colourDepth(std::string_view term, std::string_view colorterm, int terminfoColours);
+// Whether the display can stand in for mode 13h: 256 colours or more, or 24-bit colour.
+bool canShowMode13(int terminfoColours, std::string_view colorterm);
+// The SGR sequence that selects the colours and blink of an attribute byte, led by 0.
+std::string attributeSequence(unsigned char attribute, ColourDepth depth);
+
+class ScreenRenderer {
+public:
+    // `eraseFillsBackground`: the terminal erases in the background colour in force (terminfo's
+    // bce), so that a screen blanked as a whole can be sent as one erase of the display.
+    explicit ScreenRenderer(ColourDepth depth, bool eraseFillsBackground = false)
+        : depth_(depth), eraseFillsBackground_(eraseFillsBackground) {}
+
+    // The bytes that bring the terminal from what was last sent to `screen`; empty when
+    // nothing changed. Cells the screen took over unchanged are never sent.
+    std::string render(const Screen& screen);
+    // Forgets what the terminal shows (after a resize or a suspension): the next render
+    // sends every cell the model holds.
+    void forget();
+    // The bytes that show the last rendered screen again in full.
+    std::string redraw();
+    // The model last rendered.
+    const Screen& last() const { return last_; }
+
+private:
+    void eraseWhenCheaper(const Screen& screen, std::string& out);
+
+    ColourDepth depth_;
+    bool eraseFillsBackground_;
+    Screen last_;
+    // What each cell of the terminal shows, when known.
+    std::array<std::optional<Cell>, Screen::rows * Screen::columns> shown_{};
+    std::uint64_t scrolls_ = 0;
+    std::uint64_t clears_ = 0;
+    std::optional<unsigned char> attribute_;
+    std::optional<bool> cursorVisible_;
+    std::optional<CursorPosition> cursor_;
+    // What the terminal shows is last_'s cells, row by row (false after forget).
+    bool synced_ = false;
+};
+
+} // namespace platform

@@ -1,0 +1,48 @@
+// What the console needs from the display it runs on: the real terminal, or a scripted one in
+// tests. The console keeps the screen model and the key queue; a terminal shows the model and
+// hands over the bytes typed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/clock/clock.h"
+
+namespace platform {
+
+class Screen;
+
+struct CursorPosition {
+    int row;
+    int column;
+};
+
+class Terminal {
+public:
+    virtual ~Terminal() = default;
+
+    // Where the display's cursor stood when the launcher started (1-based), when it is known.
+    virtual std::optional<CursorPosition> startCursor() = 0;
+    // Shows the model: sends what changed since the last call, at once.
+    virtual void present(const Screen& screen) = 0;
+    // The bytes the terminal has sent since the last call; never waits.
+    virtual std::string readInput() = 0;
+    // Blocks until the terminal has sent something or the monotonic clock reaches `deadline`
+    // (nullopt: no limit); true when there is input.
+    virtual bool waitForInput(std::optional<Monotonic> deadline) = 0;
+    // Sounds the beep.
+    virtual void bell() = 0;
+    // Whether the display can show the 256 colours of mode 13h.
+    virtual bool canShow256Colours() = 0;
+    // Whether standard input and standard output both are this terminal.
+    virtual bool standardStreamsAreTerminal() = 0;
+    // Writes code page 437 text to the standard output when that is not the terminal.
+    virtual void writeStandardOutput(std::string_view text) = 0;
+    // Gives the terminal back as it was found (cursor shown, colours reset, modes restored).
+    virtual void release() = 0;
+    // Takes it again after release and shows everything anew.
+    virtual void reclaim() = 0;
+};
+
+} // namespace platform

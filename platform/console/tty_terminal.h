@@ -1,0 +1,51 @@
+// The real terminal: raw mode through termios, the screen model drawn with ANSI sequences,
+// the keyboard protocol negotiated, and the terminal restored on every way out.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/clock/clock.h"
+#include "platform/console/terminal.h"
+#include "platform/console/terminfo.h"
+
+namespace platform {
+
+// Thrown by TtyTerminal when the launcher cannot run where it was started: no terminal, or
+// one smaller than 80x25. `message` (UTF-8) says what is needed; nothing was sent.
+struct TerminalUnusable {
+    std::string message;
+};
+
+// The message for a terminal of this size, or nullopt when it is large enough (0 x 0: a size
+// the terminal does not report, taken as large enough).
+std::optional<std::string> sizeProblem(int rows, int columns);
+
+class TtyTerminal final : public Terminal {
+public:
+    // Takes over the controlling terminal (standard input and output when both are it, else
+    // /dev/tty): raw mode with signals off, the key protocol query, the handlers that restore
+    // it. The screen is not cleared. Throws TerminalUnusable.
+    explicit TtyTerminal(Clock& clock);
+    ~TtyTerminal() override;
+    TtyTerminal(const TtyTerminal&) = delete;
+    TtyTerminal& operator=(const TtyTerminal&) = delete;
+
+    std::optional<CursorPosition> startCursor() override;
+    void present(const Screen& screen) override;
+    std::string readInput() override;
+    bool waitForInput(std::optional<Monotonic> deadline) override;
+    void bell() override;
+    bool canShow256Colours() override;
+    bool standardStreamsAreTerminal() override;
+    void writeStandardOutput(std::string_view text) override;
+    void release() override;
+    void reclaim() override;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace platform

@@ -1,0 +1,107 @@
+// The DOS file, directory and program services on the host's file system.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/dos_types.h"
+
+namespace platform {
+
+struct DosConfig {
+    // The directory the launcher was started in: drive C:\ unless the drive map names c:.
+    // Empty: the process's current directory.
+    std::filesystem::path startDirectory;
+    // The folder of drive links (a:, c:, d: ...). Empty: taken from XDG_CONFIG_HOME or HOME.
+    std::filesystem::path driveMapDirectory;
+    // The launcher's own arguments after its name (argv[1] on), passed on to the game program,
+    // which gets its own file name as argv[0].
+    std::vector<std::string> arguments;
+    // Called right before the game program replaces the launcher (restore the terminal, stop
+    // sound), and when the host refused to run it after all (take the terminal back).
+    std::function<void()> releaseHost;
+    std::function<void()> reclaimHost;
+    // Replaces the process image; ::execv unless a test puts its own in.
+    std::function<int(const char* path, char* const argv[])> exec;
+    // Finds a host program by its name (the PC emulator that runs DOS programs); empty when it
+    // is not installed. Unset: the search of the directories in PATH.
+    std::function<std::filesystem::path(std::string_view name)> findProgram;
+};
+
+// Every operation completes or raises one failure number (platform/host/failure.h).
+// All names are DOS names in code page 437: an optional drive letter and colon, backslashes
+// (or slashes), resolved against the current drive and each drive's current directory.
+class Dos {
+public:
+    explicit Dos(DosConfig config);
+    // Closes the channels still open, their data written out.
+    ~Dos();
+    Dos(const Dos&) = delete;
+    Dos& operator=(const Dos&) = delete;
+
+    // Opens the file on `channel` (1-255). An absent file is created empty (in capitals) except
+    // in mode input. Failures: 52 empty name or bad channel, 64 bad name, 55 channel in use or
+    // (output) the file open on another channel, 53, 76, 75, 70, 67, and the drive conditions
+    // 68, 71.
+    void openFile(std::string_view name, OpenMode mode, int channel);
+    // Writes out an output channel's data and frees the channel, even when writing out fails
+    // (61 disk full, 70, 75). A channel that is not open is left alone.
+    void closeFile(int channel);
+    // closeFile for every open channel; raises the first failure after closing them all.
+    void closeAllFiles();
+    bool isOpen(int channel) const;
+    // The mode a channel was opened in; nullopt when it is not open (or out of 1-255).
+    std::optional<OpenMode> channelMode(int channel) const;
+
+    // Mode output: the bytes go to the 512-byte buffer; a full buffer is written out first.
+    // Failures: 61 (the channel is closed), 70, 75; 52 not open, 54 another mode.
+    void writeBytes(int channel, std::string_view bytes);
+    // Mode input: the next byte, or nullopt at the end of the data (end of file or a byte 26).
+    // Failures: 70, 75; 52 not open, 54 another mode.
+    std::optional<unsigned char> readByte(int channel);
+    // The byte last read is delivered again by the next readByte. 52, 54.
+    void putBackByte(int channel);
+
+    // The file's length in bytes; the position stays. 52 for a channel not open.
+    std::int32_t fileLength(int channel);
+    // Mode binary (or randomAccess): exactly `count` bytes; what the file lacks reads as zero
+    // bytes. 52 not open, 54 mode input or output.
+    std::string readBytes(int channel, std::size_t count);
+
+    // Deletes every ordinary file matching the name, whose last component may hold * and ?,
+    // in the order the directory lists them. Failures: 64, 53 nothing matches, 55 a match is
+    // open, 75 a match is read-only, 70, and the drive conditions 68, 71.
+    void deleteFiles(std::string_view name);
+    // Makes `path` the current directory of its drive; the current drive stays. Failures: 75,
+    // 76 (a directory that does not exist, a drive that cannot be used).
+    void changeDirectory(std::string_view path);
+    // Runs a command line through the launcher's own small command interpreter; no host shell
+    // is ever started. It knows "cd >" + file name: the current drive and directory in DOS form
+    // and CR LF are written into that file. Any other line runs nothing, and the interpreter's
+    // own troubles are not the launcher's, as with DOS's. Failure: 5 for more than 124 characters.
+    void runCommand(std::string_view commandLine);
+    // The hand-off: the game program takes the launcher's place and this never returns.
+    // ".EXE" is added to a name without extension; its 28-byte header must be there. A DOS
+    // program ("MZ" header) is run by the PC emulator in the launcher's place, with the drives,
+    // the current drive and directory and the arguments of the launcher. Before anything is
+    // given up: 64, 53 (also: no emulator installed, or the drives or names cannot be handed to
+    // it safely), 67, 75, and the failures of closeAllFiles. When the host then refuses to run
+    // the program, reclaimHost is called and 75 (no permission) or 53 (not a program the host
+    // runs) is raised.
+    [[noreturn]] void runProgram(std::string_view name);
+
+    // The current drive and directory in DOS form, such as C:\GAMES.
+    std::string currentDirectory() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace platform

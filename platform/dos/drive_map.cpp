@@ -1,0 +1,105 @@
+// The drive map: drive letters to host directories through a folder of links.
+#include "platform/dos/drive_map.h"
+
+#include "platform/host/cp437.h"
+#include "platform/dos/dos_names.h"
+
+#include <string_view>
+#include <system_error>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+DriveRoot mapDrive(char letter, const DriveLink& link) {
+    switch (link.state) {
+    case DriveLink::State::directory: return {link.target, 0};
+    case DriveLink::State::missingTarget: return {{}, 71};
+    case DriveLink::State::absent: break;
+    }
+    // DOS always has the floppy drives A: and B:; without a disk they are not ready.
+    return {{}, letter == 'A' || letter == 'B' ? 71 : 68};
+}
+
+fs::path driveMapFolder(const char* xdgConfigHome, const char* home) {
+    // A relative or empty XDG_CONFIG_HOME is to be ignored.
+    if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/')
+        return fs::path(xdgConfigHome) / "varnok" / "dosdevices";
+    if (home != nullptr && home[0] != '\0')
+        return fs::path(home) / ".config" / "varnok" / "dosdevices";
+    return {};
+}
+
+DriveLink readDriveLink(const fs::path& folder, char letter) {
+    if (folder.empty()) return {};
+    const char name[] = {static_cast<char>(letter - 'A' + 'a'), ':', '\0'};
+    const fs::path link = folder / name;
+    std::error_code ec;
+    const auto linkStatus = fs::symlink_status(link, ec);
+    if (ec || !fs::exists(linkStatus)) return {};
+    if (fs::is_directory(fs::status(link, ec)) && !ec) return {DriveLink::State::directory, link};
+    return {DriveLink::State::missingTarget, {}};
+}
+
+namespace {
+
+// The components of `inner` below `outer` when `outer` holds it (both canonical).
+bool below(const fs::path& outer, const fs::path& inner, std::vector<std::string>& components) {
+    auto o = outer.begin();
+    auto i = inner.begin();
+    for (; o != outer.end(); ++o, ++i) {
+        if (o->empty()) continue; // a trailing separator
+        if (i == inner.end() || *o != *i) return false;
+    }
+    components.clear();
+    for (; i != inner.end(); ++i) {
+        if (!i->empty()) components.push_back(dosUpper(utf8ToCp437(i->string())));
+    }
+    return true;
+}
+
+// DOS keeps at most 63 characters of a current directory after the drive's root.
+constexpr std::size_t longestCurrentDirectory = 3 + 63;
+
+// Whether DOS can stand in the directory `components` of drive `letter`: every component a name
+// DOS accepts, none ending in a blank (DOS drops the blanks at the end of a name), and the whole
+// no longer than a current directory can be. A host directory named otherwise could be entered
+// but never named again, and a deeper one would leave no room for the names below it.
+bool dosCanStandIn(char letter, const std::vector<std::string>& components) {
+    const DosName name{letter, components};
+    if (dosForm(name).size() > longestCurrentDirectory) return false;
+    for (const auto& component : components)
+        if (component.back() == ' ') return false;
+    const ResolvedName again = resolveName(dosForm(name), DosPlace{}, Wildcards::refused);
+    return again.failure == 0 && again.name.components == components;
+}
+
+} // namespace
+
+DriveMap::DriveMap(fs::path folder, fs::path startDirectory)
+    : folder_(std::move(folder)), startDirectory_(std::move(startDirectory)) {
+    if (readDriveLink(folder_, 'C').state == DriveLink::State::absent) return;
+    std::error_code ec;
+    const fs::path start = fs::weakly_canonical(startDirectory_, ec);
+    static constexpr std::string_view order = "CABDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (const char letter : order) {
+        const DriveLink link = readDriveLink(folder_, letter);
+        if (link.state != DriveLink::State::directory) continue;
+        const fs::path target = fs::canonical(link.target, ec);
+        if (ec) continue;
+        std::vector<std::string> components;
+        if (below(target, start, components) && dosCanStandIn(letter, components)) {
+            cIsStartDirectory_ = false;
+            startDrive_ = letter;
+            startComponents_ = std::move(components);
+            return;
+        }
+    }
+}
+
+DriveRoot DriveMap::root(char letter) const {
+    if (letter == 'C' && cIsStartDirectory_) return {startDirectory_, 0};
+    return mapDrive(letter, readDriveLink(folder_, letter));
+}
+
+} // namespace platform

@@ -1,0 +1,72 @@
+// File channels 1-255: the open files of the launcher, with DOS's buffering and end-of-data
+// rules. Errors are values here: each call returns 0 or a failure number; the Dos class
+// raises it.
+#pragma once
+
+#include "platform/dos/dos_types.h"
+#include "platform/host/host_calls.h"
+#include "platform/dos/host_names.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class FileChannels {
+public:
+    static constexpr std::size_t blockSize = 512;
+
+    FileChannels();
+    // Closes what is still open, writing out the buffers; failures are lost at this point.
+    ~FileChannels();
+    FileChannels(const FileChannels&) = delete;
+    FileChannels& operator=(const FileChannels&) = delete;
+
+    // Whether `channel` may be opened in `mode` for the file of the full name `key` (in
+    // capitals): 52 for a number outside 1-255, 55 for a channel in use, and in mode output 55
+    // when the same file is open on any channel.
+    int checkOpen(int channel, OpenMode mode, const std::string& key) const;
+
+    // Opens `file` (found by the host lookup) on `channel`, creating it when absent except in
+    // mode input: 76, 53, 75, 70, 67 and the drive conditions, as DOS's Open and Create do.
+    int open(int channel, OpenMode mode, const std::string& key, const HostName& file);
+
+    // Writes out an output channel's buffer and closes the file; the channel is free even when
+    // writing out fails (61, 70, 75). A channel that is not open is left alone.
+    int close(int channel);
+    // Closes every open channel; the first failure is the result.
+    int closeAll();
+
+    bool isOpen(int channel) const;
+    // The mode of an open channel; nullopt when it is not open.
+    std::optional<OpenMode> mode(int channel) const;
+    // Whether any channel holds the host file `identity`.
+    bool holds(host::FileIdentity identity) const;
+
+    // Mode output: collects bytes and writes out each full 512-byte block (61 closes the
+    // channel; 70, 75 leave it open). 52 for a channel not open, 54 for another mode.
+    int write(int channel, std::string_view bytes);
+    // Mode input: the next byte into `byte`, or nullopt at the end of data; a byte 26 ends the
+    // data. 52, 54; 70, 75 for a refused read.
+    int readByte(int channel, std::optional<unsigned char>& byte);
+    // Mode input: the byte last read is delivered again. 52, 54.
+    int putBackByte(int channel);
+    // The file's length in bytes (an output channel's buffer written out first). 52.
+    int length(int channel, std::int32_t& bytes);
+    // Mode binary: `count` bytes from the position, zeros past the end. 52, 54.
+    int readBytes(int channel, std::size_t count, std::string& bytes);
+
+private:
+    struct Channel;
+    Channel* find(int channel) const;
+    int writeOut(int channel, Channel& c);
+    void release(int channel);
+
+    std::array<std::unique_ptr<Channel>, 256> channels_;
+};
+
+} // namespace platform

@@ -1,0 +1,169 @@
+// The host's system calls, each wrapped once, returning errno.
+#include "platform/host/host_calls.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::host {
+
+namespace {
+
+// DOS knows one read-only attribute; the host's stand-in is a file nobody may write.
+bool isReadOnly(const struct stat& st) {
+    return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+} // namespace
+
+Result openExisting(const std::filesystem::path& path, Access access) {
+    int flags = O_CLOEXEC | O_NOCTTY;
+    switch (access) {
+    case Access::read: flags |= O_RDONLY; break;
+    case Access::write: flags |= O_WRONLY; break;
+    case Access::readWrite: flags |= O_RDWR; break;
+    }
+    if (access != Access::read) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && isReadOnly(st)) return {-1, EACCES};
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return {-1, errno};
+    return {fd, 0};
+}
+
+int createEmpty(const std::filesystem::path& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno == EEXIST ? 0 : errno;
+    return closeFd(fd);
+}
+
+Result readSome(int fd, char* buffer, std::size_t count, std::int64_t offset) {
+    ssize_t n;
+    do {
+        n = offset >= 0 ? ::pread(fd, buffer, count, static_cast<off_t>(offset))
+                        : ::read(fd, buffer, count);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return {-1, errno};
+    return {n, 0};
+}
+
+Result writeAll(int fd, const char* bytes, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd, bytes + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return {static_cast<std::int64_t>(done), errno};
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return {static_cast<std::int64_t>(done), 0};
+}
+
+int truncateHere(int fd) {
+    const off_t here = ::lseek(fd, 0, SEEK_CUR);
+    if (here < 0) return errno;
+    int rc;
+    do {
+        rc = ::ftruncate(fd, here);
+    } while (rc < 0 && errno == EINTR);
+    return rc < 0 ? errno : 0;
+}
+
+int closeFd(int fd) {
+    // Linux frees the descriptor even when close reports an error, so it is never retried.
+    return ::close(fd) < 0 && errno != EINTR ? errno : 0;
+}
+
+Result fileSize(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) < 0) return {-1, errno};
+    return {static_cast<std::int64_t>(st.st_size), 0};
+}
+
+FileIdentity identityOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) < 0) return {};
+    return {st.st_dev, st.st_ino};
+}
+
+int removeFile(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && isReadOnly(st)) return EACCES;
+    return ::unlink(path.c_str()) < 0 ? errno : 0;
+}
+
+FileIdentity identityAt(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) < 0) return {};
+    return {st.st_dev, st.st_ino};
+}
+
+EntryKind lookAt(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) < 0) return {errno, false};
+    // A link is there even when it leads nowhere; then it is no directory, as in a listing.
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) < 0) return {0, false};
+    return {0, S_ISDIR(st.st_mode)};
+}
+
+Listing listDirectory(const std::filesystem::path& path) {
+    Listing listing;
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) {
+        listing.error = errno;
+        return listing;
+    }
+    const int fd = ::dirfd(dir);
+    while (true) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            listing.error = errno;
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        DirectoryEntry e;
+        e.name = std::string(name);
+        // The listing tells the kind of most entries; only links, and entries of file systems
+        // that do not say, need a look of their own. Links are followed: a link to a file is
+        // that file, as far as DOS can tell.
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(fd, entry->d_name, &st, 0) == 0) {
+                e.isDirectory = S_ISDIR(st.st_mode);
+                e.isRegular = S_ISREG(st.st_mode);
+            }
+        } else {
+            e.isDirectory = entry->d_type == DT_DIR;
+            e.isRegular = entry->d_type == DT_REG;
+        }
+        listing.entries.push_back(std::move(e));
+    }
+    ::closedir(dir);
+    return listing;
+}
+
+int probeDirectory(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) < 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    return ::access(path.c_str(), X_OK) < 0 ? errno : 0;
+}
+
+int changeProcessDirectory(const std::filesystem::path& path) {
+    return ::chdir(path.c_str()) < 0 ? errno : 0;
+}
+
+} // namespace platform::host

@@ -1,0 +1,30 @@
+// The PC speaker: tunes in the music-macro language, played on the host's audio device.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/clock/clock.h"
+
+namespace platform {
+
+class AudioOutput;
+
+class Speaker {
+public:
+    Speaker(Clock& clock, AudioOutput& output);
+    ~Speaker();
+    Speaker(const Speaker&) = delete;
+    Speaker& operator=(const Speaker&) = delete;
+
+    // Plays the tune and returns when it has sounded. Fails with 5 on a malformed string.
+    void playMusic(std::string_view musicString);
+    // Silences at once (at the end and before the hand-off).
+    void stop();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace platform

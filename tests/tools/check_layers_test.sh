@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The layer check passes on the tree and fails on a copy of it with one wrong arrow planted.
+set -euo pipefail
+source_dir=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+"$source_dir/tools/check_layers.sh" "$source_dir"
+
+fails_with() {  # fails_with <file to plant into> <line> <expected message part>
+  rm -rf "$scratch/tree"; mkdir "$scratch/tree"
+  cp -r "$source_dir"/{app,launcher,files,platform} "$scratch/tree/"
+  mkdir -p "$(dirname "$scratch/tree/$1")"
+  echo "$2" >> "$scratch/tree/$1"
+  if out=$("$source_dir/tools/check_layers.sh" "$scratch/tree"); then
+    echo "not refused: $2 in $1"; exit 1
+  fi
+  grep -qF "$3" <<<"$out" || { echo "unexpected message: $out"; exit 1; }
+}
+
+fails_with platform/console/screen.cpp '#include "platform/dos/dos.h"' 'platform/console/screen.cpp: includes "platform/dos/dos.h"'
+fails_with platform/host/failure.h '#include "platform/clock/clock.h"' 'platform/host/ may use only: nothing else'
+fails_with files/line_records.cpp '#include "launcher/flow.h"' 'files/line_records.cpp: includes "launcher/flow.h"'
+fails_with platform/dos/dos.cpp '  #  include "platform/sound/speaker.h"' 'includes "platform/sound/speaker.h"'
+fails_with platform/stray.cpp '// a file of no subsystem' 'platform/stray.cpp: a source file in platform/'
+echo "layer check: 1 tree passed, 5 planted faults refused"
