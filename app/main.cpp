@@ -1,4 +1,15 @@
 // The launcher's entry: everything happens in the flow; main only passes on its exit code.
+// `--version` alone is answered here, before the terminal or any file is touched.
+#include <cstdio>
+#include <cstring>
+
+#include "app/version.h"
 #include "launcher/run.h"
 
-int main(int argc, char** argv) { return launcher::runMain(argc, argv); }
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("varnok %s\n", app::version);
+        return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+    }
+    return launcher::runMain(argc, argv);
+}
