@@ -2,15 +2,20 @@
 BUILD      ?= build
 BUILD_SAN  ?= build-san
 BUILD_FUZZ ?= build-fuzz
+BUILD_PLAYER ?= build-player
+PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build build-san build-fuzz check-layers test test-fast fuzz fuzz-ci demo bench clean
+.PHONY: all deps deps-player build build-san build-fuzz build-player check-layers test test-fast fuzz fuzz-ci demo install bench clean
 
 all: build
 
 deps:
 	@tools/deps.sh
+
+deps-player:
+	@tools/deps.sh player
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
@@ -60,15 +65,27 @@ fuzz-ci: build-fuzz
 test-fast: check-layers build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The player's build: only the launcher and the stand-in game, no tests, benchmarks or fuzzers.
+$(BUILD_PLAYER)/CMakeCache.txt:
+	cmake -S . -B $(BUILD_PLAYER) -DCMAKE_BUILD_TYPE=Release -DVARNOK_TESTS=OFF -DVARNOK_BENCH=OFF
+
+build-player: deps-player $(BUILD_PLAYER)/CMakeCache.txt
+	cmake --build $(BUILD_PLAYER) -j $(JOBS) --target varnok menue
+
 # A fresh scratch copy of the example game directory, so the one in the repository never changes.
-demo: build
-	rm -rf $(BUILD)/demo-game
-	cp -r examples/game $(BUILD)/demo-game
-	@if [ -x $(BUILD)/menue ]; then cp $(BUILD)/menue $(BUILD)/demo-game/menue.exe; fi
-	cd $(BUILD)/demo-game && ../varnok
+demo: build-player
+	rm -rf $(BUILD_PLAYER)/demo-game
+	cp -r examples/game $(BUILD_PLAYER)/demo-game
+	cp $(BUILD_PLAYER)/menue $(BUILD_PLAYER)/demo-game/menue.exe
+	cd $(BUILD_PLAYER)/demo-game && ../varnok
+
+# Installs the launcher (stripped), its manual page and desktop entry under PREFIX.
+install: build-player
+	cmake --build $(BUILD_PLAYER) -j $(JOBS)
+	cmake --install $(BUILD_PLAYER) --strip --prefix $(PREFIX)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_PLAYER)

@@ -1,19 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the demo need, when any is missing.
-# Silent when everything is there.
+# Installs the Debian packages that are missing, silent when everything is there.
+#   tools/deps.sh player   what building the launcher and the stand-in game needs (make demo)
+#   tools/deps.sh          that and everything the tests, benchmarks and fuzzers need
 set -euo pipefail
 
-packages=(
-  cmake make g++ pkg-config
+player_packages=(
+  cmake make g++
+  libsdl2-dev
+)
+
+test_packages=(
+  pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev tmux
-  libsdl2-dev libasound2-dev
+  libasound2-dev
   sox
   nasm dosbox
   strace
   clang-14 libclang-rt-14-dev
   groff-base
 )
+
+case "${1:-all}" in
+  player) packages=("${player_packages[@]}") ;;
+  all)    packages=("${player_packages[@]}" "${test_packages[@]}") ;;
+  *)      echo "usage: tools/deps.sh [player]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
