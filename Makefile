@@ -5,12 +5,13 @@ BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build build-san build-fuzz check-layers test test-fast fuzz fuzz-ci demo bench clean
+.PHONY: all deps build build-san build-fuzz check-layers test test-fast fuzz fuzz-ci demo bench deb clean
 
 all: build
 
 deps:
 	@tools/deps.sh
+	@tools/build_deps.sh
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
@@ -69,6 +70,12 @@ demo: build
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# The Debian package, built from a scratch copy of the tree, into $(BUILD)/deb/, then lintian on it.
+DEB_BUILD_OPTIONS ?= parallel=$(JOBS)
+deb: deps
+	DEB_BUILD_OPTIONS='$(DEB_BUILD_OPTIONS)' tools/deb.sh $(BUILD)/deb
+	lintian --fail-on error,warning $(BUILD)/deb/*.changes $(BUILD)/deb/varnok_*.deb
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)

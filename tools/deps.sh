@@ -13,7 +13,7 @@ packages=(
   strace
   clang-14 libclang-rt-14-dev
   groff-base
-  librsvg2-bin
+  dpkg-dev debhelper lintian librsvg2-bin man-db
 )
 
 missing=()
