@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a scratch copy of the source tree and collects the results in
-# OUTDIR: dpkg-buildpackage writes next to the tree it builds, so neither this tree nor its
-# parent changes. DEB_BUILD_OPTIONS is passed on (nocheck, parallel=N).
+# Builds the Debian package from a scratch copy of the source tree, collects the results in
+# OUTDIR and runs lintian on them, which must find no error and no warning. dpkg-buildpackage
+# writes next to the tree it builds, so neither this tree nor its parent changes; lintian's
+# scratch files stay in the scratch folder too. DEB_BUILD_OPTIONS is passed on (nocheck,
+# parallel=N).
 # Usage: tools/deb.sh OUTDIR
 set -euo pipefail
 
@@ -27,3 +29,6 @@ rm -f "$out"/varnok_* "$out"/varnok-dbgsym_*
 find "$scratch" -maxdepth 1 -type f -name 'varnok*' -exec mv -t "$out" {} +
 echo "Built into $out:"
 ls -1 "$out"
+
+TMPDIR=$scratch lintian --fail-on error,warning "$out"/varnok_"$version"_*.changes "$out"/varnok_"$version"_*.deb
+echo "lintian: no error, no warning"

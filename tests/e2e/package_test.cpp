@@ -1,5 +1,5 @@
-// The Debian package, as `make deb` builds it (tools/deb.sh, here with nocheck): clean for
-// lintian, installed with dpkg into a throwaway root and removed from it again; the installed
+// The Debian package, as `make deb` builds it (tools/deb.sh, here with nocheck; it runs lintian,
+// which must find no error and no warning), installed with dpkg into a throwaway root and removed from it again; the installed
 // /usr/games/varnok reaches its title screen from a game directory, tells the package's version,
 // and man finds its page. The machine, the source tree and the folder above it stay as they were.
 //
@@ -71,15 +71,13 @@ TEST(Package, BuildsCleanForLintianAndInstallsARunningLauncherThatItRemovesAgain
     const fs::path debFile = out / ("varnok_" VARNOK_VERSION "_" + architecture + ".deb");
     const fs::path changes = out / ("varnok_" VARNOK_VERSION "_" + architecture + ".changes");
 
-    // Built without its tests (they ran in this build already), four jobs at most.
+    // Built without its tests (they ran in this build already), four jobs at most; then linted.
     const ShellRun built =
         runShell("DEB_BUILD_OPTIONS='nocheck parallel=4' " + quoted(source / "tools/deb.sh") + " " + quoted(out));
-    ASSERT_EQ(built.status, 0) << built.output;
     ASSERT_TRUE(fs::is_regular_file(debFile)) << built.output;
     ASSERT_TRUE(fs::is_regular_file(changes)) << built.output;
-
-    const ShellRun lint = runShell("lintian --fail-on error,warning " + quoted(changes) + " " + quoted(debFile));
-    EXPECT_EQ(lint.status, 0) << lint.output;
+    EXPECT_EQ(built.status, 0) << built.output;
+    EXPECT_NE(built.output.find("\nlintian: no error, no warning\n"), std::string::npos) << "lintian did not run";
 
     // A root of its own with an empty dpkg database; dpkg's log stays out of the machine's.
     fs::create_directories(root / "var/lib/dpkg/info");
