@@ -7,12 +7,13 @@ PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps deps-player build build-san build-fuzz build-player check-layers test test-fast fuzz fuzz-ci demo install bench clean
+.PHONY: all deps deps-player build build-san build-fuzz build-player check-layers test test-fast fuzz fuzz-ci demo install bench deb clean
 
 all: build
 
 deps:
 	@tools/deps.sh
+	@tools/build_deps.sh
 
 deps-player:
 	@tools/deps.sh player
@@ -86,6 +87,11 @@ install: build-player
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# The Debian package, built from a scratch copy of the tree into $(BUILD)/deb/, and lintian on it.
+DEB_BUILD_OPTIONS ?= parallel=$(JOBS)
+deb: deps
+	DEB_BUILD_OPTIONS='$(DEB_BUILD_OPTIONS)' tools/deb.sh $(BUILD)/deb
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_PLAYER)

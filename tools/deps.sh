@@ -19,6 +19,7 @@ test_packages=(
   strace
   clang-14 libclang-rt-14-dev
   groff-base
+  dpkg-dev debhelper lintian librsvg2-bin man-db
 )
 
 case "${1:-all}" in

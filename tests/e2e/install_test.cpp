@@ -1,5 +1,6 @@
 // The installation: `cmake --install` of this build into a scratch prefix puts the program, its
-// manual page and its desktop entry in place, and the manual page renders without a warning.
+// manual page, its desktop entry and its icons in place, and the manual page renders without a
+// warning.
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -52,21 +53,35 @@ protected:
 testing_support::TempDir* Install::prefix_ = nullptr;
 ShellRun Install::installed_;
 
-TEST_F(Install, PutsTheProgramTheManualPageAndTheDesktopEntryInPlace) {
+TEST_F(Install, PutsTheProgramTheManualPageTheDesktopEntryAndTheIconsInPlace) {
     ASSERT_EQ(installed_.status, 0) << installed_.output;
     struct stat program {};
-    ASSERT_EQ(::stat(at("bin/varnok").c_str(), &program), 0);
+    ASSERT_EQ(::stat(at(VARNOK_INSTALL_BINDIR "/varnok").c_str(), &program), 0);
     EXPECT_TRUE(program.st_mode & S_IXUSR);
-    EXPECT_TRUE(fs::is_regular_file(at("share/man/man6/varnok.6")));
-    EXPECT_TRUE(fs::is_regular_file(at("share/applications/varnok.desktop")));
+    for (const char* file : {"share/man/man6/varnok.6", "share/applications/varnok.desktop",
+                             "share/icons/hicolor/scalable/apps/varnok.svg"})
+        EXPECT_TRUE(fs::is_regular_file(at(file))) << file;
+    // The PNG header's width and height, big-endian at bytes 16 and 20.
+    const std::string png = runShell("od -An -tx1 -j16 -N8 " + quoted(at("share/icons/hicolor/48x48/apps/varnok.png"))).output;
+    EXPECT_EQ(png, " 00 00 00 30 00 00 00 30\n");
 }
 
-TEST_F(Install, TheDesktopEntryRunsVarnokInATerminal) {
+TEST_F(Install, TheDesktopEntryRunsVarnokInATerminalWithItsIcon) {
     ASSERT_EQ(installed_.status, 0) << installed_.output;
     const std::string entry = runShell("cat " + quoted(at("share/applications/varnok.desktop"))).output;
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << entry;
-    for (const char* line : {"\nType=Application\n", "\nName=Varnok\n", "\nExec=varnok\n", "\nTerminal=true\n"})
+    for (const char* line : {"\nType=Application\n", "\nName=Varnok\n", "\nExec=varnok\n", "\nTerminal=true\n",
+                             "\nIcon=varnok\n", "\nKeywords=", "\nComment[de]=Startprogramm des Spiels Varnok"})
         EXPECT_NE(entry.find(line), std::string::npos) << line;
+}
+
+TEST_F(Install, TheManualPageHeaderCarriesTheVersion) {
+    ASSERT_EQ(installed_.status, 0) << installed_.output;
+    const std::string page = runShell("cat " + quoted(at("share/man/man6/varnok.6"))).output;
+    const auto header = page.find("\n.TH VARNOK 6 ");
+    ASSERT_NE(header, std::string::npos) << page.substr(0, 200);
+    const std::string line = page.substr(header + 1, page.find('\n', header + 1) - header - 1);
+    EXPECT_NE(line.find(" \"varnok " VARNOK_VERSION "\" "), std::string::npos) << line;
 }
 
 TEST_F(Install, TheManualPageRendersWithoutWarnings) {

@@ -1,6 +1,8 @@
 // The scene of an end-to-end test and its repeated checks: see e2e_game.h.
 #include "support/e2e_game.h"
 
+#include "support/package_build.h"
+
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -111,6 +113,10 @@ ScratchMount::ScratchMount(const fs::path& where, const std::string& options, bo
                            const std::function<void(const fs::path&)>& prepare)
     : where_(where) {
     fs::create_directories(where);
+    if (insidePackageBuild()) {
+        why_ = noMountsInPackageBuild;
+        return;
+    }
     if (::mount("varnok-e2e", where.c_str(), "tmpfs", 0, options.c_str()) != 0) {
         why_ = "cannot mount a tmpfs here (" + std::string(std::strerror(errno)) +
                "): this road needs root and a host that lets it mount";

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/package_build.h"
+
 namespace testing_support {
 
 class Tmpfs {
@@ -16,10 +18,13 @@ public:
     // `options` as for mount -o (size=8k, nr_inodes=1), `flags` such as MS_RDONLY.
     Tmpfs(const std::filesystem::path& where, const std::string& options, unsigned long flags = 0) : where_(where) {
         std::filesystem::create_directories(where);
-        if (::mount("varnok-test", where.c_str(), "tmpfs", flags, options.c_str()) == 0)
+        if (insidePackageBuild())
+            why_ = noMountsInPackageBuild;
+        else if (::mount("varnok-test", where.c_str(), "tmpfs", flags, options.c_str()) == 0)
             mounted_ = true;
         else
-            error_ = errno;
+            why_ = "mounting a tmpfs is not permitted here (" + std::string(std::strerror(errno)) +
+                   "); this drive condition needs root";
     }
     ~Tmpfs() {
         if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
@@ -29,10 +34,7 @@ public:
 
     bool mounted() const { return mounted_; }
     // Why the mount failed, for GTEST_SKIP.
-    std::string why() const {
-        return "mounting a tmpfs is not permitted here (" + std::string(std::strerror(error_)) +
-               "); this drive condition needs root";
-    }
+    std::string why() const { return why_; }
     bool remountReadOnly() {
         return ::mount(nullptr, where_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
@@ -40,7 +42,7 @@ public:
 private:
     std::filesystem::path where_;
     bool mounted_ = false;
-    int error_ = 0;
+    std::string why_;
 };
 
 } // namespace testing_support

@@ -1,0 +1,116 @@
+// The Debian package, as `make deb` builds it (tools/deb.sh, here with nocheck; it runs lintian,
+// which must find no error and no warning), installed with dpkg into a throwaway root and removed from it again; the installed
+// /usr/games/varnok reaches its title screen from a game directory, tells the package's version,
+// and man finds its page. The machine, the source tree and the folder above it stay as they were.
+//
+// One test, since every step needs the package and building it is the cost: each CTest test
+// runs in a process of its own.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/e2e_game.h"
+#include "support/package_build.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::E2eGame;
+using testing_support::TerminalSession;
+
+struct ShellRun {
+    int status = -1;
+    std::string output; // standard output and standard error together
+};
+
+ShellRun runShell(const std::string& command) {
+    ShellRun run;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// What shows whether the machine and the trees changed: the package's state in the machine's
+// dpkg database, the source tree's status, and the package files beside the source tree.
+std::string machineState() {
+    const fs::path source = VARNOK_SOURCE_DIR;
+    return runShell("dpkg-query -W -f='${db:Status-Abbrev} ${Version}' varnok").output + "\n" +
+           runShell("git -C " + quoted(source) + " status --porcelain --untracked-files=all").output + "\n" +
+           runShell("ls -d " + quoted(source.parent_path()) + "/varnok_* " + quoted(source.parent_path()) +
+                    "/varnok-dbgsym_*")
+               .output;
+}
+
+TEST(Package, BuildsCleanForLintianAndInstallsARunningLauncherThatItRemovesAgain) {
+    if (testing_support::insidePackageBuild()) GTEST_SKIP() << "the package is not built inside its own build";
+    if (runShell("command -v dpkg-buildpackage").status != 0)
+        GTEST_SKIP() << "dpkg-buildpackage is missing (Debian package dpkg-dev; `make deps` installs it)";
+
+    const std::string before = machineState();
+    const testing_support::TempDir scratch;
+    const fs::path out = scratch.path() / "deb";
+    const fs::path root = scratch.path() / "root";
+    const fs::path source = VARNOK_SOURCE_DIR;
+
+    const std::string version =
+        runShell("dpkg-parsechangelog -l " + quoted(source / "debian/changelog") + " -S Version").output;
+    ASSERT_EQ(version, VARNOK_VERSION "\n") << "debian/changelog and CMake name different versions";
+    std::string architecture = runShell("dpkg --print-architecture").output;
+    if (!architecture.empty() && architecture.back() == '\n') architecture.pop_back();
+    const fs::path debFile = out / ("varnok_" VARNOK_VERSION "_" + architecture + ".deb");
+    const fs::path changes = out / ("varnok_" VARNOK_VERSION "_" + architecture + ".changes");
+
+    // Built without its tests (they ran in this build already), four jobs at most; then linted.
+    const ShellRun built =
+        runShell("DEB_BUILD_OPTIONS='nocheck parallel=4' " + quoted(source / "tools/deb.sh") + " " + quoted(out));
+    ASSERT_TRUE(fs::is_regular_file(debFile)) << built.output;
+    ASSERT_TRUE(fs::is_regular_file(changes)) << built.output;
+    EXPECT_EQ(built.status, 0) << built.output;
+    EXPECT_NE(built.output.find("\nlintian: no error, no warning\n"), std::string::npos) << "lintian did not run";
+
+    // A root of its own with an empty dpkg database; dpkg's log stays out of the machine's.
+    fs::create_directories(root / "var/lib/dpkg/info");
+    fs::create_directories(root / "var/lib/dpkg/updates");
+    testing_support::writeFile(root / "var/lib/dpkg/status", "");
+    const std::string dpkg = "dpkg --root=" + quoted(root) + " --log=/dev/null --force-not-root ";
+    const ShellRun installed = runShell(dpkg + "--force-depends -i " + quoted(debFile));
+    ASSERT_EQ(installed.status, 0) << installed.output;
+    for (const char* file : {"usr/games/varnok", "usr/share/man/man6/varnok.6.gz", "usr/share/applications/varnok.desktop",
+                             "usr/share/icons/hicolor/scalable/apps/varnok.svg",
+                             "usr/share/icons/hicolor/48x48/apps/varnok.png", "usr/share/doc/varnok/copyright",
+                             "usr/share/doc/varnok/changelog.gz"})
+        EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
+    const fs::path program = root / "usr/games/varnok";
+
+    EXPECT_EQ(runShell(quoted(program) + " --version </dev/null").output, "varnok " + version);
+
+    const fs::path manPath = root / "usr/share/man";
+    const ShellRun page = runShell("MANPATH=" + quoted(manPath) + " man -w 6 varnok");
+    EXPECT_EQ(page.output, (manPath / "man6/varnok.6.gz").string() + "\n");
+
+    {
+        E2eGame game{{VARNOK_SOURCE_DIR, VARNOK_BUILD_DIR, program}};
+        TerminalSession session(game.program());
+        ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
+        EXPECT_EQ(session.text(9, 35, 6), "Varnok");
+    }
+
+    const ShellRun removed = runShell(dpkg + "--purge varnok");
+    EXPECT_EQ(removed.status, 0) << removed.output;
+    EXPECT_FALSE(fs::exists(root / "usr")) << runShell("find " + quoted(root / "usr")).output;
+
+    EXPECT_EQ(machineState(), before);
+}
+
+} // namespace
