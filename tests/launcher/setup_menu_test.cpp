@@ -59,6 +59,9 @@ TEST(SetupMenu, CursorKeysMoveTheArrowAndWrapAround) {
         {{up}, 16},
         {{down}, 10},
         {{up, down}, 9},
+        {{down, up}, 9}, // Up from B: to A:, the arrow on B: cleared
+        {{down, down, up}, 10},
+        {{up, up}, 15},
         {{down, down, down, down, down, down, down}, 16},
         {{down, down, down, down, down, down, down, down}, 9},
         {{"x", "\x1bOP"}, 9},
