@@ -227,6 +227,7 @@ TEST_F(FileChannels, ClosingAndFailedOpensLeaveNoDescriptorBehind) {
         {"absent.lab", OpenMode::input, 53},
         {"Nowhere\\x.lab", OpenMode::output, 76},
         {"RO.LAB", OpenMode::output, 75},
+        {"data", OpenMode::input, 75},
         {"data", OpenMode::binary, 75},
     };
     for (const auto& r : refused) {
