@@ -21,7 +21,7 @@ const Placed speakerLine{14, 24, "Sound wird auf Speaker-Sound gestellt!", 4, 0}
 
 struct FxCase {
     const char* id;                 // the test's name
-    const char* name;
+    const char* name;               // what the case shows, printed as its parameter
     std::function<void(const E2eGame&)> prepare;
     std::string soundSetting;       // Data/Sound.lab before
     std::vector<Placed> notice;     // the first notice, as it stands when it waits
