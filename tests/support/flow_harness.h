@@ -34,7 +34,7 @@ public:
     // a menue.exe; drive C: is the game directory.
     FlowHarness();
 
-    TempDir scratch;                      // the run's own folder, holding the three below
+    TempDir scratch;                          // the run's own folder, holding the three below
     TempDir game{scratch, "game"};
     TempDir drives{scratch, "drives"};        // folders that drive links point at
     TempDir driveMap{scratch, "dosdevices"};  // the folder of drive links

@@ -202,7 +202,7 @@ TEST_F(FileChannels, ClosingAndFailedOpensLeaveNoDescriptorBehind) {
     writeFile(game() / "ro.lab", "fixed");
     fs::permissions(game() / "ro.lab", fs::perms::owner_read);
     fs::create_directory(game() / "Data");
-    dos().currentDirectory();
+    dos(); // the DOS layer is made before the count
     const int before = openDescriptors();
 
     for (const OpenMode mode : {OpenMode::input, OpenMode::output, OpenMode::randomAccess, OpenMode::binary}) {
