@@ -20,12 +20,15 @@ using testing_support::VtermScreen;
 const Placed speakerLine{14, 24, "Sound wird auf Speaker-Sound gestellt!", 4, 0};
 
 struct FxCase {
-    const char* name;
+    const char* id;                 // the test's name
+    const char* name;               // what the case shows, printed as its parameter
     std::function<void(const E2eGame&)> prepare;
     std::string soundSetting;       // Data/Sound.lab before
     std::vector<Placed> notice;     // the first notice, as it stands when it waits
     std::string soundSettingAfter;  // Data/Sound.lab when the game starts
 };
+
+void PrintTo(const FxCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<Placed> notFound = {
     {11, 20, "! E R R O R !", 12, 0},
@@ -54,55 +57,60 @@ std::vector<Placed> with(std::vector<Placed> lines, const Placed& more) {
     return lines;
 }
 
-TEST(FxNotices, EachNoticeShowsAndTheSpeakerFallbackSwitchesFxSoundOnce) {
-    const std::vector<FxCase> cases = {
-        {"Menue.snd missing: created empty, not found, sound 2 becomes 1",
-         [](const E2eGame& g) { fs::remove(g.directory() / "Menue.snd"); }, "2\r\n",
-         with(notFound, speakerLine), "1\r\n"},
-        {"magic in lower case, sound setting 1: no speaker line",
-         [](const E2eGame& g) { g.write("Menue.snd", fxSoundFile(3, 3, "sl")); }, "1\r\n",
-         wrongFormat("Menue.snd"), "1\r\n"},
-        {"version 11 in Bigscore.snd",
-         [](const E2eGame& g) { g.write("Bigscore.snd", fxSoundFile(2, 2, "SL", "11")); }, "2\r\n",
-         with(wrongFormat("Bigscore.snd"), speakerLine), "1\r\n"},
-        {"a record count of 2185: the table cannot take it",
-         [](const E2eGame& g) { g.write("Menue.snd", fxSoundFile(2185, 1)); }, "2\r\n",
-         with(wrongFormat("Menue.snd"), speakerLine), "1\r\n"},
-        {"both files bad: only the first notice switches the sound",
-         [](const E2eGame& g) {
-             g.write("Menue.snd", "");
-             g.write("Bigscore.snd", "S");
-         },
-         "2\r\n", with(notFound, speakerLine), "1\r\n"},
-        {"Menue.snd cannot be opened (a directory): the FX-failure notice, retried",
-         [](const E2eGame& g) {
-             fs::remove(g.directory() / "Menue.snd");
-             fs::create_directory(g.directory() / "MENUE.SND");
-         },
-         "2\r\n", with(fxFailure, speakerLine), "1\r\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        E2eGame game{thisBuild()};
-        c.prepare(game);
-        game.write("Data/Sound.lab", c.soundSetting);
-        TerminalSession session(game.program());
-        ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
-        session.sendKeys("\r");
-        const Placed& last = c.notice.back();
-        ASSERT_TRUE(session.waitForText(last.text));
-        expectLines(session.screen(), c.notice);
+// Each case is a test of its own, so that CTest runs them side by side.
+const FxCase fxCases[] = {
+    {"MenueSndMissing", "Menue.snd missing: created empty, not found, sound 2 becomes 1",
+     [](const E2eGame& g) { fs::remove(g.directory() / "Menue.snd"); }, "2\r\n",
+     with(notFound, speakerLine), "1\r\n"},
+    {"MagicInLowerCase", "magic in lower case, sound setting 1: no speaker line",
+     [](const E2eGame& g) { g.write("Menue.snd", fxSoundFile(3, 3, "sl")); }, "1\r\n",
+     wrongFormat("Menue.snd"), "1\r\n"},
+    {"BigscoreVersion11", "version 11 in Bigscore.snd",
+     [](const E2eGame& g) { g.write("Bigscore.snd", fxSoundFile(2, 2, "SL", "11")); }, "2\r\n",
+     with(wrongFormat("Bigscore.snd"), speakerLine), "1\r\n"},
+    {"TooManyRecords", "a record count of 2185: the table cannot take it",
+     [](const E2eGame& g) { g.write("Menue.snd", fxSoundFile(2185, 1)); }, "2\r\n",
+     with(wrongFormat("Menue.snd"), speakerLine), "1\r\n"},
+    {"BothFilesBad", "both files bad: only the first notice switches the sound",
+     [](const E2eGame& g) {
+         g.write("Menue.snd", "");
+         g.write("Bigscore.snd", "S");
+     },
+     "2\r\n", with(notFound, speakerLine), "1\r\n"},
+    {"MenueSndIsADirectory", "Menue.snd cannot be opened (a directory): the FX-failure notice, retried",
+     [](const E2eGame& g) {
+         fs::remove(g.directory() / "Menue.snd");
+         fs::create_directory(g.directory() / "MENUE.SND");
+     },
+     "2\r\n", with(fxFailure, speakerLine), "1\r\n"},
+};
 
-        // A key ends each notice's wait; after the last one the game program starts.
-        ASSERT_TRUE(testing_support::pressUntil(
-            session, " ", [](const VtermScreen& s) { return s.contains("Spiel zu Ende?"); }, "the game program"));
-        EXPECT_EQ(game.read("Data/Sound.lab"), c.soundSettingAfter);
-        EXPECT_EQ(game.read("Data/data.lab"), testing_support::settingsRecords("1", "C:\\", "Auto"));
-        EXPECT_EQ(testing_support::reportedProcessId(session.screen()), session.pid());
-        session.sendKeys("\r");
-        expectCleanEnd(session);
-    }
+class FxNotice : public testing::TestWithParam<FxCase> {};
+
+TEST_P(FxNotice, ShowsAndTheSpeakerFallbackSwitchesFxSoundOnce) {
+    const FxCase& c = GetParam();
+    E2eGame game{thisBuild()};
+    c.prepare(game);
+    game.write("Data/Sound.lab", c.soundSetting);
+    TerminalSession session(game.program());
+    ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
+    session.sendKeys("\r");
+    const Placed& last = c.notice.back();
+    ASSERT_TRUE(session.waitForText(last.text));
+    expectLines(session.screen(), c.notice);
+
+    // A key ends each notice's wait; after the last one the game program starts.
+    ASSERT_TRUE(testing_support::pressUntil(
+        session, " ", [](const VtermScreen& s) { return s.contains("Spiel zu Ende?"); }, "the game program"));
+    EXPECT_EQ(game.read("Data/Sound.lab"), c.soundSettingAfter);
+    EXPECT_EQ(game.read("Data/data.lab"), testing_support::settingsRecords("1", "C:\\", "Auto"));
+    EXPECT_EQ(testing_support::reportedProcessId(session.screen()), session.pid());
+    session.sendKeys("\r");
+    expectCleanEnd(session);
 }
+
+INSTANTIATE_TEST_SUITE_P(FxNotices, FxNotice, testing::ValuesIn(fxCases),
+                         [](const auto& test) { return std::string(test.param.id); });
 
 TEST(FxNotices, ANoticeWithoutTheSoundSettingFileEndsInTheFatalReport) {
     E2eGame game{thisBuild()};

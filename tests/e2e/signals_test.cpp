@@ -50,8 +50,9 @@ protected:
                 .workingDirectory = game_.path()};
     }
 
-    TempDir game_;
-    TempDir config_;
+    TempDir scratch_;
+    TempDir game_{scratch_, "game"};
+    TempDir config_{scratch_, "config"};
 };
 
 TEST_P(KilledOnAScreen, DiesOfTheSignalAndLeavesTerminalAndSettingsWhole) {

@@ -71,6 +71,7 @@ TEST_F(LineRecords, ReaderFollowsTheFieldRules) {
         {"CR after a lone LF is dropped", "ab\n\rcd\r\n", "T", {"abcd"}},
         {"byte 26 ends the data", "1\r\n\x1A" "2\r\n", "NN", {"1", "!62"}},
         {"bytes 0 are dropped", std::string("a\0b\r\n", 5), "T", {"ab"}},
+        {"bytes 0 inside quotes are dropped too", std::string("\"a\0b\"\r\nx", 8), "TT", {"ab", "x"}},
         {"CR followed by another value", "1\r2\r\n", "NN", {"1", "2"}},
         {"blanks only before the end", "   ", "T", {"!62"}},
         {"scientific number", "1E+07\r\n", "N", {"1E+07"}},

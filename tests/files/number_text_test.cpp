@@ -70,6 +70,7 @@ TEST(ParseNumberField, TypeMarksThatDoNotFitFailWith13) {
         }
     }
     EXPECT_EQ(files::parseNumberField("32767%"), 32767.0f);
+    EXPECT_EQ(files::parseNumberField("-32768%"), -32768.0f);
     EXPECT_EQ(files::parseNumberField("40000&"), 40000.0f);
 }
 

@@ -1,9 +1,6 @@
 // The setup menu: the arrow, the start mode, saving a drive, its notice and the path prompt.
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cctype>
-
 #include <gtest/gtest.h>
 
 #include "support/flow_harness.h"
@@ -59,6 +56,9 @@ TEST(SetupMenu, CursorKeysMoveTheArrowAndWrapAround) {
         {{up}, 16},
         {{down}, 10},
         {{up, down}, 9},
+        {{down, up}, 9}, // Up from B: to A:, the arrow on B: cleared
+        {{down, down, up}, 10},
+        {{up, up}, 15},
         {{down, down, down, down, down, down, down}, 16},
         {{down, down, down, down, down, down, down, down}, 9},
         {{"x", "\x1bOP"}, 9},
@@ -181,12 +181,11 @@ TEST(SetupMenu, ThePathPromptStandsAtTheCursorAndComesBackAfterEachFailedRetry) 
 
 TEST(SetupMenu, TheDirectoryCaptureNamesTheGameDirectoryBelowDriveC) {
     FlowHarness h;
-    h.mapDrive('c', h.game.path().parent_path());
+    h.mapDrive('c', h.scratch.path()); // the run's own folder, which holds the game directory
     h.type(esc);
     ASSERT_EQ(h.run(), FlowHarness::End::waitingForKey);
-    std::string name = h.game.path().filename().string();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
-    EXPECT_EQ(h.finalState->gameDirectory, "C:\\" + name);
+    EXPECT_EQ(h.finalState->gameDirectory, "C:\\GAME");
+    EXPECT_FALSE(h.scratch.exists("PFAD.LAB")) << "the directory capture is deleted";
 }
 
 } // namespace

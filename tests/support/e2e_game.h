@@ -1,6 +1,7 @@
 // The scene of an end-to-end test: a scratch copy of the example game directory with the
 // stand-in game program as "menue.exe", a configuration folder of its own with the drive map,
-// scratch folders and tmpfs mounts for other drives, and the checks every road repeats.
+// scratch folders and tmpfs mounts for other drives, the sound libraries' runtime folders, and
+// the checks every road repeats.
 //
 // Usage:
 //     testing_support::E2eGame game{thisBuild()};           // C: is the game directory
@@ -15,6 +16,7 @@
 
 #include "support/fx_sound_file.h"
 
+#include "support/sound_library_environment.h"
 #include "support/temp_dir.h"
 #include "support/vterm_session.h"
 
@@ -67,8 +69,9 @@ public:
     // Makes a file below the game directory read-only, which is DOS's read-only attribute.
     void makeReadOnly(const std::filesystem::path& relative) const;
 
-    // The launcher to run here: VARNOK_BINARY in the game directory, this drive map, and
-    // COLORTERM as given (truecolor, so cells carry the VGA palette's RGB values).
+    // The launcher to run here: VARNOK_BINARY in the game directory, this drive map, the sound
+    // libraries' folders in this scene, and COLORTERM as given (truecolor, so cells carry the
+    // VGA palette's RGB values).
     Program program(std::optional<std::string> colorTerm = std::string("truecolor"),
                     std::optional<std::string> term = std::nullopt) const;
 

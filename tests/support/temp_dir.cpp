@@ -13,6 +13,10 @@ TempDir::TempDir() {
     path_ = pattern;
 }
 
+TempDir::TempDir(const TempDir& parent, std::string_view name) : path_(parent.path() / name) {
+    std::filesystem::create_directory(path_);
+}
+
 TempDir::~TempDir() {
     std::error_code ignored;
     // Tests may leave read-only files and directories behind; make them removable first.

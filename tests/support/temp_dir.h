@@ -1,4 +1,5 @@
-// A fresh directory under the system's temporary directory, removed again with its contents.
+// A fresh directory under the system's temporary directory, or inside another one, removed
+// again with its contents.
 #pragma once
 
 #include <filesystem>
@@ -10,6 +11,8 @@ namespace testing_support {
 class TempDir {
 public:
     TempDir();
+    // The directory `name` inside `parent`, created now: a test keeps all its folders in one.
+    TempDir(const TempDir& parent, std::string_view name);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

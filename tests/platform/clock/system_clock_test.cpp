@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 
 namespace {
 
@@ -39,13 +41,33 @@ TEST(SystemClockSleep, PastDeadlineReturnsAtOnce) {
     EXPECT_LT(clock.now() - before, 1s);
 }
 
-TEST(SystemClockLocalTime, IsAValidTimeOfDay) {
+// The host's own local time of day in hundredths of a second, read as the clock should read it.
+long hostHundredthsOfDay() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    const long seconds = (local.tm_hour * 60L + local.tm_min) * 60L + std::min(local.tm_sec, 59);
+    return seconds * 100 + ts.tv_nsec / 10'000'000L;
+}
+
+TEST(SystemClockLocalTime, IsTheHostsTimeOfDayToTheHundredth) {
     platform::SystemClock clock;
-    const platform::LocalTime t = clock.localTime();
-    EXPECT_TRUE(t.hours >= 0 && t.hours <= 23);
-    EXPECT_TRUE(t.minutes >= 0 && t.minutes <= 59);
-    EXPECT_TRUE(t.seconds >= 0 && t.seconds <= 59);
-    EXPECT_TRUE(t.hundredths >= 0 && t.hundredths <= 99);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const long before = hostHundredthsOfDay();
+        const platform::LocalTime t = clock.localTime();
+        const long after = hostHundredthsOfDay();
+        if (after < before) continue; // midnight came between the readings
+        EXPECT_TRUE(t.hours >= 0 && t.hours <= 23);
+        EXPECT_TRUE(t.minutes >= 0 && t.minutes <= 59);
+        EXPECT_TRUE(t.seconds >= 0 && t.seconds <= 59);
+        EXPECT_TRUE(t.hundredths >= 0 && t.hundredths <= 99);
+        const long read = ((t.hours * 60L + t.minutes) * 60L + t.seconds) * 100 + t.hundredths;
+        EXPECT_GE(read, before);
+        EXPECT_LE(read, after);
+        return;
+    }
+    FAIL() << "midnight came between every pair of readings";
 }
 
 } // namespace

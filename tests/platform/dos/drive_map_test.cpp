@@ -137,11 +137,25 @@ TEST_F(DriveLinks, AStartDirectoryDosCannotStandInIsNotHeldByTheDrive) {
         fs::remove(links() / "c:");
         fs::remove(links() / "e:");
     }
-    // 63 characters below the root are still a current directory.
-    const fs::path start = scratch_.path() / (deep + "67");
-    fs::create_directories(start);
+    // 63 characters below the root are still a current directory; 64 are one too many.
     link("c:", scratch_.path());
-    EXPECT_EQ(platform::DriveMap(links(), start).startComponents().size(), 6u);
+    const fs::path longest = scratch_.path() / (deep + "67");
+    fs::create_directories(longest);
+    EXPECT_EQ(platform::DriveMap(links(), longest).startComponents().size(), 6u);
+    const fs::path tooLong = scratch_.path() / (deep + "678");
+    fs::create_directories(tooLong);
+    const platform::DriveMap refused(links(), tooLong);
+    EXPECT_TRUE(refused.startComponents().empty());
+    EXPECT_EQ(refused.root('C').directory, tooLong);
+}
+
+TEST_F(DriveLinks, CWinsOverEveryOtherDriveThatHoldsTheStartDirectory) {
+    link("a:", scratch_.path());
+    link("c:", scratch_.path());
+    link("e:", game());
+    const platform::DriveMap map(links(), game());
+    EXPECT_EQ(map.startDrive(), 'C');
+    EXPECT_EQ(map.startComponents(), std::vector<std::string>{"GAME"});
 }
 
 TEST_F(DriveLinks, UnmappedAndUnmountedDrivesFailAsDosDrivesDo) {

@@ -190,6 +190,56 @@ TEST_F(FileChannels, ADirectoryIsNoFile) {
     EXPECT_EQ(failureOf([&] { dos().openFile("data", OpenMode::binary, 1); }), 75);
 }
 
+// The descriptors the process holds now.
+int openDescriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+TEST_F(FileChannels, ClosingAndFailedOpensLeaveNoDescriptorBehind) {
+    writeFile(game() / "in.lab", "in");
+    writeFile(game() / "ro.lab", "fixed");
+    fs::permissions(game() / "ro.lab", fs::perms::owner_read);
+    fs::create_directory(game() / "Data");
+    dos(); // the DOS layer is made before the count
+    const int before = openDescriptors();
+
+    for (const OpenMode mode : {OpenMode::input, OpenMode::output, OpenMode::randomAccess, OpenMode::binary}) {
+        dos().openFile("IN.lab", mode, 1);
+        if (mode == OpenMode::output) dos().writeBytes(1, "out");
+        dos().closeFile(1);
+        EXPECT_EQ(openDescriptors(), before) << "closeFile, mode " << static_cast<int>(mode);
+    }
+
+    dos().openFile("in.lab", OpenMode::input, 1);
+    dos().openFile("new.lab", OpenMode::output, 2);
+    dos().openFile("ro.lab", OpenMode::randomAccess, 3);
+    dos().openFile("Menue.snd", OpenMode::binary, 255);
+    dos().closeAllFiles();
+    EXPECT_EQ(openDescriptors(), before) << "closeAllFiles";
+
+    const struct {
+        const char* name;
+        OpenMode mode;
+        int failure;
+    } refused[] = {
+        {"absent.lab", OpenMode::input, 53},
+        {"Nowhere\\x.lab", OpenMode::output, 76},
+        {"RO.LAB", OpenMode::output, 75},
+        {"data", OpenMode::input, 75},
+        {"data", OpenMode::binary, 75},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(failureOf([&] { dos().openFile(r.name, r.mode, 1); }), r.failure) << r.name;
+        EXPECT_EQ(openDescriptors(), before) << r.name;
+    }
+    dos().openFile("in.lab", OpenMode::input, 1);
+    EXPECT_EQ(failureOf([&] { dos().openFile("other.lab", OpenMode::output, 1); }), 55);
+    dos().closeFile(1);
+    EXPECT_EQ(openDescriptors(), before) << "a channel in use";
+}
+
 TEST_F(FileChannels, DestroyingTheDosLayerWritesOutWhatIsOpen) {
     dos().openFile("late.lab", OpenMode::output, 1);
     dos().writeBytes(1, "late");

@@ -20,6 +20,8 @@
 #include "platform/clock/clock.h"
 #include "platform/sound/speaker.h"
 #include "support/fake_clock.h"
+#include "support/sound_library_environment.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -27,13 +29,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* alarm = "T255L50O2CBCBCBCBCBCBCBCBC";
 constexpr double rate = platform::SdlAudio::sampleRate;
-
-std::string tempPath(const char* stem) {
-    std::string path = testing::TempDir() + stem + "XXXXXX";
-    const int fd = mkstemp(path.data());
-    if (fd >= 0) close(fd);
-    return path;
-}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,10 +38,10 @@ std::string readFile(const std::string& path) {
 // Catches everything written to file descriptor 2 while it lives.
 class StderrCapture {
 public:
-    StderrCapture() : path_(tempPath("stderr")) {
+    explicit StderrCapture(std::string path) : path_(std::move(path)) {
         std::fflush(stderr);
         saved_ = dup(STDERR_FILENO);
-        const int fd = open(path_.c_str(), O_WRONLY | O_TRUNC);
+        const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(fd, STDERR_FILENO);
         close(fd);
     }
@@ -87,6 +82,12 @@ TEST(SdlAudioLoading, NoTuneLoadsNoLibrary) {
 }
 
 struct SdlAudioTest : testing::Test {
+    // The capture, the caught stderr and the sound libraries' own folders stay in here.
+    testing_support::TempDir scratch;
+    testing_support::SoundLibraryScratch sound{scratch.path()};
+
+    std::string scratchFile(const char* name) const { return (scratch.path() / name).string(); }
+
     void SetUp() override {
         void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
         if (sdl == nullptr) GTEST_SKIP() << "libSDL2-2.0.so.0 cannot be loaded: " << dlerror();
@@ -97,7 +98,7 @@ struct SdlAudioTest : testing::Test {
 
     // Plays the alarm tune through the disk driver in real time and returns the samples written.
     std::vector<std::int16_t> captureAlarm() {
-        const std::string file = tempPath("capture");
+        const std::string file = scratchFile("capture");
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
         platform::SystemClock clock;
@@ -114,7 +115,6 @@ struct SdlAudioTest : testing::Test {
         std::vector<std::int16_t> samples(bytes.size() / 2);
         std::copy(bytes.begin(), bytes.begin() + static_cast<long>(samples.size() * 2),
                   reinterpret_cast<char*>(samples.data()));
-        std::remove(file.c_str());
         return samples;
     }
 };
@@ -183,7 +183,7 @@ TEST_F(SdlAudioTest, OpeningTheDeviceKeepsStderrQuietAndInstallsNoSignalHandlers
     struct sigaction intBefore {}, termBefore {}, intAfter {}, termAfter {};
     sigaction(SIGINT, nullptr, &intBefore);
     sigaction(SIGTERM, nullptr, &termBefore);
-    StderrCapture captured;
+    StderrCapture captured(scratchFile("stderr"));
     // The disk driver announces itself as a critical log message; it must not reach stderr.
     captureAlarm();
     EXPECT_EQ(captured.text(), "");
@@ -205,12 +205,13 @@ class SdlAudioWithoutDevice : public SdlAudioTest, public testing::WithParamInte
 
 TEST_P(SdlAudioWithoutDevice, IsSilentOnStderrAndKeepsTheTiming) {
     if (IsSkipped()) return;
-    const std::string config = tempPath("alsa");
+    scratch.write("alsa.conf", ""); // an empty configuration
+    const std::string config = scratchFile("alsa.conf");
     setenv("SDL_AUDIODRIVER", GetParam().driver, 1);
     // alsa-lib with an empty configuration knows no PCM "default" and says so on stderr.
     if (GetParam().emptyAlsaConfig) setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
     testing_support::FakeClock clock;
-    StderrCapture captured;
+    StderrCapture captured(scratchFile("stderr"));
     {
         platform::SdlAudio audio;
         platform::Speaker speaker(clock, audio);
@@ -225,7 +226,6 @@ TEST_P(SdlAudioWithoutDevice, IsSilentOnStderrAndKeepsTheTiming) {
     }
     EXPECT_EQ(captured.text(), "");
     unsetenv("ALSA_CONFIG_PATH");
-    std::remove(config.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SdlAudioWithoutDevice,
