@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing_support::VtermScreen;
 
-constexpr int runs = 5;                 // starts of each size, interleaved
+constexpr int runs = 7;                 // starts of each scene, interleaved
 constexpr int listingRuns = 9;          // plain listings of each temp directory
 constexpr Duration waitOfTheStart = 1s; // the start sequence's wait before its file work
 const std::vector<int> sizes = {10, 10'000, 100'000};
