@@ -143,7 +143,8 @@ struct Dos::State {
     // The ordinary, visible files of `directory` whose names match `pattern`, in the order the
     // host lists them; nullopt when the host refuses the listing.
     std::optional<std::vector<std::string>> filesMatching(const fs::path& directory, std::string_view pattern) {
-        // A name that begins with a letter can only match names that begin with it.
+        // A pattern that begins with neither a wildcard nor a point matches only names that begin
+        // with the same character.
         const unsigned char initial =
             pattern.empty() || pattern[0] == '*' || pattern[0] == '?' || pattern[0] == '.'
                 ? 0
