@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/audio_timing.h"
+#include "bench/directory_sizes.h"
 #include "bench/pty_run.h"
 #include "bench/title_screen.h"
 
@@ -479,7 +480,7 @@ void printTable() {
 int main() {
     using namespace bench;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::fprintf(stderr, "varnok bench: about 40 s...\n");
+    std::fprintf(stderr, "varnok bench: about 80 s...\n");
     try {
         const Scratch scratch;
         benchStart(scratch);
@@ -487,6 +488,7 @@ int main() {
         benchIdleAndKeys(scratch);
         benchWaits(scratch);
         benchAudio(scratch);
+        benchDirectorySizes(addRow);
     } catch (const HarnessFailure& failure) {
         std::fprintf(stderr, "bench: timed out waiting for %s\n", failure.message.c_str());
         return 2;

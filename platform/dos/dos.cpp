@@ -2,6 +2,7 @@
 // file channels, the directory search, the command interpreter and the hand-off.
 #include "platform/dos/dos.h"
 
+#include "platform/dos/directory_listings.h"
 #include "platform/dos/dos_emulator.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/drive_map.h"
@@ -76,7 +77,8 @@ struct Dos::State {
     DosConfig config;
     DriveMap drives;
     DosPlace place;
-    FileChannels channels;
+    DirectoryListings listings;
+    FileChannels channels{listings};
 
     explicit State(DosConfig c)
         : config(std::move(c)),
@@ -99,10 +101,10 @@ struct Dos::State {
     }
 
     // The host entry of a resolved name: 0, or the drive's failure (68, 71).
-    int findOnHost(Located& located) const {
+    int findOnHost(Located& located) {
         const DriveRoot root = drives.root(located.name.drive);
         if (root.failure != 0) return root.failure;
-        located.host = findHostName(root.directory, located.name.components);
+        located.host = findHostName(root.directory, located.name.components, listings);
         return 0;
     }
 
@@ -130,12 +132,44 @@ struct Dos::State {
     }
 
     // The host directory of the current drive's current directory, if it is there.
-    std::optional<fs::path> currentHostDirectory() const {
+    std::optional<fs::path> currentHostDirectory() {
         const DriveRoot root = drives.root(place.currentDrive);
         if (root.failure != 0) return std::nullopt;
-        const HostName dir = findHostName(root.directory, place.directoryOf(place.currentDrive));
+        const HostName dir = findHostName(root.directory, place.directoryOf(place.currentDrive), listings);
         if (dir.state != HostName::State::found || !dir.isDirectory) return std::nullopt;
         return dir.path;
+    }
+
+    // The ordinary, visible files of `directory` whose names match `pattern`, in the order the
+    // host lists them; nullopt when the host refuses the listing.
+    std::optional<std::vector<std::string>> filesMatching(const fs::path& directory, std::string_view pattern) {
+        // A pattern that begins with neither a wildcard nor a point matches only names that begin
+        // with the same character.
+        const unsigned char initial =
+            pattern.empty() || pattern[0] == '*' || pattern[0] == '?' || pattern[0] == '.'
+                ? 0
+                : dosUpperCode(static_cast<unsigned char>(pattern[0]));
+        for (const bool inListingOrder : {false, true}) {
+            int error = 0;
+            const DirectoryListing* listing = listings.listing(directory, error, inListingOrder);
+            if (listing == nullptr) return std::nullopt;
+            std::vector<std::string> names;
+            listing->forEach([&](const ListedEntry& entry) {
+                // DOS's search for ordinary files passes over hidden files and directories.
+                if (entry.name.starts_with('.') || (initial != 0 && dosInitial(entry.name) != initial))
+                    return true;
+                if (!matchesWildcards(pattern, dosSpelling(entry.name))) return true;
+                const bool regular = entry.kind == host::ListedKind::unknown
+                                         ? host::lookAt(directory / std::string(entry.name)).isRegular
+                                         : entry.kind == host::ListedKind::regular;
+                if (regular) names.emplace_back(entry.name);
+                return true;
+            });
+            // Which of several goes first is the host's order, which the launcher's own new
+            // names leave open.
+            if (names.size() <= 1 || listing->inListingOrder()) return names;
+        }
+        return std::nullopt; // not reached: a listing taken anew is in the host's order
     }
 
     // The directory capture, as DOS's CD command writes it with its output redirected. Every
@@ -144,8 +178,10 @@ struct Dos::State {
         Located target = locate(fileName, Wildcards::refused);
         if (target.failure != 0 || findOnHost(target) != 0) return;
         if (target.host.state == HostName::State::pathMissing || target.host.isDirectory) return;
-        if (target.host.state == HostName::State::absent && host::createEmpty(target.host.path) != 0)
-            return;
+        if (target.host.state == HostName::State::absent) {
+            if (host::createEmpty(target.host.path) != 0) return;
+            listings.noteCreated(target.host.path.parent_path(), target.host.path.filename().native());
+        }
         const auto opened = host::openExisting(target.host.path, host::Access::write);
         if (opened.error != 0) return;
         const int fd = static_cast<int>(opened.value);
@@ -212,21 +248,15 @@ void Dos::deleteFiles(std::string_view name) {
     raiseIf(state_->findOnHost(located));
     // A directory that does not exist holds no match: DOS's search says "no more files".
     if (located.host.state != HostName::State::found || !located.host.isDirectory) raiseFailure(53);
-    const auto listing = host::listDirectory(located.host.path);
-    if (listing.error != 0) raiseFailure(53);
-
-    std::vector<const host::DirectoryEntry*> matches;
-    for (const auto& entry : listing.entries) {
-        // DOS's search for ordinary files passes over hidden files and directories.
-        if (!entry.isRegular || entry.name.starts_with('.')) continue;
-        if (matchesWildcards(pattern, dosSpelling(entry.name))) matches.push_back(&entry);
-    }
-    if (matches.empty()) raiseFailure(53);
-    for (const auto* entry : matches) {
-        const fs::path path = located.host.path / entry->name;
+    const fs::path& directory = located.host.path;
+    const auto matches = state_->filesMatching(directory, pattern);
+    if (!matches || matches->empty()) raiseFailure(53);
+    for (const auto& match : *matches) {
+        const fs::path path = directory / match;
         if (state_->channels.holds(host::identityAt(path))) raiseFailure(55);
         if (const int error = host::removeFile(path); error != 0)
             raiseFailure(failureForHostError(HostAction::deleteFile, error));
+        state_->listings.noteRemoved(directory, match);
     }
 }
 

@@ -58,6 +58,8 @@ std::pair<std::string_view, std::string_view> splitExtension(std::string_view na
 
 } // namespace
 
+unsigned char dosUpperCode(unsigned char code) { return upperCode(code); }
+
 std::string dosUpper(std::string_view text) {
     std::string upper(text);
     for (char& c : upper) c = static_cast<char>(upperCode(static_cast<unsigned char>(c)));

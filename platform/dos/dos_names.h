@@ -50,6 +50,8 @@ std::string dosForm(const DosName& name);
 // Code page 437 text in capitals, as DOS compares and stores names (the German umlauts and
 // the other accented letters of the code page included).
 std::string dosUpper(std::string_view text);
+// The capital of one code page 437 character, as dosUpper gives it.
+unsigned char dosUpperCode(unsigned char code);
 
 // Whether `fileName` (code page 437) matches `pattern` as DOS's directory search does: the name
 // and the extension (after the last point) are matched separately; "*" matches the rest of its

@@ -3,6 +3,9 @@
 
 #include "platform/host/cp437.h"
 #include "platform/dos/dos_names.h"
+#include "platform/host/host_calls.h"
+
+#include <algorithm>
 
 #include <string_view>
 #include <system_error>
@@ -81,10 +84,19 @@ DriveMap::DriveMap(fs::path folder, fs::path startDirectory)
     if (readDriveLink(folder_, 'C').state == DriveLink::State::absent) return;
     std::error_code ec;
     const fs::path start = fs::weakly_canonical(startDirectory_, ec);
+    // Only a drive whose directory is the start directory or one above it can hold it. Those are
+    // known by where they live, one stat each; the full path of a link's target, which takes a
+    // look at every part of it, is needed only for such a drive.
+    std::vector<host::FileIdentity> holders;
+    for (fs::path p = start; !p.empty(); p = p.parent_path()) {
+        holders.push_back(host::identityAt(p));
+        if (p == p.parent_path()) break;
+    }
     static constexpr std::string_view order = "CABDEFGHIJKLMNOPQRSTUVWXYZ";
     for (const char letter : order) {
         const DriveLink link = readDriveLink(folder_, letter);
         if (link.state != DriveLink::State::directory) continue;
+        if (std::find(holders.begin(), holders.end(), host::identityAt(link.target)) == holders.end()) continue;
         const fs::path target = fs::canonical(link.target, ec);
         if (ec) continue;
         std::vector<std::string> components;

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace platform {
 
@@ -21,6 +23,10 @@ struct FileChannels::Channel {
     std::size_t delivered = 0;
     bool endOfData = false;
     bool truncationPending = false;
+    // Binary mode: the bytes read ahead, from the file's offset `aheadAt` on.
+    std::vector<char> ahead;
+    std::int64_t aheadAt = 0;
+    std::size_t aheadCount = 0;
 };
 
 namespace {
@@ -56,7 +62,7 @@ host::Result openWithAccess(const std::filesystem::path& path, OpenMode mode) {
 
 } // namespace
 
-FileChannels::FileChannels() = default;
+FileChannels::FileChannels(DirectoryListings& listings) : listings_(listings) {}
 
 FileChannels::~FileChannels() { closeAll(); }
 
@@ -98,11 +104,15 @@ int FileChannels::open(int channel, OpenMode mode, const std::string& key, const
     if (opened.error == ENOENT) {
         if (mode == OpenMode::input) return 53;
         // DOS's Create File, closed at once, then the file is opened as if it had been there.
+        const auto directory = file.path.parent_path();
+        // A file found a moment ago is gone: the lookup may not have looked at the directory.
+        if (file.state == HostName::State::found) listings_.confirm(directory);
         const int created = host::createEmpty(file.path);
         if (created != 0)
             return failureForHostError(
                 mode == OpenMode::output ? HostAction::createOutput : HostAction::createShared,
                 created);
+        listings_.noteCreated(directory, file.path.filename().native());
         opened = openWithAccess(file.path, mode);
     }
     if (opened.error != 0) return failureForHostError(openAction(mode), opened.error);
@@ -245,7 +255,26 @@ int FileChannels::readBytes(int channel, std::size_t count, std::string& bytes) 
     bytes.assign(count, '\0');
     std::size_t got = 0;
     while (got < count) {
-        const auto r = host::readSome(c->fd, bytes.data() + got, count - got, c->position);
+        // What was read ahead serves first; the launcher alone moves the position.
+        if (c->position >= c->aheadAt && c->position < c->aheadAt + static_cast<std::int64_t>(c->aheadCount)) {
+            const auto from = static_cast<std::size_t>(c->position - c->aheadAt);
+            const std::size_t n = std::min(count - got, c->aheadCount - from);
+            std::memcpy(bytes.data() + got, c->ahead.data() + from, n);
+            got += n;
+            c->position += static_cast<std::int64_t>(n);
+            continue;
+        }
+        if (c->ahead.empty()) c->ahead.resize(readAheadSize);
+        c->aheadCount = 0;
+        auto r = host::readSome(c->fd, c->ahead.data(), c->ahead.size(), c->position);
+        if (r.error == 0 && r.value > 0) {
+            c->aheadAt = c->position;
+            c->aheadCount = static_cast<std::size_t>(r.value);
+            continue;
+        }
+        // A refused read ahead may lie beyond these bytes: they are read on their own, so that a
+        // failure comes with the read that needs the bytes the system cannot give.
+        if (r.error != 0) r = host::readSome(c->fd, bytes.data() + got, count - got, c->position);
         if (r.error != 0) return failureForHostError(HostAction::read, r.error);
         if (r.value == 0) {
             c->endOfData = true;

@@ -3,6 +3,7 @@
 // raises it.
 #pragma once
 
+#include "platform/dos/directory_listings.h"
 #include "platform/dos/dos_types.h"
 #include "platform/host/host_calls.h"
 #include "platform/dos/host_names.h"
@@ -19,8 +20,11 @@ namespace platform {
 class FileChannels {
 public:
     static constexpr std::size_t blockSize = 512;
+    // How much a binary channel reads ahead at once: a whole FX sound file in a few reads.
+    static constexpr std::size_t readAheadSize = 64 * 1024;
 
-    FileChannels();
+    // The files the channels create are told to `listings`, the kept listings of the lookup.
+    explicit FileChannels(DirectoryListings& listings);
     // Closes what is still open, writing out the buffers; failures are lost at this point.
     ~FileChannels();
     FileChannels(const FileChannels&) = delete;
@@ -57,7 +61,8 @@ public:
     int putBackByte(int channel);
     // The file's length in bytes (an output channel's buffer written out first). 52.
     int length(int channel, std::int32_t& bytes);
-    // Mode binary: `count` bytes from the position, zeros past the end. 52, 54.
+    // Mode binary: `count` bytes from the position, zeros past the end. 52, 54; 70, 75 for a
+    // refused read, raised by the call whose bytes the system could not read.
     int readBytes(int channel, std::size_t count, std::string& bytes);
 
 private:
@@ -66,6 +71,7 @@ private:
     int writeOut(int channel, Channel& c);
     void release(int channel);
 
+    DirectoryListings& listings_;
     std::array<std::unique_ptr<Channel>, 256> channels_;
 };
 

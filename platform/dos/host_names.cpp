@@ -5,7 +5,6 @@
 #include "platform/dos/dos_names.h"
 #include "platform/host/host_calls.h"
 
-#include <algorithm>
 #include <cerrno>
 
 namespace platform {
@@ -14,6 +13,44 @@ std::string hostSpelling(std::string_view dosComponent) { return cp437ToUtf8(dos
 
 std::string dosSpelling(std::string_view hostName) { return utf8ToCp437(hostName, '?'); }
 
+namespace {
+
+// The next character of a host name's DOS spelling, taken off the front of `hostName`: the code
+// page 437 code of its UTF-8 character, '?' for one the code page lacks or a byte that is no UTF-8.
+unsigned char takeDosCharacter(std::string_view& hostName) {
+    const auto byte = static_cast<unsigned char>(hostName.front());
+    if (byte < 0x80) {
+        hostName.remove_prefix(1);
+        return byte;
+    }
+    const auto decoded = decodeUtf8(hostName);
+    if (!decoded) {
+        hostName.remove_prefix(1);
+        return '?';
+    }
+    hostName.remove_prefix(decoded->length);
+    return unicodeToCp437(decoded->ch).value_or('?');
+}
+
+} // namespace
+
+bool sameDosName(std::string_view hostName, std::string_view capitals) {
+    // Each DOS character takes at least one byte on the host.
+    if (hostName.size() < capitals.size()) return false;
+    std::size_t i = 0;
+    while (!hostName.empty()) {
+        if (i == capitals.size() ||
+            dosUpperCode(takeDosCharacter(hostName)) != static_cast<unsigned char>(capitals[i]))
+            return false;
+        ++i;
+    }
+    return i == capitals.size();
+}
+
+unsigned char dosInitial(std::string_view hostName) {
+    return hostName.empty() ? 0 : dosUpperCode(takeDosCharacter(hostName));
+}
+
 std::optional<std::string> matchHostName(const std::vector<std::string>& hostNames,
                                          std::string_view component) {
     const std::string exact = hostSpelling(component);
@@ -21,11 +58,25 @@ std::optional<std::string> matchHostName(const std::vector<std::string>& hostNam
     const std::string* best = nullptr;
     for (const auto& name : hostNames) {
         if (name == exact) return name;
-        if (dosUpper(dosSpelling(name)) == wanted && (best == nullptr || name < *best))
-            best = &name;
+        if (sameDosName(name, wanted) && (best == nullptr || name < *best)) best = &name;
     }
     if (best == nullptr) return std::nullopt;
     return *best;
+}
+
+std::optional<ListedEntry> matchHostName(const DirectoryListing& listing, std::string_view component) {
+    const std::string exact = hostSpelling(component);
+    const std::string wanted = dosUpper(component);
+    std::optional<ListedEntry> best;
+    listing.forEach([&](const ListedEntry& entry) {
+        if (entry.name == exact) {
+            best = entry;
+            return false;
+        }
+        if (sameDosName(entry.name, wanted) && (!best || entry.name < best->name)) best = entry;
+        return true;
+    });
+    return best;
 }
 
 namespace {
@@ -59,7 +110,8 @@ std::optional<Quick> quickLook(const std::filesystem::path& directory, std::stri
 
 } // namespace
 
-HostName findHostName(const std::filesystem::path& root, const std::vector<std::string>& components) {
+HostName findHostName(const std::filesystem::path& root, const std::vector<std::string>& components,
+                      DirectoryListings& listings) {
     HostName result;
     std::filesystem::path path = root;
     for (std::size_t i = 0; i < components.size(); ++i) {
@@ -69,23 +121,22 @@ HostName findHostName(const std::filesystem::path& root, const std::vector<std::
             path /= quick->name;
             isDirectory = quick->isDirectory;
         } else {
-            const auto listing = host::listDirectory(path);
-            if (listing.error == ENOENT || listing.error == ENOTDIR)
-                return {HostName::State::pathMissing, {}, false};
-            if (listing.error != 0) return {HostName::State::refused, {}, false, listing.error};
-            std::vector<std::string> names;
-            names.reserve(listing.entries.size());
-            for (const auto& entry : listing.entries) names.push_back(entry.name);
-            const auto match = matchHostName(names, components[i]);
+            int error = 0;
+            const DirectoryListing* listing = listings.listing(path, error);
+            if (error == ENOENT || error == ENOTDIR) return {HostName::State::pathMissing, {}, false};
+            if (error != 0) return {HostName::State::refused, {}, false, error};
+            const auto match = matchHostName(*listing, components[i]);
             if (!match) {
                 if (!last) return {HostName::State::pathMissing, {}, false};
                 // New files get their names in capitals, as DOS writes them into the directory.
                 return {HostName::State::absent, path / hostSpelling(dosUpper(components[i])), false};
             }
-            const auto entry = std::find_if(listing.entries.begin(), listing.entries.end(),
-                                            [&](const auto& e) { return e.name == *match; });
-            path /= *match;
-            isDirectory = entry->isDirectory;
+            path /= std::string(match->name);
+            // A link's kind is where it leads, which may have changed since the listing.
+            if (match->kind == host::ListedKind::unknown)
+                isDirectory = host::lookAt(path).isDirectory;
+            else
+                isDirectory = match->kind == host::ListedKind::directory;
         }
         if (!last && !isDirectory) return {HostName::State::pathMissing, {}, false};
         if (last) result.isDirectory = isDirectory;

@@ -2,6 +2,8 @@
 // compared without regard to case, as on DOS's file system.
 #pragma once
 
+#include "platform/dos/directory_listings.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +17,14 @@ namespace platform {
 // equals it without regard to case. None: nullopt.
 std::optional<std::string> matchHostName(const std::vector<std::string>& hostNames,
                                          std::string_view component);
+// The same choice among the entries of a listing.
+std::optional<ListedEntry> matchHostName(const DirectoryListing& listing, std::string_view component);
+
+// Whether the host's name `hostName` (UTF-8) stands for the DOS name `capitals` (code page 437,
+// in capitals): its DOS spelling in capitals is that name.
+bool sameDosName(std::string_view hostName, std::string_view capitals);
+// The capital of the first character of a host name's DOS spelling; 0 for an empty name.
+unsigned char dosInitial(std::string_view hostName);
 
 struct HostName {
     enum class State {
@@ -32,9 +42,10 @@ struct HostName {
 
 // Finds the host entry of `components` below `root`. No components: the root itself. A component
 // the host has in its exact spelling, or in capitals, is found with a look at that name alone;
-// only the others take a listing of the directory (so such names are found even where the host
-// would refuse the listing).
-HostName findHostName(const std::filesystem::path& root, const std::vector<std::string>& components);
+// only the others take the directory's listing from `listings` (so such names are found even
+// where the host would refuse the listing).
+HostName findHostName(const std::filesystem::path& root, const std::vector<std::string>& components,
+                      DirectoryListings& listings);
 
 // The host's name (UTF-8) of a DOS name component, and back. Characters that code page 437
 // lacks become '?', which no DOS name can hold, so such host files are reached only by wildcards.

@@ -5,11 +5,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace platform::host {
 
 namespace {
+
+CallCounts counts;
 
 // DOS knows one read-only attribute; the host's stand-in is a file nobody may write.
 bool isReadOnly(const struct stat& st) {
@@ -47,6 +50,7 @@ int createEmpty(const std::filesystem::path& path) {
 }
 
 Result readSome(int fd, char* buffer, std::size_t count, std::int64_t offset) {
+    ++counts.reads;
     ssize_t n;
     do {
         n = offset >= 0 ? ::pread(fd, buffer, count, static_cast<off_t>(offset))
@@ -111,49 +115,64 @@ FileIdentity identityAt(const std::filesystem::path& path) {
 
 EntryKind lookAt(const std::filesystem::path& path) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) < 0) return {errno, false};
-    // A link is there even when it leads nowhere; then it is no directory, as in a listing.
-    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) < 0) return {0, false};
-    return {0, S_ISDIR(st.st_mode)};
+    if (::lstat(path.c_str(), &st) < 0) return {errno, false, false};
+    // A link is there even when it leads nowhere; then it is neither kind, as in a listing.
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) < 0) return {0, false, false};
+    return {0, S_ISDIR(st.st_mode), S_ISREG(st.st_mode)};
 }
 
-Listing listDirectory(const std::filesystem::path& path) {
-    Listing listing;
+int listDirectory(const std::filesystem::path& path,
+                  const std::function<void(std::string_view name, ListedKind kind)>& each) {
+    ++counts.listings;
     DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) {
-        listing.error = errno;
-        return listing;
-    }
-    const int fd = ::dirfd(dir);
+    if (dir == nullptr) return errno;
+    int error = 0;
     while (true) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
         if (entry == nullptr) {
-            listing.error = errno;
+            error = errno;
             break;
         }
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        DirectoryEntry e;
-        e.name = std::string(name);
-        // The listing tells the kind of most entries; only links, and entries of file systems
-        // that do not say, need a look of their own. Links are followed: a link to a file is
-        // that file, as far as DOS can tell.
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat st {};
-            if (::fstatat(fd, entry->d_name, &st, 0) == 0) {
-                e.isDirectory = S_ISDIR(st.st_mode);
-                e.isRegular = S_ISREG(st.st_mode);
-            }
-        } else {
-            e.isDirectory = entry->d_type == DT_DIR;
-            e.isRegular = entry->d_type == DT_REG;
+        // The listing tells the kind of most entries; links, and entries of file systems that
+        // do not say, need a look of their own.
+        switch (entry->d_type) {
+        case DT_DIR: each(name, ListedKind::directory); break;
+        case DT_REG: each(name, ListedKind::regular); break;
+        case DT_LNK:
+        case DT_UNKNOWN: each(name, ListedKind::unknown); break;
+        default: each(name, ListedKind::other); break;
         }
-        listing.entries.push_back(std::move(e));
     }
     ::closedir(dir);
-    return listing;
+    return error;
 }
+
+int directoryState(const std::filesystem::path& path, DirectoryState& state) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) < 0) return errno;
+    auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+    state = {st.st_dev, st.st_ino, ns(st.st_mtim), ns(st.st_ctim)};
+    return 0;
+}
+
+std::int64_t realTimeNs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
+std::int64_t fileClockStepNs() {
+    // File times come from the coarse clock, which moves in ticks; without it, assume a tick of
+    // the slowest kernel timer (100 Hz).
+    timespec step{};
+    if (::clock_getres(CLOCK_REALTIME_COARSE, &step) < 0) return 10'000'000;
+    return std::int64_t{step.tv_sec} * 1'000'000'000 + step.tv_nsec;
+}
+
+const CallCounts& callCounts() { return counts; }
 
 int probeDirectory(const std::filesystem::path& path) {
     struct stat st {};

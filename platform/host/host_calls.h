@@ -4,9 +4,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
-#include <vector>
 
 namespace platform::host {
 
@@ -48,25 +49,46 @@ int removeFile(const std::filesystem::path& path);
 FileIdentity identityAt(const std::filesystem::path& path);
 
 // What the host has at `path`: `error` is 0 when there is an entry of that name (ENOENT: there is
-// none). Links are followed for the kind; a link that leads nowhere is no directory.
+// none). Links are followed for the kind; a link that leads nowhere is neither kind.
 struct EntryKind {
     int error = 0;
     bool isDirectory = false;
+    bool isRegular = false;
 };
 EntryKind lookAt(const std::filesystem::path& path);
 
-struct DirectoryEntry {
-    std::string name; // the host's name, UTF-8
-    bool isDirectory = false; // links followed, as for the kinds below
-    bool isRegular = false;
+// What a listing says of an entry's kind: `unknown` for links and where the file system does not
+// say, which only a look at the entry (lookAt) tells.
+enum class ListedKind : unsigned char { directory, regular, other, unknown };
+
+// Lists a directory: `each` gets every entry but "." and ".." in the order the host lists them,
+// the name in UTF-8. 0 or the errno of the refusal (entries given before a late refusal stand).
+int listDirectory(const std::filesystem::path& path,
+                  const std::function<void(std::string_view name, ListedKind kind)>& each);
+
+// What identifies one state of a directory: a change of its entries gives it new file times.
+struct DirectoryState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::int64_t modifiedNs = 0; // modification time, nanoseconds since the epoch
+    std::int64_t changedNs = 0;  // status change time, the same
+    bool operator==(const DirectoryState&) const = default;
 };
-// The entries of a directory in the order the host lists them, without "." and "..".
-// `error` is 0 or the errno of the refusal.
-struct Listing {
-    std::vector<DirectoryEntry> entries;
-    int error = 0;
+// The state of the directory at `path` (links followed): 0 or the errno.
+int directoryState(const std::filesystem::path& path, DirectoryState& state);
+
+// The host's time of day, nanoseconds since the epoch, as file times count it.
+std::int64_t realTimeNs();
+// The step of the clock that file times are taken from (the kernel's coarse clock).
+std::int64_t fileClockStepNs();
+
+// What the calls above have done in this process, so that tests and benchmarks can see what an
+// operation costs.
+struct CallCounts {
+    std::uint64_t listings = 0; // listDirectory
+    std::uint64_t reads = 0;    // readSome
 };
-Listing listDirectory(const std::filesystem::path& path);
+const CallCounts& callCounts();
 
 // Whether the path names a directory that the caller may enter: 0 or the errno.
 int probeDirectory(const std::filesystem::path& path);

@@ -2,6 +2,9 @@
 // pending, byte 26, putBackByte, fileLength, readBytes with zero fill, and the failures.
 #include "dos_fixture.h"
 
+#include "platform/host/host_calls.h"
+#include "support/fx_sound_file.h"
+
 #include <sys/stat.h>
 
 namespace {
@@ -85,6 +88,24 @@ TEST_F(FileChannels, BinaryCreatesAnAbsentFileAndReadBytesFillsWithZeros) {
     EXPECT_EQ(dos().readBytes(1, 3), std::string(3, '\0'));
     EXPECT_EQ(dos().fileLength(1), 2);
     dos().closeFile(1);
+}
+
+TEST_F(FileChannels, BinaryReadsAWholeFxFileInAFewReads) {
+    const std::string file = testing_support::fxSoundFile(2184, 2184);
+    writeFile(game() / "Bigscore.snd", file);
+    dos().openFile("Bigscore.snd", OpenMode::binary, 1);
+    const auto before = platform::host::callCounts().reads;
+    std::string got = dos().readBytes(1, 4);
+    got += dos().readBytes(1, 2);
+    for (int k = 1; k <= 2184; ++k) {
+        got += dos().readBytes(1, 30);
+        got += dos().readBytes(1, 20);
+    }
+    EXPECT_EQ(dos().readBytes(1, 3), std::string(3, '\0')); // past the end
+    const auto reads = platform::host::callCounts().reads - before;
+    dos().closeFile(1);
+    EXPECT_TRUE(got == file) << "the bytes as the file has them";
+    EXPECT_LE(reads, 3u) << "109,206 bytes in reads of 64 KiB, and the end";
 }
 
 TEST_F(FileChannels, RandomAccessOpensUnchangedAndCreatesWhenAbsent) {

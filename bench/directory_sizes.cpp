@@ -1,0 +1,236 @@
+// `make bench`, big directories: the real build/varnok with 10, 10,000 and 100,000 other files in
+// the game directory (C:) and on the temp drive (D:), all sizes side by side in the same run,
+// beside a plain opendir/readdir of the temp drive's directory timed here. The game program is
+// the floor (it draws the title screen, with C:\ as its drive): its screen marks the hand-off.
+// The files are made once per run in a scratch directory, which goes at the end.
+#include "bench/directory_sizes.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "bench/pty_run.h"
+#include "bench/title_screen.h"
+#include "support/fx_sound_file.h"
+
+namespace bench {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_support::VtermScreen;
+
+constexpr int runs = 7;                 // starts of each scene, interleaved
+constexpr int listingRuns = 9;          // plain listings of each temp directory
+constexpr Duration waitOfTheStart = 1s; // the start sequence's wait before its file work
+const std::vector<int> sizes = {10, 10'000, 100'000};
+
+double ms(Duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+std::string fixed(double v, int decimals) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
+    return buffer;
+}
+
+std::size_t glyphCount(std::string_view utf8) {
+    std::size_t n = 0;
+    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// The title screen complete, its drive line naming `drive` ("C:\" is the floor's).
+bool titleShows(const VtermScreen& s, std::string_view drive) {
+    for (const auto& t : titleTexts) {
+        std::string text(t.text);
+        if (t.row == 16) text = "aktives Laufwerk: " + std::string(drive);
+        if (s.text(t.row, t.column, static_cast<int>(glyphCount(text))) != text) return false;
+    }
+    return true;
+}
+
+void makeFiles(const fs::path& directory, int count) {
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "file%06d.dat", i);
+        const int fd = ::open((directory / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) throw std::runtime_error("cannot create " + (directory / name).string());
+        ::close(fd);
+    }
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// One plain listing, as any program takes it, and the bytes the kernel hands over for it.
+struct PlainListing {
+    Duration time;
+    std::size_t bytes = 0;
+};
+PlainListing plainListing(const fs::path& directory) {
+    PlainListing l;
+    const auto start = SteadyClock::now();
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) throw std::runtime_error("cannot list " + directory.string());
+    while (const dirent* entry = ::readdir(dir)) l.bytes += (19 + std::char_traits<char>::length(entry->d_name) + 1 + 7) / 8 * 8;
+    ::closedir(dir);
+    l.time = SteadyClock::now() - start;
+    return l;
+}
+
+// A game directory on C: with `extra` other files, its temp drive D: with as many, and its own
+// drive map; the floor stands in for the game program.
+struct Scene {
+    fs::path root, game, temp, config;
+
+    Scene(const fs::path& base, const std::string& name, int extra, int fxRecords) {
+        root = base / name;
+        game = root / "game";
+        temp = root / "temp";
+        config = root / "config";
+        fs::create_directories(temp);
+        fs::create_directories(config / "varnok" / "dosdevices");
+        fs::copy(fs::path(VARNOK_SOURCE_DIR) / "examples" / "game", game, fs::copy_options::recursive);
+        fs::copy_file(FLOOR_BINARY, game / "menue.exe");
+        fs::create_directory_symlink(temp, config / "varnok" / "dosdevices" / "d:");
+        if (fxRecords > 0) {
+            writeBytes(game / "Menue.snd", testing_support::fxSoundFile(fxRecords, fxRecords));
+            writeBytes(game / "Bigscore.snd", testing_support::fxSoundFile(fxRecords, fxRecords));
+        }
+        makeFiles(game, extra);
+        makeFiles(temp, extra);
+    }
+
+    // As before a first start: the settings name D:, the temp drive holds none of the launcher's
+    // files. The directories are then left alone for a while, as between any change and a start.
+    void reset() const {
+        writeBytes(game / "Data" / "data.lab", "0\r\n\"D:\\\"\r\n\"Auto\"\r\n\"Unbenannt\"\r\n0\r\n");
+        std::error_code ignored;
+        fs::remove(temp / "DATA.LAB", ignored);
+        for (int k = 1; k <= 20; ++k) fs::remove(temp / ("MUENZE" + std::to_string(k) + ".LAB"), ignored);
+    }
+
+    Launch launch(const fs::path& base) const {
+        std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                                        "HOME=" + base.string(), "XDG_CONFIG_HOME=" + config.string(),
+                                        "SDL_AUDIODRIVER=dummy"};
+        if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+        return {VARNOK_BINARY, {}, env, game.string()};
+    }
+};
+
+struct Figures {
+    std::vector<Duration> title, work;
+    long peakKib = 0;
+};
+
+struct Failed {
+    std::string what;
+};
+
+// One start: exec to the title, its peak memory there, then Enter to the floor's screen.
+void startOnce(const Scene& scene, const fs::path& base, Figures& figures) {
+    scene.reset();
+    std::this_thread::sleep_for(50ms);
+    PtyRun run(scene.launch(base));
+    const auto shown = run.waitFor([](const VtermScreen& s) { return titleShows(s, "D:\\"); }, 30s);
+    if (!shown) throw Failed{"the title screen (" + scene.root.filename().string() + ")\n" + run.screen().dump()};
+    figures.title.push_back(*shown - run.startedAt());
+    figures.peakKib = std::max(figures.peakKib, run.peakMemoryKib());
+    const auto enter = run.sendKeys("\r");
+    const auto handedOff = run.waitFor([](const VtermScreen& s) { return titleShows(s, "C:\\"); }, 30s);
+    if (!handedOff) throw Failed{"the hand-off (" + scene.root.filename().string() + ")\n" + run.screen().dump()};
+    figures.work.push_back(*handedOff - enter - waitOfTheStart);
+}
+
+struct ScratchBase {
+    fs::path path;
+    ScratchBase() {
+        char name[] = "/tmp/varnok-bench-dirs-XXXXXX";
+        if (!::mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
+        path = name;
+    }
+    ~ScratchBase() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+} // namespace
+
+void benchDirectorySizes(const AddRow& addRow) {
+    const ScratchBase base;
+    std::vector<Scene> scenes;
+    for (const int n : sizes) scenes.emplace_back(base.path, "files" + std::to_string(n), n, 0);
+    const Scene fxSmall(base.path, "fx1", 10, 1), fxLarge(base.path, "fx2184", 10, 2184);
+
+    std::vector<Figures> figures(sizes.size());
+    Figures small, large;
+    try {
+        for (int i = 0; i < runs; ++i) {
+            for (std::size_t s = 0; s < scenes.size(); ++s) startOnce(scenes[s], base.path, figures[s]);
+            startOnce(fxSmall, base.path, small);
+            startOnce(fxLarge, base.path, large);
+        }
+    } catch (const Failed& failed) {
+        std::fprintf(stderr, "bench: timed out waiting for %s\n", failed.what.c_str());
+        addRow("big directories", "harness failure", "-", "-", false);
+        return;
+    }
+
+    const double title10 = ms(median(figures[0].title)), work10 = ms(median(figures[0].work));
+    const double peak10 = static_cast<double>(figures[0].peakKib);
+    for (std::size_t s = 0; s < sizes.size(); ++s) {
+        std::vector<Duration> times;
+        std::size_t bytes = 0;
+        for (int i = 0; i < listingRuns; ++i) {
+            const PlainListing l = plainListing(scenes[s].temp);
+            times.push_back(l.time);
+            bytes = l.bytes;
+        }
+        const double listing = ms(median(times));
+        const double listingKib = static_cast<double>(bytes) / 1024.0;
+        const std::string files = "+" + std::to_string(sizes[s]) + " files on C: and D:";
+        addRow("plain opendir/readdir of D: with " + std::to_string(sizes[s]) + " files, median of " +
+                   std::to_string(listingRuns) + " (ms / KiB handed over)",
+               fixed(listing, 3) + " / " + fixed(listingKib, 0), "-", "-", std::nullopt);
+        const double title = ms(median(figures[s].title)), work = ms(median(figures[s].work));
+        const double peak = static_cast<double>(figures[s].peakKib);
+        if (s == 0) {
+            addRow("exec to complete title screen, " + files + ", median of " + std::to_string(runs) + " (ms)",
+                   fixed(title, 3), "-", "the reference", std::nullopt);
+            addRow("Enter -> hand-off, work beyond the 1 s wait, " + files + " (ms)", fixed(work, 3), "-",
+                   "the reference", std::nullopt);
+            addRow("peak memory (VmHWM) on the title screen, " + files + " (KiB)", std::to_string(figures[s].peakKib),
+                   "-", "the reference", std::nullopt);
+            continue;
+        }
+        const double titleGoal = 1.5 * (listing + title10);
+        addRow("exec to complete title screen, " + files + ", median of " + std::to_string(runs) + " (ms)",
+               fixed(title, 3), fixed(titleGoal, 3), "<= 1.5 x (listing + title with 10)", title <= titleGoal);
+        const double workGoal = 3 * listing + work10;
+        addRow("Enter -> hand-off, work beyond the 1 s wait, " + files + " (ms)", fixed(work, 3), fixed(workGoal, 3),
+               "<= 3 listings + work with 10", work <= workGoal);
+        const double peakGoal = 2 * peak10 + listingKib;
+        addRow("peak memory (VmHWM) on the title screen, " + files + " (KiB)", std::to_string(figures[s].peakKib),
+               fixed(peakGoal, 0), "<= 2 x with 10 + listing", peak <= peakGoal);
+    }
+    const double fx1 = ms(median(small.work)), fx2184 = ms(median(large.work));
+    addRow("Enter -> hand-off (FX check within), two FX files of 1 record (ms)", fixed(fx1, 3), "-", "the reference",
+           std::nullopt);
+    addRow("Enter -> hand-off (FX check within), two FX files of 2,184 records (ms)", fixed(fx2184, 3),
+           fixed(1.2 * fx1, 3), "<= 1.2 x 1 record", fx2184 <= 1.2 * fx1);
+}
+
+} // namespace bench
