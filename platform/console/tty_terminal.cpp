@@ -416,6 +416,12 @@ void TtyTerminal::release() {
     ::tcsetattr(s.in, TCSANOW, &g_restore.saved);
 }
 
+void TtyTerminal::suspend() {
+    // The handler of SIGTSTP gives the terminal back, stops, and takes it again on SIGCONT.
+    // In a process group without job control the kernel drops the stop and nothing changes.
+    ::raise(SIGTSTP);
+}
+
 void TtyTerminal::reclaim() {
     auto& s = *state_;
     if (!s.released) return;

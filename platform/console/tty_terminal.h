@@ -42,6 +42,7 @@ public:
     void writeStandardOutput(std::string_view text) override;
     void release() override;
     void reclaim() override;
+    void suspend() override;
 
 private:
     struct State;
