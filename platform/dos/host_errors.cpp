@@ -1,6 +1,8 @@
 // The one table from errno to failure numbers.
 #include "platform/dos/host_errors.h"
 
+#include <utility>
+
 #include <array>
 #include <cerrno>
 
@@ -96,7 +98,14 @@ constexpr auto rows = std::to_array<Row>({
 
 } // namespace
 
+namespace {
+int lastHostError = 0;
+} // namespace
+
+int takeLastHostError() { return std::exchange(lastHostError, 0); }
+
 int failureForHostError(HostAction action, int error) {
+    lastHostError = error;
     for (const Row& row : rows) {
         if ((row.action == anyAction || row.action == a(action)) &&
             (row.error == anyError || row.error == error))
