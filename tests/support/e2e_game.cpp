@@ -61,7 +61,7 @@ void E2eGame::makeReadOnly(const fs::path& relative) const {
 
 Program E2eGame::program(std::optional<std::string> colorTerm, std::optional<std::string> term) const {
     return {.path = build_.binary,
-            .environment = {{"XDG_CONFIG_HOME", config_.string()}},
+            .environment = {{"XDG_CONFIG_HOME", config_.string()}, {"XDG_STATE_HOME", stateHome().string()}},
             .colorTerm = std::move(colorTerm),
             .term = std::move(term),
             .workingDirectory = game_};
