@@ -61,6 +61,15 @@ TEST_F(Install, PutsTheProgramTheManualPageAndTheDesktopEntryInPlace) {
     EXPECT_TRUE(fs::is_regular_file(at("share/applications/varnok.desktop")));
 }
 
+// The installed launcher finds its German messages in ../share/locale, wherever it is installed.
+TEST_F(Install, TheGermanMessagesAreInstalledAndFoundBesideTheProgram) {
+    ASSERT_EQ(installed_.status, 0) << installed_.output;
+    EXPECT_TRUE(fs::is_regular_file(at("share/locale/de/LC_MESSAGES/varnok.mo")));
+    const ShellRun help = runShell("LC_ALL=C.UTF-8 LANGUAGE=de " + quoted(at("bin/varnok")) + " --help </dev/null");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output.rfind("Aufruf: varnok", 0), 0u) << help.output;
+}
+
 TEST_F(Install, TheDesktopEntryRunsVarnokInATerminal) {
     ASSERT_EQ(installed_.status, 0) << installed_.output;
     const std::string entry = runShell("cat " + quoted(at("share/applications/varnok.desktop"))).output;
