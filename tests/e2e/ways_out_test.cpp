@@ -105,9 +105,12 @@ TEST(WaysOut, CtrlZStopsTheLauncherAndFgRedrawsIt) {
     Program shell = game.program();
     const std::string launcher = shell.path.string();
     shell.path = "/bin/bash";
-    shell.args = {"--norc", "--noprofile", "-c", "set -m; '" + launcher + "'; echo \"stopped:$?\"; fg"};
+    shell.args = {"--norc", "--noprofile", "-c",
+                  "set -m; case $- in *m*) echo job-control;; esac; '" + launcher + "'; echo \"stopped:$?\"; fg"};
     TerminalSession session(shell);
     ASSERT_TRUE(session.waitForText("Neuauflage 2026, Varnok-Team"));
+    // Without job control the kernel drops the stop of a process group without a parent outside it.
+    ASSERT_NE(session.received().find("job-control"), std::string::npos) << "the shell has job control";
     session.sendKeys("\x1a");
     // 148 = 128 + SIGTSTP: the shell saw the launcher stop, and could write on the terminal.
     ASSERT_TRUE(session.waitForText("stopped:148"));
