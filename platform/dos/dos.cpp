@@ -133,7 +133,8 @@ struct Dos::State {
         raiseFailure(failure, {HostCause::Kind::driveNotReady, link.target.string(), 0, drive});
     }
 
-    // The host file of an open channel; empty for a channel out of 1-255 or never opened.
+    // The host file a channel was last opened on (kept after a failure closed it); empty for a
+    // channel out of 1-255 or never opened.
     fs::path fileOf(int channel) const {
         if (channel < 1 || channel > 255) return {};
         return channelFiles[static_cast<std::size_t>(channel)];

@@ -1,10 +1,9 @@
 // The one table from errno to failure numbers.
 #include "platform/dos/host_errors.h"
 
-#include <utility>
-
 #include <array>
 #include <cerrno>
+#include <utility>
 
 namespace platform {
 
