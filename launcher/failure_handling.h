@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/host/failure.h"
+
 namespace launcher {
 
 // In the order in which the flow installs them.
@@ -46,6 +48,25 @@ struct FailureState {
     int retriesOfFailedStep = 0;
     // The number last handed to a handler, kept after it ended (0 before the first failure).
     int lastFailureNumber = 0;
+    // What the host said about the failure being handled.
+    std::optional<platform::HostCause> cause;
+};
+
+// The launcher's exit statuses, one for each way it ends by itself.
+namespace exitStatus {
+inline constexpr int cleanup = 0;        // the cleanup after a game
+inline constexpr int cannotRunHere = 1;  // no terminal, too small, not a game directory
+inline constexpr int abandoned = 2;      // the start abandoned with "!Programmabbruch!"
+inline constexpr int fatalReport = 3;
+inline constexpr int interrupted = 130;  // Ctrl+C or Ctrl+Break, as a shell counts SIGINT
+} // namespace exitStatus
+
+// How the launcher ended: the exit status and, for a start abandoned or a fatal report, the
+// failure that led there with what the host said about it.
+struct LauncherEnd {
+    int status = exitStatus::cleanup;
+    int failureNumber = 0;
+    std::optional<platform::HostCause> cause;
 };
 
 // The fixed points a handler can go to, and the beginning of the flow.
@@ -60,6 +81,7 @@ struct GoToFixedPoint {
 };
 struct EndLauncher {
     bool keyPrompt;
+    int status;
 };
 struct SkipFxFile {};
 

@@ -33,22 +33,30 @@ int Flow::run() {
             }
         }
     } catch (const EndLauncher& end) {
-        return finish(end.keyPrompt);
+        return finish(end.keyPrompt, end.status);
     } catch (const platform::Interrupted&) {
-        return finish(true);
+        return finish(true, exitStatus::interrupted);
+    } catch (const platform::BreakPressed&) {
+        // The player's way out: nothing more is shown.
+        return finish(false, exitStatus::interrupted);
     }
 }
 
 void Flow::installHandler(FailureHandler handler) { failures_.handlerInForce = handler; }
 
-void Flow::handleFailure(int number, Place place, int retries) {
-    if (failures_.handling) fatalReport(number, place);
+void Flow::handleFailure(const platform::Failure& failure, Place place, int retries) {
+    if (failures_.handling) fatalReport(failure, place);
     failures_.handling = true;
-    failures_.failureNumber = number;
-    failures_.lastFailureNumber = number;
+    failures_.failureNumber = failure.number;
+    failures_.lastFailureNumber = failure.number;
+    failures_.cause = failure.cause;
     failures_.retriesOfFailedStep = retries;
     const Ending ending = runHandler(*failures_.handlerInForce);
     failures_.handling = false;
+    if (ending == Ending::end) {
+        end_.failureNumber = failures_.failureNumber;
+        end_.cause = failures_.cause;
+    }
     failures_.failureNumber = 0;
     switch (ending) {
     case Ending::retry:
@@ -60,7 +68,8 @@ void Flow::handleFailure(int number, Place place, int retries) {
     case Ending::skipFxFile:
         throw SkipFxFile{};
     case Ending::end:
-        throw EndLauncher{false};
+        // Only the fatal notices end the launcher: the start is abandoned.
+        throw EndLauncher{false, exitStatus::abandoned};
     }
 }
 
@@ -84,7 +93,10 @@ Ending Flow::runHandler(FailureHandler handler) {
     return Ending::end;
 }
 
-void Flow::fatalReport(int number, Place place) {
+void Flow::fatalReport(const platform::Failure& failure, Place place) {
+    const int number = failure.number;
+    end_.failureNumber = number;
+    end_.cause = failure.cause;
     char address[16];
     std::snprintf(address, sizeof address, "%04X:%04X", place.segment, place.offset);
     std::string report = "\r\n";
@@ -99,10 +111,11 @@ void Flow::fatalReport(int number, Place place) {
     report += address;
     report += "\r\n";
     host_.console.writeStandardOutput(report);
-    throw EndLauncher{true};
+    throw EndLauncher{true, exitStatus::fatalReport};
 }
 
-int Flow::finish(bool keyPrompt) {
+int Flow::finish(bool keyPrompt, int status) {
+    end_.status = status;
     try {
         host_.dos.closeAllFiles();
     } catch (const platform::Failure&) {
@@ -111,6 +124,8 @@ int Flow::finish(bool keyPrompt) {
     host_.speaker.stop();
     auto& console = host_.console;
     if (keyPrompt && console.standardStreamsAreTerminal()) {
+        // The launcher ends after this key whatever it is: Ctrl+C is only the key here.
+        console.setBreakEnds(false);
         console.writeStandardOutput("\r\n");
         console.writeStandardOutput(texts::pressAnyKey);
         emptyKeyboard();
@@ -119,7 +134,7 @@ int Flow::finish(bool keyPrompt) {
         console.writeStandardOutput("\r\n");
     }
     console.release();
-    return 0;
+    return status;
 }
 
 void Flow::playAlarm() {
@@ -138,9 +153,15 @@ void Flow::markClock() {
 }
 
 void Flow::waitSinceMark(int seconds) {
-    host_.console.flush();
-    // Measured on the monotonic clock: the time of day falls back to 0 at midnight.
-    host_.clock.sleepUntil(state_.clockMarkMonotonic + std::chrono::seconds(seconds));
+    auto& console = host_.console;
+    console.flush();
+    // Measured on the monotonic clock: the time of day falls back to 0 at midnight. Keys typed
+    // meanwhile are queued and stay; only Ctrl+C ends the wait, and the launcher.
+    const auto until = state_.clockMarkMonotonic + std::chrono::seconds(seconds);
+    while (host_.clock.now() < until) {
+        console.waitForInput(until);
+        console.pumpInput();
+    }
 }
 
 void Flow::emptyKeyboard() {
@@ -151,6 +172,8 @@ void Flow::emptyKeyboard() {
 }
 
 void Flow::waitForNewKey() {
+    // Only the fatal notices wait so, and the launcher ends after the key whatever it is.
+    host_.console.setBreakEnds(false);
     emptyKeyboard();
     host_.console.waitForKey();
     state_.key = host_.console.pollKey();

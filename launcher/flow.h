@@ -19,6 +19,8 @@ public:
     // Runs the launcher from its first step to its end and gives the exit code. The hand-off
     // to the game program does not return.
     int run();
+    // How the run ended, once run has returned.
+    const LauncherEnd& end() const { return end_; }
 
     const LauncherState& state() const { return state_; }
     const FailureState& failureState() const { return failures_; }
@@ -40,17 +42,17 @@ private:
             try {
                 return operation();
             } catch (const platform::Failure& failure) {
-                handleFailure(failure.number, place, retries);
+                handleFailure(failure, place, retries);
             }
         }
     }
 
     void installHandler(FailureHandler handler);
     // Returns only when the handler retries; otherwise throws the handler's ending.
-    void handleFailure(int number, Place place, int retries);
+    void handleFailure(const platform::Failure& failure, Place place, int retries);
     Ending runHandler(FailureHandler handler);
-    [[noreturn]] void fatalReport(int number, Place place);
-    int finish(bool keyPrompt);
+    [[noreturn]] void fatalReport(const platform::Failure& failure, Place place);
+    int finish(bool keyPrompt, int status);
 
     // Start-up and cleanup.
     void startUp();
@@ -86,6 +88,7 @@ private:
     Host host_;
     LauncherState state_;
     FailureState failures_;
+    LauncherEnd end_;
 };
 
 } // namespace launcher

@@ -3,34 +3,59 @@
 #include "launcher/run.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "launcher/flow.h"
+#include "launcher/game_directory.h"
+#include "launcher/host_messages.h"
 #include "platform/clock/clock.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 #include "platform/sound/sdl_audio.h"
 #include "platform/sound/speaker.h"
 #include "platform/console/tty_terminal.h"
+#include "platform/host/translation.h"
 
 namespace launcher {
 
+namespace {
+
+void sayOnStandardError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+} // namespace
+
 int runMain(int argc, char** argv) {
+    platform::startTranslation();
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path configuration = configFolder(std::getenv("XDG_CONFIG_HOME"), home);
+    std::error_code ec;
+    const std::filesystem::path current = std::filesystem::current_path(ec);
+    const auto gameDirectory = findGameDirectory(current, configuration);
+    if (!gameDirectory) {
+        sayOnStandardError(noGameDirectoryLine(current, configuration / "game"));
+        return exitStatus::cannotRunHere;
+    }
+
     platform::SystemClock clock;
     std::optional<platform::TtyTerminal> terminal;
     try {
         terminal.emplace(clock);
     } catch (const platform::TerminalUnusable& unusable) {
-        std::fprintf(stderr, "varnok: %s\n", unusable.message.c_str());
-        return 1;
+        sayOnStandardError("varnok: " + unusable.message);
+        return exitStatus::cannotRunHere;
     }
     platform::Console console(*terminal, clock);
     platform::SdlAudio audio;
     platform::Speaker speaker(clock, audio);
 
     platform::DosConfig config;
+    config.startDirectory = *gameDirectory;
+    config.emulatorLog = emulatorLogFile(std::getenv("XDG_STATE_HOME"), home);
+    config.announceEmulator = [](const std::filesystem::path& log) { sayOnStandardError(emulatorLine(log)); };
     // The launcher takes no command line of its own; the game program gets the one it was given.
     config.arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
     config.releaseHost = [&] {
@@ -42,7 +67,19 @@ int runMain(int argc, char** argv) {
     platform::Dos dos(config);
 
     Flow flow({console, clock, speaker, dos});
-    return flow.run();
+    const int status = flow.run();
+    // The terminal is given back by now: the line stands below the last screen.
+    if (const auto line = causeLine(flow.end())) sayOnStandardError(*line);
+    return status;
+}
+
+int printHelp() {
+    platform::startTranslation();
+    const char* home = std::getenv("HOME");
+    const std::string usage = usageText(configFolder(std::getenv("XDG_CONFIG_HOME"), home),
+                                        emulatorLogFile(std::getenv("XDG_STATE_HOME"), home));
+    std::fputs(usage.c_str(), stdout);
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
 }
 
 } // namespace launcher

@@ -27,7 +27,7 @@ void Flow::startSequence() {
     step([&] { files::writeSettings(dos, 1, state_.tempDrive, state_.startMode); });
     step([&] { dos.closeAllFiles(); });
     step([&] { dos.runProgram(texts::gameProgram); });
-    throw EndLauncher{false}; // not reached: the game program has taken the launcher's place
+    throw EndLauncher{false, exitStatus::cleanup}; // not reached: the game program has taken the launcher's place
 }
 
 Ending Flow::graphicsFailureNotice() {

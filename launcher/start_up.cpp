@@ -23,7 +23,7 @@ void Flow::startUp() {
     markClock();
     step([&] { files::deleteTempFiles(dos, state_.tempDrive); });
     waitSinceMark(1);
-    throw EndLauncher{false};
+    throw EndLauncher{false, exitStatus::cleanup};
 }
 
 } // namespace launcher

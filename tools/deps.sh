@@ -7,6 +7,7 @@ set -euo pipefail
 player_packages=(
   cmake make g++
   libsdl2-dev
+  gettext
 )
 
 test_packages=(
@@ -20,6 +21,7 @@ test_packages=(
   clang-14 libclang-rt-14-dev
   groff-base
   dpkg-dev debhelper lintian librsvg2-bin man-db
+  locales
 )
 
 case "${1:-all}" in
@@ -34,10 +36,23 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The German messages are tested under LANG=de_DE.UTF-8 too, which needs that locale generated.
+german_locale() { locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; }
+[ ${#missing[@]} -eq 0 ] && german_locale && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q >/dev/null
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -q >/dev/null
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+fi
+if ! german_locale; then
+  echo "Generating the locale de_DE.UTF-8"
+  if grep -q '^# *de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    "${sudo[@]}" sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  elif ! grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo 'de_DE.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+  fi
+  "${sudo[@]}" locale-gen >/dev/null
+fi

@@ -2,6 +2,7 @@
 #include "platform/console/console.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 
 #include "platform/host/failure.h"
@@ -11,6 +12,13 @@
 #include "platform/console/terminal.h"
 
 namespace platform {
+namespace {
+
+const std::string ctrlC{'\x03'};
+const std::string ctrlBreak{'\0', '\0'};
+const std::string ctrlZ{'\x1A'};
+
+} // namespace
 
 struct Console::State {
     State(Terminal& t, Clock& c) : terminal(t), clock(c) {}
@@ -23,6 +31,7 @@ struct Console::State {
     std::uint64_t beepsRung = 0;
 
     bool pending = false;
+    bool breakEnds = true;
 
     // What an operation drew is sent as one frame when the flow next looks at the keyboard,
     // waits, or gives the terminal up: the screen is complete whenever the player can act.
@@ -58,7 +67,10 @@ void Console::setTextMode() {
 }
 
 void Console::setGraphicsMode13() {
-    if (!state_->terminal.canShow256Colours()) raiseFailure(5);
+    if (!state_->terminal.canShow256Colours()) {
+        const char* term = std::getenv("TERM");
+        raiseFailure(5, {HostCause::Kind::fewColours, {}, 0, term != nullptr ? term : ""});
+    }
     state_->screen.switchMode(true);
     state_->present();
 }
@@ -102,6 +114,13 @@ std::string Console::pollKey() {
 
 std::string Console::inputLine(std::string_view prompt) {
     auto& s = *state_;
+    // Ctrl+C is the editor's own key here: it ends the entry with "*Unterbrochen*".
+    struct BreakAsKey {
+        bool& ends;
+        bool before = ends;
+        ~BreakAsKey() { ends = before; }
+    } asKey{s.breakEnds};
+    s.breakEnds = false;
     for (;;) {
         s.screen.write(prompt);
         LineEditor editor(s.screen);
@@ -142,6 +161,8 @@ void Console::writeStandardOutput(std::string_view text) {
     state_->present();
 }
 
+void Console::setBreakEnds(bool ends) { state_->breakEnds = ends; }
+
 bool Console::standardStreamsAreTerminal() const { return state_->terminal.standardStreamsAreTerminal(); }
 
 void Console::pumpInput() {
@@ -152,6 +173,14 @@ void Console::pumpInput() {
     for (auto& event : s.decoder.take(now)) {
         // Answers to the terminal's own queries are no keys.
         if (event.kind != KeyEvent::Kind::key) continue;
+        if (event.value == ctrlZ) {
+            s.terminal.suspend();
+            continue;
+        }
+        if (s.breakEnds && (event.value == ctrlC || event.value == ctrlBreak)) {
+            s.queue.clear();
+            throw BreakPressed{};
+        }
         ++s.presses;
         if (!event.value.empty()) s.queue.push_back(std::move(event.value));
     }

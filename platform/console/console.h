@@ -15,8 +15,12 @@ class Screen;
 class Terminal;
 
 // Thrown by inputLine on Ctrl+C or Ctrl+Break, after "*Unterbrochen*" has been written. Not a
-// failure: the launcher ends with the key prompt and exit code 0.
+// failure: the launcher ends with the key prompt.
 struct Interrupted {};
+
+// Thrown by every read of the keyboard (polls, waits, sleeps) that meets Ctrl+C or Ctrl+Break
+// while they end the launcher: the player's way out, on any screen. Not a failure.
+struct BreakPressed {};
 
 class Console {
 public:
@@ -26,7 +30,8 @@ public:
     Console& operator=(const Console&) = delete;
 
     void setTextMode();
-    // Fails with 5 when the display cannot show mode 13h; nothing changes then.
+    // Fails with 5 when the display cannot show mode 13h (the cause names TERM); nothing
+    // changes then.
     void setGraphicsMode13();
     void clearScreen();
     // Fails with 5 outside foreground 0-31, background 0-15.
@@ -41,6 +46,12 @@ public:
     // The line editor. Throws Interrupted on Ctrl+C / Ctrl+Break.
     std::string inputLine(std::string_view prompt);
 
+    // Whether Ctrl+C and Ctrl+Break end the launcher (true at the start: reading them throws
+    // BreakPressed) or are keys like any other (in a wait that ends the launcher anyway). The
+    // line editor always takes them as keys. Ctrl+Z always suspends the launcher (the shell's
+    // job control) and is no key.
+    void setBreakEnds(bool ends);
+
     // Writes text at the cursor as the standard output does: no fit rule, no colour or position
     // set, CR and LF act. When standard output is not the terminal, the text goes there plainly.
     void writeStandardOutput(std::string_view text);
@@ -52,7 +63,7 @@ public:
     void waitForKey();
     // Until a key is in the queue or the monotonic clock reaches `deadline`; true for a key.
     bool waitForKeyUntil(Monotonic deadline);
-    // Reads what the terminal has sent into the key queue, without waiting.
+    // Reads what the terminal has sent into the key queue, without waiting. Throws BreakPressed.
     void pumpInput();
     // Key presses read from the terminal so far, those without a key value (Shift, Ctrl or Alt
     // alone) included; a sleep ends when this grows.

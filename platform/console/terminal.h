@@ -43,6 +43,9 @@ public:
     virtual void release() = 0;
     // Takes it again after release and shows everything anew.
     virtual void reclaim() = 0;
+    // Stops the launcher as the shell's job control does (Ctrl+Z): the terminal given back
+    // while it is stopped, taken again and everything shown anew when it continues.
+    virtual void suspend() = 0;
 };
 
 } // namespace platform

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "platform/host/cp437.h"
+#include "platform/host/translation.h"
 #include "platform/console/key_decoder.h"
 #include "platform/console/screen.h"
 #include "platform/console/screen_renderer.h"
@@ -135,10 +136,15 @@ void onTerminate() {
 
 } // namespace
 
+std::string noTerminal() {
+    return translate("Varnok needs a terminal and there is none: start it in a terminal window.");
+}
+
 std::optional<std::string> sizeProblem(int rows, int columns) {
     if ((rows == 0 && columns == 0) || (rows >= Screen::rows && columns >= Screen::columns)) return std::nullopt;
-    return "Varnok braucht ein Terminal mit mindestens 80 Spalten und 25 Zeilen; dieses hat " +
-           std::to_string(columns) + " Spalten und " + std::to_string(rows) + " Zeilen.";
+    return formatMessage(translate("Varnok needs a terminal of at least 80 columns and 25 rows; this one has "
+                                   "%d columns and %d rows. Make the window larger or the font smaller."),
+                         columns, rows);
 }
 
 struct TtyTerminal::State {
@@ -247,7 +253,7 @@ TtyTerminal::TtyTerminal(Clock& clock) {
         out = STDOUT_FILENO;
     } else {
         own = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-        if (own < 0) throw TerminalUnusable{"Varnok braucht ein Terminal, und es ist keines da."};
+        if (own < 0) throw TerminalUnusable{noTerminal()};
         in = out = own;
     }
     // Before anything is read or written: the screen must fit.
@@ -275,7 +281,7 @@ TtyTerminal::TtyTerminal(Clock& clock) {
 
     if (::tcgetattr(in, &g_restore.saved) != 0) {
         if (own >= 0) ::close(own);
-        throw TerminalUnusable{"Varnok braucht ein Terminal, und es ist keines da."};
+        throw TerminalUnusable{noTerminal()};
     }
     // Raw as cfmakeraw makes it, signals off too (Ctrl+C reaches the line editor as a key),
     // reads that never wait.
@@ -414,6 +420,12 @@ void TtyTerminal::release() {
     g_active = 0;
     s.writeAll(bytes);
     ::tcsetattr(s.in, TCSANOW, &g_restore.saved);
+}
+
+void TtyTerminal::suspend() {
+    // The handler of SIGTSTP gives the terminal back, stops, and takes it again on SIGCONT.
+    // In a process group without job control the kernel drops the stop and nothing changes.
+    ::raise(SIGTSTP);
 }
 
 void TtyTerminal::reclaim() {

@@ -18,6 +18,9 @@ struct TerminalUnusable {
     std::string message;
 };
 
+// The message for a launcher started without a terminal.
+std::string noTerminal();
+
 // The message for a terminal of this size, or nullopt when it is large enough (0 x 0: a size
 // the terminal does not report, taken as large enough).
 std::optional<std::string> sizeProblem(int rows, int columns);
@@ -42,6 +45,7 @@ public:
     void writeStandardOutput(std::string_view text) override;
     void release() override;
     void reclaim() override;
+    void suspend() override;
 
 private:
     struct State;

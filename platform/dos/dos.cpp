@@ -13,6 +13,7 @@
 #include "platform/dos/host_errors.h"
 #include "platform/dos/host_names.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <unistd.h>
@@ -25,6 +26,17 @@ namespace {
 
 void raiseIf(int failure) {
     if (failure != 0) raiseFailure(failure);
+}
+
+// A failure met on the host file `path`, with the host's reason when it gave one.
+[[noreturn]] void raiseOnHost(int failure, const fs::path& path, int error) {
+    raiseFailure(failure, {HostCause::Kind::refused, path.string(), error, {}});
+}
+[[noreturn]] void raiseOnHost(int failure, const fs::path& path) {
+    raiseOnHost(failure, path, takeLastHostError());
+}
+void raiseOnHostIf(int failure, const fs::path& path) {
+    if (failure != 0) raiseOnHost(failure, path);
 }
 
 fs::path absoluteOr(const fs::path& path, const fs::path& fallback) {
@@ -75,15 +87,18 @@ std::optional<std::string_view> directoryCaptureTarget(std::string_view line) {
 
 struct Dos::State {
     DosConfig config;
+    fs::path linkFolder;
     DriveMap drives;
     DosPlace place;
     DirectoryListings listings;
     FileChannels channels{listings};
+    // The host file of each open channel, to name it when the host refuses it.
+    std::array<fs::path, 256> channelFiles;
 
     explicit State(DosConfig c)
         : config(std::move(c)),
-          drives(configuredDriveMapFolder(config.driveMapDirectory),
-                 absoluteOr(config.startDirectory, processDirectory())) {
+          linkFolder(configuredDriveMapFolder(config.driveMapDirectory)),
+          drives(linkFolder, absoluteOr(config.startDirectory, processDirectory())) {
         place.currentDrive = drives.startDrive();
         place.directoryOf(place.currentDrive) = drives.startComponents();
     }
@@ -106,6 +121,25 @@ struct Dos::State {
         if (root.failure != 0) return root.failure;
         located.host = findHostName(root.directory, located.name.components, listings);
         return 0;
+    }
+
+    // The host entry of a resolved name; raises the drive's failure with its link's state.
+    void findOnHostOrRaise(Located& located) {
+        const int failure = findOnHost(located);
+        if (failure == 0) return;
+        const char letter = located.name.drive;
+        const std::string drive = std::string(1, letter) + ":";
+        const DriveLink link = readDriveLink(linkFolder, letter);
+        if (link.state == DriveLink::State::absent)
+            raiseFailure(failure, {HostCause::Kind::driveMissing, linkFolder.string(), 0, drive});
+        raiseFailure(failure, {HostCause::Kind::driveNotReady, link.target.string(), 0, drive});
+    }
+
+    // The host file a channel was last opened on (kept after a failure closed it); empty for a
+    // channel out of 1-255 or never opened.
+    fs::path fileOf(int channel) const {
+        if (channel < 1 || channel > 255) return {};
+        return channelFiles[static_cast<std::size_t>(channel)];
     }
 
     // The PC emulator's path on the host; empty when it is not installed.
@@ -203,25 +237,41 @@ void Dos::openFile(std::string_view name, OpenMode mode, int channel) {
     Located located = state_->locate(name, Wildcards::refused);
     raiseIf(located.failure);
     raiseIf(state_->channels.checkOpen(channel, mode, located.key));
-    raiseIf(state_->findOnHost(located));
-    raiseIf(state_->channels.open(channel, mode, located.key, located.host));
+    state_->findOnHostOrRaise(located);
+    raiseOnHostIf(state_->channels.open(channel, mode, located.key, located.host), located.host.path);
+    state_->channelFiles[static_cast<std::size_t>(channel)] = located.host.path;
 }
 
-void Dos::closeFile(int channel) { raiseIf(state_->channels.close(channel)); }
+void Dos::closeFile(int channel) {
+    if (!isOpen(channel)) return;
+    raiseOnHostIf(state_->channels.close(channel), state_->fileOf(channel));
+}
 
-void Dos::closeAllFiles() { raiseIf(state_->channels.closeAll()); }
+void Dos::closeAllFiles() {
+    // closeFile for each channel; the first failure, with its file, after all are closed.
+    std::optional<Failure> first;
+    for (int channel = 1; channel <= 255; ++channel) {
+        if (!isOpen(channel)) continue;
+        try {
+            closeFile(channel);
+        } catch (const Failure& failure) {
+            if (!first) first = failure;
+        }
+    }
+    if (first) throw *first;
+}
 
 bool Dos::isOpen(int channel) const { return state_->channels.isOpen(channel); }
 
 std::optional<OpenMode> Dos::channelMode(int channel) const { return state_->channels.mode(channel); }
 
 void Dos::writeBytes(int channel, std::string_view bytes) {
-    raiseIf(state_->channels.write(channel, bytes));
+    raiseOnHostIf(state_->channels.write(channel, bytes), state_->fileOf(channel));
 }
 
 std::optional<unsigned char> Dos::readByte(int channel) {
     std::optional<unsigned char> byte;
-    raiseIf(state_->channels.readByte(channel, byte));
+    raiseOnHostIf(state_->channels.readByte(channel, byte), state_->fileOf(channel));
     return byte;
 }
 
@@ -229,13 +279,13 @@ void Dos::putBackByte(int channel) { raiseIf(state_->channels.putBackByte(channe
 
 std::int32_t Dos::fileLength(int channel) {
     std::int32_t length = 0;
-    raiseIf(state_->channels.length(channel, length));
+    raiseOnHostIf(state_->channels.length(channel, length), state_->fileOf(channel));
     return length;
 }
 
 std::string Dos::readBytes(int channel, std::size_t count) {
     std::string bytes;
-    raiseIf(state_->channels.readBytes(channel, count, bytes));
+    raiseOnHostIf(state_->channels.readBytes(channel, count, bytes), state_->fileOf(channel));
     return bytes;
 }
 
@@ -245,17 +295,19 @@ void Dos::deleteFiles(std::string_view name) {
     if (located.name.components.empty()) raiseFailure(53);
     const std::string pattern = located.name.components.back();
     located.name.components.pop_back();
-    raiseIf(state_->findOnHost(located));
+    state_->findOnHostOrRaise(located);
     // A directory that does not exist holds no match: DOS's search says "no more files".
-    if (located.host.state != HostName::State::found || !located.host.isDirectory) raiseFailure(53);
+    if (located.host.state != HostName::State::found || !located.host.isDirectory)
+        raiseOnHost(53, located.host.path, ENOENT);
     const fs::path& directory = located.host.path;
     const auto matches = state_->filesMatching(directory, pattern);
-    if (!matches || matches->empty()) raiseFailure(53);
+    if (!matches) raiseOnHost(53, directory);
+    if (matches->empty()) raiseOnHost(53, directory / pattern, ENOENT);
     for (const auto& match : *matches) {
         const fs::path path = directory / match;
-        if (state_->channels.holds(host::identityAt(path))) raiseFailure(55);
+        if (state_->channels.holds(host::identityAt(path))) raiseOnHost(55, path, 0);
         if (const int error = host::removeFile(path); error != 0)
-            raiseFailure(failureForHostError(HostAction::deleteFile, error));
+            raiseOnHost(failureForHostError(HostAction::deleteFile, error), path);
         state_->listings.noteRemoved(directory, match);
     }
 }
@@ -264,9 +316,10 @@ void Dos::changeDirectory(std::string_view path) {
     if (path.empty()) raiseFailure(76);
     Located located = state_->locate(path, Wildcards::refused);
     if (located.failure != 0 || state_->findOnHost(located) != 0) raiseFailure(76);
-    if (located.host.state != HostName::State::found || !located.host.isDirectory) raiseFailure(76);
+    if (located.host.state != HostName::State::found || !located.host.isDirectory)
+        raiseOnHost(76, located.host.path, ENOENT);
     if (const int error = host::probeDirectory(located.host.path); error != 0)
-        raiseFailure(failureForHostError(HostAction::changeDirectory, error));
+        raiseOnHost(failureForHostError(HostAction::changeDirectory, error), located.host.path);
     auto& directory = state_->place.directoryOf(located.name.drive);
     directory.clear();
     for (const auto& component : located.name.components) directory.push_back(dosUpper(component));
@@ -286,14 +339,17 @@ void Dos::runProgram(std::string_view name) {
         located.name.components.back() += ".EXE";
         if (dosForm(located.name).size() > maximumNameLength) raiseFailure(64);
     }
-    if (state_->findOnHost(located) != 0) raiseFailure(53);
+    const fs::path& program = located.host.path;
+    if (state_->findOnHost(located) != 0)
+        raiseFailure(53, {HostCause::Kind::programMissing, dosForm(located.name), 0, {}});
     if (located.host.state == HostName::State::refused)
-        raiseFailure(failureForHostError(HostAction::openProgram, located.host.error));
-    if (located.host.state != HostName::State::found || located.host.isDirectory) raiseFailure(53);
+        raiseOnHost(failureForHostError(HostAction::openProgram, located.host.error), program);
+    if (located.host.state != HostName::State::found || located.host.isDirectory)
+        raiseFailure(53, {HostCause::Kind::programMissing, program.string(), 0, {}});
 
     // The executable header: a program file shorter than it is no program.
-    const auto opened = host::openExisting(located.host.path, host::Access::read);
-    if (opened.error != 0) raiseFailure(failureForHostError(HostAction::openProgram, opened.error));
+    const auto opened = host::openExisting(program, host::Access::read);
+    if (opened.error != 0) raiseOnHost(failureForHostError(HostAction::openProgram, opened.error), program);
     const int fd = static_cast<int>(opened.value);
     char header[28];
     std::size_t got = 0;
@@ -305,23 +361,29 @@ void Dos::runProgram(std::string_view name) {
         got += static_cast<std::size_t>(r.value);
     }
     host::closeFd(fd);
-    if (readError != 0) raiseFailure(failureForHostError(HostAction::openProgram, readError));
-    if (got < sizeof header) raiseFailure(53);
+    if (readError != 0) raiseOnHost(failureForHostError(HostAction::openProgram, readError), program);
+    if (got < sizeof header) raiseOnHost(53, program, ENOEXEC);
 
     // The game program starts in the current drive and directory as they stand.
     const auto here = state_->currentHostDirectory();
-    if (!here) raiseFailure(53);
+    if (!here) raiseOnHost(53, program.parent_path(), ENOENT);
 
     // The host runs no DOS program itself: the PC emulator takes the launcher's place and runs
     // it on the same drives. Like a missing program, a missing emulator is found out here,
     // while the launcher is whole.
-    std::string programPath = located.host.path.string();
+    std::string programPath = program.string();
     std::vector<std::string> arguments;
-    if (isDosProgram(std::string_view(header, sizeof header))) {
+    const bool dosProgram = isDosProgram(std::string_view(header, sizeof header));
+    if (dosProgram) {
         const fs::path emulator = state_->findEmulator();
-        if (emulator.empty()) raiseFailure(53);
+        if (emulator.empty()) raiseFailure(53, {HostCause::Kind::emulatorMissing, programPath, 0, {}});
+        const bool display = state_->config.hasDisplay
+                                 ? state_->config.hasDisplay()
+                                 : emulatorHasDisplay(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                                      std::getenv("SDL_VIDEODRIVER"));
+        if (!display) raiseFailure(53, {HostCause::Kind::noDisplay, programPath, 0, {}});
         EmulatorCommandLine line = emulatorCommandLine(state_->emulatorRun(located.name));
-        raiseIf(line.failure);
+        if (line.failure != 0) raiseFailure(line.failure, {HostCause::Kind::emulatorUnfit, programPath, 0, {}});
         programPath = emulator.string();
         arguments.push_back(programPath);
         arguments.insert(arguments.end(), line.arguments.begin(), line.arguments.end());
@@ -330,16 +392,24 @@ void Dos::runProgram(std::string_view name) {
         arguments.insert(arguments.end(), state_->config.arguments.begin(), state_->config.arguments.end());
     }
 
-    raiseIf(state_->channels.closeAll());
+    closeAllFiles();
     const fs::path previousDirectory = processDirectory();
     if (const int error = host::changeProcessDirectory(*here); error != 0)
-        raiseFailure(failureForHostError(HostAction::openProgram, error));
+        raiseOnHost(failureForHostError(HostAction::openProgram, error), *here);
 
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
 
     if (state_->config.releaseHost) state_->config.releaseHost();
+    // DOSBox's banner and its sound system's complaints would cover the launcher's last screen.
+    host::SavedOutput terminalOutput;
+    if (dosProgram) {
+        const fs::path& log = state_->config.emulatorLog;
+        const host::Result logFile = log.empty() ? host::Result{-1, ENOENT} : host::openLog(log);
+        if (state_->config.announceEmulator) state_->config.announceEmulator(logFile.error == 0 ? log : fs::path{});
+        if (logFile.error == 0) host::redirectOutput(static_cast<int>(logFile.value), terminalOutput);
+    }
     errno = 0;
     if (state_->config.exec)
         state_->config.exec(programPath.c_str(), argv.data());
@@ -347,9 +417,10 @@ void Dos::runProgram(std::string_view name) {
         ::execv(programPath.c_str(), argv.data());
     // Still here: the host refused the program before anything was lost.
     const int error = errno;
+    host::restoreOutput(terminalOutput);
     if (!previousDirectory.empty()) host::changeProcessDirectory(previousDirectory);
     if (state_->config.reclaimHost) state_->config.reclaimHost();
-    raiseFailure(failureForHostError(HostAction::runProgram, error));
+    raiseOnHost(failureForHostError(HostAction::runProgram, error), programPath, error);
 }
 
 std::string Dos::currentDirectory() const {

@@ -29,12 +29,21 @@ struct DosConfig {
     std::function<void()> reclaimHost;
     // Replaces the process image; ::execv unless a test puts its own in.
     std::function<int(const char* path, char* const argv[])> exec;
+    // Where DOSBox's own output (its standard output and error) goes at the hand-off of a DOS
+    // program; empty: the terminal.
+    std::filesystem::path emulatorLog;
+    // Called after releaseHost when a DOS program goes to DOSBox, with the log that DOSBox's
+    // output goes to (empty when it could not be opened): tells the player where the game runs.
+    std::function<void(const std::filesystem::path& log)> announceEmulator;
+    // Whether DOSBox could open its window. Unset: DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER.
+    std::function<bool()> hasDisplay;
     // Finds a host program by its name (the PC emulator that runs DOS programs); empty when it
     // is not installed. Unset: the search of the directories in PATH.
     std::function<std::filesystem::path(std::string_view name)> findProgram;
 };
 
-// Every operation completes or raises one failure number (platform/host/failure.h).
+// Every operation completes or raises one failure number (platform/host/failure.h), with the
+// host's file or drive and reason (HostCause) wherever the host had a say.
 // All names are DOS names in code page 437: an optional drive letter and colon, backslashes
 // (or slashes), resolved against the current drive and each drive's current directory.
 class Dos {
@@ -91,9 +100,10 @@ public:
     // program ("MZ" header) is run by the PC emulator in the launcher's place, with the drives,
     // the current drive and directory and the arguments of the launcher. Before anything is
     // given up: 64, 53 (also: no emulator installed, or the drives or names cannot be handed to
-    // it safely), 67, 75, and the failures of closeAllFiles. When the host then refuses to run
-    // the program, reclaimHost is called and 75 (no permission) or 53 (not a program the host
-    // runs) is raised.
+    // it safely, or there is no display for its window), 67, 75, and the failures of
+    // closeAllFiles. DOSBox's output goes to emulatorLog. When the host then refuses to run the
+    // program, reclaimHost is called and 75 (no permission) or 53 (not a program the host runs)
+    // is raised.
     [[noreturn]] void runProgram(std::string_view name);
 
     // The current drive and directory in DOS form, such as C:\GAMES.

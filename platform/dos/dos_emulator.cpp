@@ -87,6 +87,13 @@ bool isDosProgram(std::string_view header) {
     return header.starts_with("MZ") || header.starts_with("ZM");
 }
 
+bool emulatorHasDisplay(const char* display, const char* waylandDisplay, const char* sdlVideoDriver) {
+    for (const char* value : {display, waylandDisplay, sdlVideoDriver}) {
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
 fs::path findOnSearchPath(std::string_view name, std::string_view searchPath) {
     if (name.empty() || name.find('/') != std::string_view::npos) return {};
     while (true) {

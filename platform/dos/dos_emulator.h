@@ -19,6 +19,11 @@ inline constexpr std::string_view emulatorName = "dosbox";
 // Whether an executable header marks a DOS program: "MZ", or "ZM" as early linkers wrote it.
 bool isDosProgram(std::string_view header);
 
+// Whether DOSBox has a graphical session to open its window in: DISPLAY or WAYLAND_DISPLAY
+// set, or an SDL_VIDEODRIVER the player chose on purpose (null: unset). Without one DOSBox would
+// draw the game as text art over the terminal.
+bool emulatorHasDisplay(const char* display, const char* waylandDisplay, const char* sdlVideoDriver);
+
 // The first regular, executable file called `name` in the directories of `searchPath`
 // (separated by colons, as in PATH). Empty and relative entries are passed over, so that a
 // program lying in the game directory is never taken for the emulator. Empty when none is found.

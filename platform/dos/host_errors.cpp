@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cerrno>
+#include <utility>
 
 namespace platform {
 
@@ -96,7 +97,14 @@ constexpr auto rows = std::to_array<Row>({
 
 } // namespace
 
+namespace {
+int lastHostError = 0;
+} // namespace
+
+int takeLastHostError() { return std::exchange(lastHostError, 0); }
+
 int failureForHostError(HostAction action, int error) {
+    lastHostError = error;
     for (const Row& row : rows) {
         if ((row.action == anyAction || row.action == a(action)) &&
             (row.error == anyError || row.error == error))

@@ -24,4 +24,8 @@ enum class HostAction {
 // the numbers of DOS's critical errors wherever DOS would meet one.
 int failureForHostError(HostAction action, int error);
 
+// The errno behind the number failureForHostError gave last; 0 once taken, until it gives
+// another. The DOS layer hands it on with the failure it raises, as the host's reason.
+int takeLastHostError();
+
 } // namespace platform

@@ -8,6 +8,8 @@ namespace platform {
 
 void raiseFailure(int number) { throw Failure{number}; }
 
+void raiseFailure(int number, HostCause cause) { throw Failure{number, std::move(cause)}; }
+
 std::string_view failureText(int number) {
     // Code page 437: \x84 is a-umlaut, \x94 o-umlaut, \x81 u-umlaut, \xE1 sharp s.
     static constexpr std::array<std::pair<int, std::string_view>, 20> texts{{

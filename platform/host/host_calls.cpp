@@ -8,6 +8,9 @@
 #include <ctime>
 #include <unistd.h>
 
+#include <system_error>
+#include <utility>
+
 namespace platform::host {
 
 namespace {
@@ -183,6 +186,34 @@ int probeDirectory(const std::filesystem::path& path) {
 
 int changeProcessDirectory(const std::filesystem::path& path) {
     return ::chdir(path.c_str()) < 0 ? errno : 0;
+}
+
+Result openLog(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return {-1, errno};
+    return {fd, 0};
+}
+
+void redirectOutput(int fd, SavedOutput& saved) {
+    saved.output = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    saved.error = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    ::dup2(fd, STDOUT_FILENO);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+}
+
+void restoreOutput(SavedOutput& saved) {
+    for (auto [fd, target] : {std::pair{saved.output, STDOUT_FILENO}, std::pair{saved.error, STDERR_FILENO}}) {
+        if (fd < 0) continue;
+        ::dup2(fd, target);
+        ::close(fd);
+    }
+    saved = {};
 }
 
 } // namespace platform::host

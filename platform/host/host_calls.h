@@ -95,4 +95,16 @@ int probeDirectory(const std::filesystem::path& path);
 
 int changeProcessDirectory(const std::filesystem::path& path);
 
+// Opens a log file for writing from its start (emptied; created with its folders when absent).
+Result openLog(const std::filesystem::path& path);
+// Standard output and error sent to `fd` (which is closed), for a program about to be run in the
+// launcher's place. `saved` holds what they were, for restoreOutput when that program could not
+// be run after all.
+struct SavedOutput {
+    int output = -1;
+    int error = -1;
+};
+void redirectOutput(int fd, SavedOutput& saved);
+void restoreOutput(SavedOutput& saved);
+
 } // namespace platform::host

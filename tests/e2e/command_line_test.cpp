@@ -1,11 +1,12 @@
-// The command-line answers that need no terminal: `--version` prints and ends without touching
-// the terminal or any file.
+// The command-line answers that need no terminal: `--version` and `--help` print and end without
+// touching the terminal or any file.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,11 @@ struct LauncherRun {
 };
 
 // Runs the launcher in `directory` with standard input from /dev/null and standard output to a pipe.
-LauncherRun runLauncher(const std::filesystem::path& directory, const std::string& arguments) {
+LauncherRun runLauncher(const std::filesystem::path& directory, const std::string& arguments,
+                        const std::string& environment = {}) {
     LauncherRun run;
-    const std::string command =
-        "cd '" + directory.string() + "' && '" VARNOK_BINARY "' " + arguments + " </dev/null 2>&1";
+    const std::string command = "cd '" + directory.string() + "' && " + environment + " '" VARNOK_BINARY "' " +
+                                arguments + " </dev/null 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
     char buffer[4096];
@@ -46,6 +48,36 @@ TEST(CommandLine, VersionAmongOtherArgumentsIsNotAnsweredHere) {
     const testing_support::TempDir game;
     const LauncherRun run = runLauncher(game.path(), "--version extra");
     EXPECT_NE(run.output, "varnok " VARNOK_VERSION "\n");
+}
+
+TEST(CommandLine, HelpPrintsTheUsageInThePlayersLanguageAndTouchesNoFile) {
+    const testing_support::TempDir game;
+    const testing_support::TempDir home;
+    const std::string quietHome = "HOME='" + home.path().string() + "' XDG_CONFIG_HOME= XDG_STATE_HOME=";
+    struct Case {
+        std::string environment;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"LC_ALL=C.UTF-8", {"Usage: varnok", "Ctrl+C ends Varnok", "/.config/varnok/game",
+                            "/.config/varnok/dosdevices/d:", "/.local/state/varnok/dosbox.log", "130 Ctrl+C"}},
+        {"LC_ALL=C.UTF-8 LANGUAGE=de", {"Aufruf: varnok", "Strg+C beendet Varnok", "Rückgabewert"}},
+    };
+    for (const Case& c : cases) {
+        const LauncherRun run = runLauncher(game.path(), "--help", quietHome + " " + c.environment);
+        EXPECT_EQ(run.status, 0) << c.environment;
+        for (const auto& text : c.shown) EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+        EXPECT_EQ(run.output.find("\x1b"), std::string::npos) << "no terminal sequence";
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(game.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+}
+
+TEST(CommandLine, HelpAmongOtherArgumentsGoesToTheGame) {
+    const testing_support::TempDir game;
+    const LauncherRun run = runLauncher(game.path(), "--help extra");
+    EXPECT_EQ(run.output.find("Usage:"), std::string::npos) << run.output;
+    EXPECT_EQ(run.status, 1) << "no game here";
 }
 
 } // namespace

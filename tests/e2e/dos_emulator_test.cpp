@@ -128,7 +128,7 @@ TEST_F(DosEmulatorCircle, WithoutTheEmulatorTheLauncherShowsTheTempFilesNotice) 
         launcher.sendKeys(" ");
         ended = launcher.waitForExit(std::chrono::milliseconds(250));
     }
-    EXPECT_EQ(ended, ExitStatus::exited(0));
+    EXPECT_EQ(ended, ExitStatus::exited(2));
     EXPECT_FALSE(dir_.exists("ram/ENDE.LAB"));
     EXPECT_TRUE(launcher.termiosUnchanged());
 }

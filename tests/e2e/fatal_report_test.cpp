@@ -28,7 +28,7 @@ TEST(FatalReport, AFailingRewriteInTheDrivePromptIsReportedAndAKeyEndsTheLaunche
     EXPECT_EQ(session.rowText(17), "Beliebige Taste zum Fortsetzen drücken");
     EXPECT_FALSE(session.hasExited()) << "it waits for a key";
     EXPECT_TRUE(testing_support::pressUntilExit(session, "q"));
-    expectCleanEnd(session);
+    expectCleanEnd(session, testing_support::ExitStatus::exited(3));
     EXPECT_EQ(game.read("Data/data.lab"), settings) << "the settings file as it was";
 }
 

@@ -126,7 +126,7 @@ TEST(FxNotices, ANoticeWithoutTheSoundSettingFileEndsInTheFatalReport) {
         "Datei nicht gefunden in Zeile 0 von Modul START    an Adresse 0006:0040"))
         << session.screen().dump();
     EXPECT_TRUE(testing_support::pressUntilExit(session, " "));
-    expectCleanEnd(session);
+    expectCleanEnd(session, testing_support::ExitStatus::exited(3));
     EXPECT_EQ(testing_support::readFile(game.directory(), "Menue.snd"), "") << "created empty by the check";
     EXPECT_FALSE(game.exists("Data/Sound.lab")) << "the sound setting file is not created";
     EXPECT_EQ(game.read("Data/data.lab"), testing_support::settingsRecords("0", "C:\\", "Auto"));

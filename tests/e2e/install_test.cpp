@@ -66,6 +66,15 @@ TEST_F(Install, PutsTheProgramTheManualPageTheDesktopEntryAndTheIconsInPlace) {
     EXPECT_EQ(png, " 00 00 00 30 00 00 00 30\n");
 }
 
+// The installed launcher finds its German messages in ../share/locale, wherever it is installed.
+TEST_F(Install, TheGermanMessagesAreInstalledAndFoundBesideTheProgram) {
+    ASSERT_EQ(installed_.status, 0) << installed_.output;
+    EXPECT_TRUE(fs::is_regular_file(at("share/locale/de/LC_MESSAGES/varnok.mo")));
+    const ShellRun help = runShell("LC_ALL=C.UTF-8 LANGUAGE=de " + quoted(at(VARNOK_INSTALL_BINDIR "/varnok")) + " --help </dev/null");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output.rfind("Aufruf: varnok", 0), 0u) << help.output;
+}
+
 TEST_F(Install, TheDesktopEntryRunsVarnokInATerminalWithItsIcon) {
     ASSERT_EQ(installed_.status, 0) << installed_.output;
     const std::string entry = runShell("cat " + quoted(at("share/applications/varnok.desktop"))).output;

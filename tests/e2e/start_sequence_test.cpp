@@ -87,7 +87,7 @@ TEST(StartSequence, WithoutTheGraphicsModeTheNoticeEndsAfterAKey) {
         EXPECT_EQ(session.cell(12, 14).bgIndex, 1);
         EXPECT_EQ(session.cell(13, 28).bgIndex, 1);
         EXPECT_TRUE(testing_support::pressUntilExit(session, " "));
-        expectCleanEnd(session);
+        expectCleanEnd(session, ExitStatus::exited(2));
         EXPECT_FALSE(session.screen().contains("Beliebige Taste")) << "no fatal report, no key prompt";
         EXPECT_FALSE(readFile(game.directory(), "Data.lab")) << "no level record";
         EXPECT_EQ(game.read("Data/data.lab"), testing_support::settingsRecords("0", "C:\\", "Auto"));
@@ -114,7 +114,7 @@ TEST(StartSequence, ALevelRecordThatCannotBeWrittenGivesTheGraphicsNotice) {
                                       {13, 28, "!Programmabbruch!", 0, 4},
                                   });
     EXPECT_TRUE(testing_support::pressUntilExit(session, " "));
-    expectCleanEnd(session);
+    expectCleanEnd(session, ExitStatus::exited(2));
     EXPECT_FALSE(readFile(full, "Muenze1.lab"));
     EXPECT_EQ(game.read("Data/data.lab"), testing_support::settingsRecords("0", "D:\\", "Auto"));
 }
@@ -133,7 +133,7 @@ void runToTheTempFilesNotice(TerminalSession& session) {
     ASSERT_TRUE(session.waitForText("!Programmabbruch!"));
     expectLines(session.screen(), tempFilesNotice);
     EXPECT_TRUE(testing_support::pressUntilExit(session, " "));
-    expectCleanEnd(session);
+    expectCleanEnd(session, ExitStatus::exited(2));
 }
 
 TEST(StartSequence, ATempDriveThatFillsUpGivesTheTempFilesNotice) {

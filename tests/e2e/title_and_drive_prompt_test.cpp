@@ -134,7 +134,7 @@ TEST(DrivePrompt, CtrlCEndsTheLauncherWithUnterbrochenAndTheKeyPrompt) {
     EXPECT_EQ(session.rowText(15), "Beliebige Taste zum Fortsetzen drücken");
     EXPECT_FALSE(session.hasExited());
     EXPECT_TRUE(testing_support::pressUntilExit(session, " "));
-    expectCleanEnd(session);
+    expectCleanEnd(session, ExitStatus::exited(130));
     EXPECT_EQ(game.read("Data/data.lab"), testing_support::settingsRecords("0", "A:\\", "Naricht"))
         << "only the start-up's rewrite happened";
 }

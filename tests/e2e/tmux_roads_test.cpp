@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 using testing_support::E2eGame;
@@ -85,7 +87,8 @@ TEST_F(TmuxRoads, CtrlCAtThePromptEndsWithTheKeyPrompt) {
         tmux.sendKeys(" ");
         status = tmux.waitForExit(std::chrono::milliseconds(200));
     }
-    EXPECT_EQ(status, ExitStatus::exited(0));
+    // Exit status 130; the shell in tmux reports it as 128 + SIGINT, which is what 130 means.
+    EXPECT_EQ(status, ExitStatus::killedBy(SIGINT));
     // The cursor shown again is checked in the pseudo-terminal: tmux 3.3 sometimes hides the
     // cursor of a pane whose program has ended, whatever it sent last.
 }

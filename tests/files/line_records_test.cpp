@@ -21,7 +21,12 @@ using testing_support::failureOf;
 class LineRecords : public ::testing::Test {
 protected:
     testing_support::TempDir dir;
-    platform::Dos dos{platform::DosConfig{dir.path(), dir.path() / "no-drive-map", {}, {}, {}, {}, {}}};
+    platform::Dos dos{[this] {
+        platform::DosConfig config;
+        config.startDirectory = dir.path();
+        config.driveMapDirectory = dir.path() / "no-drive-map";
+        return config;
+    }()};
 
     // Runs reads given as letters (T text, N number) on the file and describes each outcome:
     // the text, the number as the writer formats it, or !n for failure n.

@@ -228,10 +228,13 @@ void typeRandomBytes(FlowHarness& h, unsigned seed, double from) {
 }
 
 // Whatever was typed: the launcher either waits in a menu with the settings as the start-up
-// reset them, or has handed off with the settings of the start and its temporary files.
+// reset them, has ended on a Ctrl+C with the launch flag 0, or has handed off with the
+// settings of the start and its temporary files.
 void expectARegularEnd(FlowHarness& h, FlowHarness::End end, unsigned seed) {
-    ASSERT_NE(end, FlowHarness::End::exited) << seed << "\n" << h.dump();
-    if (end == FlowHarness::End::waitingForKey) {
+    if (end == FlowHarness::End::exited) {
+        EXPECT_EQ(h.exitCode, 130) << seed << "\n" << h.dump();
+        EXPECT_TRUE(h.game.read("Data/data.lab").starts_with("0\r\n\"C:\\\"\r\n")) << seed;
+    } else if (end == FlowHarness::End::waitingForKey) {
         EXPECT_EQ(h.game.read("Data/data.lab"), fiveRecords("0", "C:\\", "Auto")) << seed;
     } else {
         const std::string mode = h.finalState->startMode;

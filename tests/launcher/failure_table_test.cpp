@@ -101,18 +101,18 @@ void expectSetupNoticeThenSetupMenu(const FlowHarness& h) {
     EXPECT_EQ(h.finalState->tempDrive, "C:\\") << "the temp drive is not changed";
 }
 
-// An end of the launcher by a handler: exit code 0, no fatal report, no key prompt.
+// An end of the launcher by a fatal notice: exit code 2, no fatal report, no key prompt.
 void expectPlainEnd(const FlowHarness& h, FlowHarness::End end) {
     EXPECT_EQ(end, FlowHarness::End::exited) << h.dump();
-    EXPECT_EQ(h.exitCode, 0);
+    EXPECT_EQ(h.exitCode, 2);
     EXPECT_EQ(h.row(1), "") << "no fatal report";
     EXPECT_FALSE(h.terminal.showed(onScreen("Beliebige Taste zum Fortsetzen drücken")));
 }
 
-// The fatal report at `place`, then the key prompt, then exit code 0.
+// The fatal report at `place`, then the key prompt, then exit code 3.
 void expectFatalReport(const FlowHarness& h, FlowHarness::End end, const char* place) {
     EXPECT_EQ(end, FlowHarness::End::exited) << h.dump();
-    EXPECT_EQ(h.exitCode, 0);
+    EXPECT_EQ(h.exitCode, 3);
     bool atPlace = false;
     for (int row = 1; row <= 25; ++row) atPlace = atPlace || h.row(row).ends_with(place);
     EXPECT_TRUE(atPlace) << "the report names " << place << "\n" << h.dump();

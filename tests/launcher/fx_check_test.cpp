@@ -77,7 +77,7 @@ TEST(FxCheck, AFallbackThatCannotWriteEndsWithTheFatalReportOverBothNotices) {
     h.type("\r");
     h.typeAt(5.0, "k");
     EXPECT_EQ(h.run(), FlowHarness::End::exited);
-    EXPECT_EQ(h.exitCode, 0);
+    EXPECT_EQ(h.exitCode, 3) << "the fatal report";
     EXPECT_EQ(h.textAt(14, 24, 38), "Sound wird auf Speaker-Sound gestellt!") << h.dump();
     EXPECT_EQ(h.textAt(11, 14, 26), "Schwerer Fehler beim Laden");
     EXPECT_EQ(h.textAt(12, 14, 31), "der Sound-Fx Dateien. Bitte den");

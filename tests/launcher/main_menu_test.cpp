@@ -106,7 +106,7 @@ TEST(MainMenu, ARewriteThatFailsInsideTheNoticeGivesTheFatalReport) {
     h.typeAt(2.5, "c\r");
     h.typeAt(4.0, "q");
     EXPECT_EQ(h.run(), FlowHarness::End::exited);
-    EXPECT_EQ(h.exitCode, 0);
+    EXPECT_EQ(h.exitCode, 3) << "the fatal report";
     int reportRow = 0;
     for (int r = 1; r <= 25; ++r) {
         if (h.row(r).rfind("Pfad-/Datei-Zugriffsfehler", 0) == 0) reportRow = r;

@@ -39,7 +39,7 @@ TEST(StartSequence, WithoutGraphicsTheNoticeEndsAfterANewKey) {
     h.type("x");  // typed before the notice: thrown away
     h.typeAt(5.0, "y");
     EXPECT_EQ(h.run(), FlowHarness::End::exited);
-    EXPECT_EQ(h.exitCode, 0);
+    EXPECT_EQ(h.exitCode, 2) << "the start abandoned";
     EXPECT_GE(h.elapsed(), 5.0) << "only the key after the notice ends it";
     EXPECT_EQ(h.textAt(11, 30, 13), "! E R R O R !") << h.dump();
     EXPECT_EQ(h.foreground(11, 30), 4);

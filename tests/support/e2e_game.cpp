@@ -64,6 +64,7 @@ void E2eGame::makeReadOnly(const fs::path& relative) const {
 Program E2eGame::program(std::optional<std::string> colorTerm, std::optional<std::string> term) const {
     EnvironmentVariables environment = soundLibraryEnvironment(root_.path());
     environment.emplace_back("XDG_CONFIG_HOME", config_.string());
+    environment.emplace_back("XDG_STATE_HOME", stateHome().string());
     return {.path = build_.binary,
             .environment = std::move(environment),
             .colorTerm = std::move(colorTerm),

@@ -51,6 +51,8 @@ public:
     const std::filesystem::path& directory() const { return game_; }
     // The value of XDG_CONFIG_HOME; the drive links lie in its varnok/dosdevices.
     const std::filesystem::path& configHome() const { return config_; }
+    // The value of XDG_STATE_HOME; DOSBox's log lies in its varnok/ (not created beforehand).
+    std::filesystem::path stateHome() const { return root_.path() / "state"; }
 
     // Links drive `letter` (either case) to a new empty folder and returns that folder.
     std::filesystem::path mapDrive(char letter);
@@ -69,9 +71,9 @@ public:
     // Makes a file below the game directory read-only, which is DOS's read-only attribute.
     void makeReadOnly(const std::filesystem::path& relative) const;
 
-    // The launcher to run here: VARNOK_BINARY in the game directory, this drive map, the sound
-    // libraries' folders in this scene, and COLORTERM as given (truecolor, so cells carry the
-    // VGA palette's RGB values).
+    // The launcher to run here: VARNOK_BINARY in the game directory, this drive map and state
+    // folder, the sound libraries' folders in this scene, and COLORTERM as given (truecolor, so
+    // cells carry the VGA palette's RGB values).
     Program program(std::optional<std::string> colorTerm = std::string("truecolor"),
                     std::optional<std::string> term = std::nullopt) const;
 

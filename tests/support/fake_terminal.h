@@ -84,6 +84,9 @@ public:
     void writeStandardOutput(std::string_view text) override { standardOutput_ += text; }
     void release() override { released_ = true; }
     void reclaim() override { released_ = false; }
+    void suspend() override { ++suspends_; }
+    // How often Ctrl+Z asked to stop the launcher.
+    int suspends() const { return suspends_; }
 
 private:
     struct Scripted {
@@ -97,6 +100,7 @@ private:
     bool streamsAreTerminal_ = true;
     bool released_ = false;
     int bells_ = 0;
+    int suspends_ = 0;
     int presents_ = 0;
     int presentsWithCursor_ = 0;
     std::string standardOutput_;

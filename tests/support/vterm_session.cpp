@@ -362,8 +362,8 @@ const char* stageText(int stage) {
 }
 
 // Runs in the forked child: only async-signal-safe calls from here to execve.
-[[noreturn]] void runChild(const char* slaveName, const char* directory, char* const argv[],
-                           char* const envp[], int report) {
+[[noreturn]] void runChild(const char* slaveName, const char* directory, const char* errorFile,
+                           char* const argv[], char* const envp[], int report) {
     auto fail = [&report](int stage) {
         const int message[2] = {stage, errno};
         ssize_t ignored = ::write(report, message, sizeof message);
@@ -380,6 +380,11 @@ const char* stageText(int stage) {
     }
     if (dup2(tty, 0) < 0 || dup2(tty, 1) < 0 || dup2(tty, 2) < 0) fail(stageStdio);
     if (tty > 2) ::close(tty);
+    if (errorFile[0] != '\0') {
+        const int error = ::open(errorFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (error < 0 || dup2(error, 2) < 0) fail(stageStdio);
+        if (error > 2) ::close(error);
+    }
     // Nothing of the test process leaks into the program but the report pipe, which closes on exec.
     if (report != 3) {
         if (dup3(report, 3, O_CLOEXEC) < 0) fail(stageStdio);
@@ -438,6 +443,7 @@ TerminalSession::TerminalSession(const Program& program) {
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     const std::string directory = program.workingDirectory.string();
+    const std::string errorFile = program.standardError.string();
 
     int reportPipe[2];
     if (pipe2(reportPipe, O_CLOEXEC) < 0) throwErrno("pipe2");
@@ -446,7 +452,7 @@ TerminalSession::TerminalSession(const Program& program) {
 
     pid_ = fork();
     if (pid_ < 0) throwErrno("fork");
-    if (pid_ == 0) runChild(name, directory.c_str(), argv.data(), envp.data(), reportWrite.get());
+    if (pid_ == 0) runChild(name, directory.c_str(), errorFile.c_str(), argv.data(), envp.data(), reportWrite.get());
 
     reportWrite.reset();
     int message[2] = {0, 0};

@@ -104,6 +104,7 @@ struct Program {
     std::optional<std::string> colorTerm{}; // COLORTERM, unset when nullopt
     std::optional<std::string> term{};    // TERM; nullopt: the terminal's own name
     std::filesystem::path workingDirectory{}; // empty: the test's current directory
+    std::filesystem::path standardError{};    // a file (created empty) for stderr; empty: the pty
 };
 
 // The environment a Program gets ("NAME=value" strings): see the file comment.

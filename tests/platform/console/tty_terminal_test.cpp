@@ -12,8 +12,8 @@ TEST(SizeProblem, NamesTheSizeNeededAndTheSizeFound) {
     EXPECT_EQ(platform::sizeProblem(0, 0), std::nullopt);
     const auto message = platform::sizeProblem(24, 80);
     ASSERT_TRUE(message);
-    EXPECT_NE(message->find("80 Spalten und 25 Zeilen"), std::string::npos);
-    EXPECT_NE(message->find("80 Spalten und 24 Zeilen."), std::string::npos);
+    EXPECT_NE(message->find("at least 80 columns and 25 rows"), std::string::npos) << *message;
+    EXPECT_NE(message->find("has 80 columns and 24 rows."), std::string::npos) << *message;
     EXPECT_TRUE(platform::sizeProblem(25, 79));
 }
 

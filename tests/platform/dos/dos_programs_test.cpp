@@ -1,6 +1,7 @@
 // The hand-off: the checks before it, the host's refusals, and the real replacement of a
 // process by the stand-in game program, which reports its process id and arguments.
 #include "dos_fixture.h"
+#include "platform/dos/dos_emulator.h"
 
 #include <cerrno>
 #include <chrono>
@@ -34,11 +35,24 @@ protected:
         c.arguments = {"--eins", "zwei drei"};
         c.releaseHost = [this] { events_.push_back("release"); };
         c.reclaimHost = [this] { events_.push_back("reclaim"); };
+        c.hasDisplay = [this] { return display_; };
         return c;
     }
     void useRecordingConfig() { dos_ = std::make_unique<platform::Dos>(recordingConfig()); }
     std::vector<std::string> events_;
+    bool display_ = true;
 };
+
+// The host cause a failing operation carries; nullopt for a failure without one or no failure.
+template <typename Operation>
+std::optional<platform::HostCause> causeOf(Operation&& operation) {
+    try {
+        operation();
+    } catch (const platform::Failure& failure) {
+        return failure.cause;
+    }
+    return std::nullopt;
+}
 
 TEST_F(RunProgram, AMissingOrShortProgramIs53AndNothingIsGivenUp) {
     useRecordingConfig();
@@ -120,7 +134,15 @@ TEST_F(RunProgram, ADosProgramIsHandedToTheEmulatorWithTheLaunchersDrivesAndPlac
     EXPECT_FALSE(dos().isOpen(1));
 }
 
-TEST_F(RunProgram, ADosProgramWithoutEmulatorOrWithAnUnsafeDriveIs53AndNothingIsGivenUp) {
+TEST(EmulatorDisplay, ASessionOrAVideoDriverChosenOnPurpose) {
+    EXPECT_FALSE(platform::emulatorHasDisplay(nullptr, nullptr, nullptr));
+    EXPECT_FALSE(platform::emulatorHasDisplay("", "", ""));
+    EXPECT_TRUE(platform::emulatorHasDisplay(":0", nullptr, nullptr));
+    EXPECT_TRUE(platform::emulatorHasDisplay(nullptr, "wayland-0", nullptr));
+    EXPECT_TRUE(platform::emulatorHasDisplay(nullptr, nullptr, "dummy"));
+}
+
+TEST_F(RunProgram, ADosProgramWithoutEmulatorDisplayOrASafeDriveIs53AndNothingIsGivenUp) {
     fs::path emulator;
     const fs::path oddLinks = scratch_.path() / "links\"\nEXIT";
     auto c = recordingConfig();
@@ -138,12 +160,18 @@ TEST_F(RunProgram, ADosProgramWithoutEmulatorOrWithAnUnsafeDriveIs53AndNothingIs
         return failure;
     };
     EXPECT_EQ(attempt(), 53); // not installed
+    EXPECT_EQ(causeOf([&] { dos().runProgram("menue.exe"); })->kind, platform::HostCause::Kind::emulatorMissing);
 
     emulator = "/usr/bin/dosbox";
+    display_ = false; // no graphical session for DOSBox's window
+    EXPECT_EQ(attempt(), 53);
+    EXPECT_EQ(causeOf([&] { dos().runProgram("menue.exe"); })->kind, platform::HostCause::Kind::noDisplay);
+    display_ = true;
     fs::create_directories(oddLinks);
     fs::create_directory_symlink(scratch_.path(), oddLinks / "d:");
     c.driveMapDirectory = oddLinks; // D:'s path would end the quoted path and the command
     EXPECT_EQ(attempt(), 53);
+    EXPECT_EQ(causeOf([&] { dos().runProgram("menue.exe"); })->kind, platform::HostCause::Kind::emulatorUnfit);
     EXPECT_TRUE(events_.empty());
 }
 

@@ -1,0 +1,59 @@
+// Finding the game directory: the current one, or the one the configuration's link names.
+#include "launcher/game_directory.h"
+
+#include <cctype>
+#include <string>
+#include <system_error>
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool sameLetters(const std::string& name, const std::string& wanted) {
+    if (name.size() != wanted.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const char lower = c < 0x80 ? static_cast<char>(std::tolower(c)) : name[i];
+        if (lower != wanted[i]) return false;
+    }
+    return true;
+}
+
+fs::path underHome(const char* base, const char* home, const char* below) {
+    if (base != nullptr && base[0] == '/') return fs::path(base) / "varnok";
+    if (home != nullptr && home[0] != '\0') return fs::path(home) / below / "varnok";
+    return {};
+}
+
+} // namespace
+
+bool holdsGame(const fs::path& directory) {
+    std::error_code ec;
+    for (fs::directory_iterator entry(directory, ec), end; !ec && entry != end; entry.increment(ec)) {
+        const std::string name = entry->path().filename().string();
+        if (sameLetters(name, "menue.exe") && entry->is_regular_file(ec)) return true;
+        if (sameLetters(name, "data") && entry->is_directory(ec)) return true;
+    }
+    return false;
+}
+
+fs::path configFolder(const char* xdgConfigHome, const char* home) {
+    return underHome(xdgConfigHome, home, ".config");
+}
+
+std::optional<fs::path> findGameDirectory(const fs::path& current, const fs::path& configFolder) {
+    if (holdsGame(current)) return current;
+    if (configFolder.empty()) return std::nullopt;
+    std::error_code ec;
+    const fs::path linked = fs::canonical(configFolder / "game", ec);
+    if (ec || !fs::is_directory(linked, ec) || !holdsGame(linked)) return std::nullopt;
+    return linked;
+}
+
+fs::path emulatorLogFile(const char* xdgStateHome, const char* home) {
+    const fs::path folder = underHome(xdgStateHome, home, ".local/state");
+    return folder.empty() ? folder : folder / "dosbox.log";
+}
+
+} // namespace launcher

@@ -1,0 +1,28 @@
+// Where the game is: the directory the launcher works in and hands drive C: to.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace launcher {
+
+// Whether `directory` holds a game: a file menue.exe or a folder Data, found without regard to
+// case.
+bool holdsGame(const std::filesystem::path& directory);
+
+// The launcher's configuration folder: $XDG_CONFIG_HOME/varnok, else $HOME/.config/varnok
+// (null: unset); empty when neither is set. The drive links lie in its dosdevices/.
+std::filesystem::path configFolder(const char* xdgConfigHome, const char* home);
+
+// The game directory: `current` when it holds a game, else the directory the link `game` in
+// `configFolder` leads to when that holds one; nullopt otherwise, before anything is read or
+// written. A game directory with a Data folder and no menue.exe is one all the same: its
+// missing game program is found out at the hand-off.
+std::optional<std::filesystem::path> findGameDirectory(const std::filesystem::path& current,
+                                                       const std::filesystem::path& configFolder);
+
+// The log of DOSBox's output: $XDG_STATE_HOME/varnok/dosbox.log, else
+// $HOME/.local/state/varnok/dosbox.log; empty when neither is set.
+std::filesystem::path emulatorLogFile(const char* xdgStateHome, const char* home);
+
+} // namespace launcher

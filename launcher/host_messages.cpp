@@ -1,0 +1,159 @@
+// The launcher's own messages: English here, translated through gettext (po/).
+#include "launcher/host_messages.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/host/cp437.h"
+#include "platform/host/translation.h"
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::formatMessage;
+using platform::HostCause;
+using platform::translate;
+
+// What the player can do about a refusal of the host.
+std::string fixFor(int error, int failure) {
+    switch (error) {
+    case EROFS:
+        return translate("Make the medium writable, or choose another temp drive in the setup menu "
+                         "(Esc on the title screen).");
+    case EACCES:
+    case EPERM:
+        return translate("Give your user the right to write there (chmod u+w), or choose another temp "
+                         "drive in the setup menu (Esc on the title screen).");
+    case ENOSPC:
+    case EDQUOT:
+        return translate("Free some space there, or choose another temp drive in the setup menu (Esc on "
+                         "the title screen).");
+    case ENOENT:
+    case ENOEXEC:
+        return translate("Copy the game's files again, complete.");
+    case 0:
+        if (failure == 61)
+            return translate("Free some space there, or choose another temp drive in the setup menu (Esc on "
+                             "the title screen).");
+        return translate("Copy the game's files again, complete.");
+    default:
+        return {};
+    }
+}
+
+// The host's reason in words: errno's text, or what the DOS failure says when the host gave none.
+std::string reasonFor(int error, int failure) {
+    if (error != 0) return std::strerror(error);
+    if (failure == 61) return std::strerror(ENOSPC);
+    return formatMessage(translate("DOS error %d, \"%s\""), failure,
+                         platform::cp437ToUtf8(platform::failureText(failure)).c_str());
+}
+
+std::string refusedLine(const HostCause& cause, int failure) {
+    std::string line = cause.path.empty()
+                           ? formatMessage(translate("varnok: %s."), reasonFor(cause.error, failure).c_str())
+                           : formatMessage(translate("varnok: %s: %s."), cause.path.c_str(),
+                                           reasonFor(cause.error, failure).c_str());
+    if (const std::string fix = fixFor(cause.error, failure); !fix.empty()) line += " " + fix;
+    return line;
+}
+
+std::string drivePath(const HostCause& cause) {
+    std::string letter = cause.detail.substr(0, 1);
+    for (char& c : letter) c = static_cast<char>(c - 'A' + 'a');
+    return (fs::path(cause.path) / (letter + ":")).string();
+}
+
+} // namespace
+
+std::optional<std::string> causeLine(const LauncherEnd& end) {
+    if (end.status != exitStatus::abandoned && end.status != exitStatus::fatalReport) return std::nullopt;
+    if (!end.cause) {
+        return formatMessage(translate("varnok: the launcher stopped on %s."),
+                             reasonFor(0, end.failureNumber).c_str());
+    }
+    const HostCause& cause = *end.cause;
+    switch (cause.kind) {
+    case HostCause::Kind::refused:
+        return refusedLine(cause, end.failureNumber);
+    case HostCause::Kind::driveNotReady:
+        return formatMessage(translate("varnok: drive %s is not ready: its link leads to %s, which is not "
+                                       "there. Mount the medium, or choose another temp drive in the setup "
+                                       "menu (Esc on the title screen)."),
+                             cause.detail.c_str(), cause.path.c_str());
+    case HostCause::Kind::driveMissing:
+        return formatMessage(translate("varnok: there is no drive %s. Link it to a folder (ln -s FOLDER %s), "
+                                       "or choose another temp drive in the setup menu (Esc on the title "
+                                       "screen)."),
+                             cause.detail.c_str(), drivePath(cause).c_str());
+    case HostCause::Kind::programMissing:
+        return formatMessage(translate("varnok: menue.exe, the game program, is not in the game directory "
+                                       "(%s). Copy the whole game there."),
+                             fs::path(cause.path).parent_path().c_str());
+    case HostCause::Kind::emulatorMissing:
+        return formatMessage(translate("varnok: %s is a DOS program, and DOSBox is needed to run it. Install "
+                                       "Debian's package dosbox (sudo apt install dosbox)."),
+                             cause.path.c_str());
+    case HostCause::Kind::emulatorUnfit:
+        return formatMessage(translate("varnok: DOSBox cannot be given the drives and names of %s safely. "
+                                       "Keep the game and the drives' folders at paths of at most 200 "
+                                       "characters without double quotes, and DOS names of at most 8 + 3 "
+                                       "letters or digits."),
+                             cause.path.c_str());
+    case HostCause::Kind::noDisplay:
+        return std::string(translate("varnok: DOSBox needs a graphical session for the game's window, and "
+                                     "neither DISPLAY nor WAYLAND_DISPLAY is set. Start Varnok in a terminal "
+                                     "on the desktop."));
+    case HostCause::Kind::fewColours:
+        return formatMessage(translate("varnok: the terminal shows fewer than 256 colours (TERM=%s). Set "
+                                       "COLORTERM=truecolor if it shows true colour, or use a 256-colour "
+                                       "terminal (TERM=xterm-256color)."),
+                             cause.detail.empty() ? "" : cause.detail.c_str());
+    }
+    return std::nullopt;
+}
+
+std::string noGameDirectoryLine(const fs::path& current, const fs::path& link) {
+    return formatMessage(translate("varnok: there is no game in %s (no menue.exe, no Data folder), and no link "
+                                   "%s to one. Start Varnok in the game's directory, or link it once: "
+                                   "ln -s GAME-DIRECTORY %s"),
+                         current.c_str(), link.c_str(), link.c_str());
+}
+
+std::string emulatorLine(const fs::path& log) {
+    if (log.empty()) return translate("varnok: the game runs in DOSBox's window.");
+    return formatMessage(translate("varnok: the game runs in DOSBox's window; DOSBox's messages go to %s."),
+                         log.c_str());
+}
+
+std::string usageText(const fs::path& configFolder, const fs::path& log) {
+    const std::string config = configFolder.empty() ? std::string("~/.config/varnok") : configFolder.string();
+    return formatMessage(
+        translate("Usage: varnok [ARGUMENTS FOR THE GAME]\n"
+                  "       varnok --help | --version\n"
+                  "\n"
+                  "The start program of the DOS game Varnok, in the terminal (80 x 25, 256 colours).\n"
+                  "Start it in the game's directory (with menue.exe and the Data folder), or link that\n"
+                  "directory once and start it anywhere:\n"
+                  "  ln -s GAME-DIRECTORY %s/game\n"
+                  "\n"
+                  "Keys:\n"
+                  "  title screen   Enter starts the game, Esc opens the setup menu\n"
+                  "  setup menu     Up and Down choose the temp drive, 0 1 2 the start mode,\n"
+                  "                 Enter saves the drive and starts, Esc starts without saving it\n"
+                  "  everywhere     Ctrl+C ends Varnok, Ctrl+Z suspends it (fg brings it back)\n"
+                  "\n"
+                  "Drives: C: is the game directory; a link %s/dosdevices/d: to a folder\n"
+                  "makes that folder drive D: (a: to z: likewise).\n"
+                  "\n"
+                  "Files: Data/data.lab (settings) and Data/Sound.lab in the game directory; the\n"
+                  "temporary files on the temp drive; DOSBox's messages in %s.\n"
+                  "\n"
+                  "Exit status: 0 after the cleanup, 1 cannot run here, 2 start abandoned,\n"
+                  "3 fatal report, 130 Ctrl+C; after the hand-off, the game's own.\n"
+                  "Any other arguments are passed to the game. See varnok(6).\n"),
+        config.c_str(), config.c_str(), log.empty() ? "~/.local/state/varnok/dosbox.log" : log.c_str());
+}
+
+} // namespace launcher

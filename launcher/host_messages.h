@@ -1,0 +1,28 @@
+// The launcher's own messages on the standard error, in the player's language: why it cannot
+// run here, what the host said about the failure that ended it, where DOSBox runs the game, and
+// the usage. The game's screens stay as they are, in German.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "launcher/failure_handling.h"
+
+namespace launcher {
+
+// The line that names the host's cause of a start abandoned or a fatal report, and the fix;
+// nullopt for the other ends. Without a newline.
+std::optional<std::string> causeLine(const LauncherEnd& end);
+
+// No game in `current` and none behind the link `link`: both ways named.
+std::string noGameDirectoryLine(const std::filesystem::path& current, const std::filesystem::path& link);
+
+// At the hand-off of a DOS program: the game runs in DOSBox's window, its messages in `log`
+// (empty: none kept).
+std::string emulatorLine(const std::filesystem::path& log);
+
+// The usage of --help: the keys, the drive map, the game link, the files.
+std::string usageText(const std::filesystem::path& configFolder, const std::filesystem::path& log);
+
+} // namespace launcher

@@ -1,0 +1,301 @@
+// What the real launcher tells the player beside the game's screens: after a start abandoned or
+// a fatal report, the host's cause and its fix on standard error, in English or German as the
+// locale says; where it finds the game; how it hands a DOS program to DOSBox.
+#include "support/e2e_game.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::E2eGame;
+using testing_support::ExitStatus;
+using testing_support::Program;
+using testing_support::ScratchMount;
+using testing_support::TempDir;
+using testing_support::TerminalSession;
+using testing_support::thisBuild;
+
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// The languages a player may ask for. C.UTF-8 is the sessions' own locale: under it gettext
+// takes LANGUAGE; LANG alone needs the locale generated (tools/deps.sh does).
+const Environment english = {};
+const Environment germanByLanguage = {{"LANGUAGE", "de"}};
+const Environment germanByLang = {{"LC_ALL", std::nullopt}, {"LANG", "de_DE.UTF-8"}};
+
+bool germanLocaleGenerated() {
+    const std::string before = std::setlocale(LC_MESSAGES, nullptr);
+    const bool there = std::setlocale(LC_MESSAGES, "de_DE.UTF-8") != nullptr;
+    std::setlocale(LC_MESSAGES, before.c_str());
+    return there;
+}
+
+std::string readAll(const fs::path& path) { return testing_support::readFile(path.parent_path(), path.filename().string()).value_or(""); }
+
+// A DOS program's file as the game program: "MZ" and the rest of a header.
+void makeDosGame(const E2eGame& game) {
+    fs::remove(game.directory() / "menue.exe");
+    game.write("menue.exe", "MZ" + std::string(62, '\x01'));
+}
+
+// A stand-in for DOSBox in `bin`: records its arguments beside itself, writes a banner and a
+// sound error as DOSBox does, and ends with status 7.
+void writeStandInEmulator(const fs::path& bin) {
+    testing_support::writeFile(bin / "dosbox", "#!/bin/sh\n"
+                                              "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"\n"
+                                              "echo 'DOSBox version 0.74-3'\n"
+                                              "echo 'ALSA lib: cannot open the audio device' >&2\n"
+                                              "exit 7\n");
+    fs::permissions(bin / "dosbox", fs::perms::owner_all);
+}
+
+struct CauseCase {
+    const char* name;
+    std::function<void(E2eGame&, Program&, const fs::path& scratch)> prepare;
+    // Where the road ends: the drive prompt's entry leads to the fatal report.
+    bool throughDrivePrompt;
+    int status;
+    std::function<std::string(const E2eGame&)> english;
+    const char* german;
+};
+
+std::vector<CauseCase> causeCases() {
+    return {
+        {"no game program",
+         [](E2eGame& game, Program&, const fs::path&) { fs::remove(game.directory() / "menue.exe"); }, false, 2,
+         [](const E2eGame& game) {
+             return "varnok: menue.exe, the game program, is not in the game directory (" +
+                    game.directory().string() + "). Copy the whole game there.";
+         },
+         "menue.exe, das Spielprogramm, fehlt im Spielverzeichnis"},
+        {"no DOSBox",
+         [](E2eGame& game, Program& program, const fs::path&) {
+             makeDosGame(game);
+             program.environment.push_back({"PATH", "/nonexistent"});
+         },
+         false, 2,
+         [](const E2eGame&) { return std::string("is a DOS program, and DOSBox is needed to run it. Install Debian's package dosbox"); },
+         "ist ein DOS-Programm, und DOSBox wird gebraucht"},
+        {"no display",
+         [](E2eGame& game, Program& program, const fs::path& scratch) {
+             makeDosGame(game);
+             writeStandInEmulator(scratch);
+             program.environment.push_back({"PATH", scratch.string() + ":/usr/bin:/bin"});
+         },
+         false, 2,
+         [](const E2eGame&) {
+             return std::string("varnok: DOSBox needs a graphical session for the game's window, and neither "
+                                "DISPLAY nor WAYLAND_DISPLAY is set.");
+         },
+         "DOSBox braucht für das Fenster des Spiels eine grafische Sitzung"},
+        {"eight colours",
+         [](E2eGame&, Program& program, const fs::path&) {
+             program.term = "xterm";
+             program.colorTerm.reset();
+         },
+         false, 2,
+         [](const E2eGame&) { return std::string("varnok: the terminal shows fewer than 256 colours (TERM=xterm). Set COLORTERM=truecolor"); },
+         "das Terminal zeigt weniger als 256 Farben (TERM=xterm)"},
+        {"read-only settings file",
+         [](E2eGame& game, Program&, const fs::path&) {
+             game.writeSettings("0", "A:\\", "Auto");
+             game.makeReadOnly("Data/data.lab");
+         },
+         true, 3,
+         [](const E2eGame& game) {
+             return "varnok: " + (game.directory() / "Data/data.lab").string() +
+                    ": Permission denied. Give your user the right to write there";
+         },
+         "Geben Sie Ihrem Benutzer dort Schreibrecht"},
+    };
+}
+
+// Runs the launcher to the end of the case's road; its standard error's text.
+std::string runToTheEnd(const CauseCase& c, const Environment& language, E2eGame& game) {
+    const TempDir scratch;
+    Program program = game.program();
+    c.prepare(game, program, scratch.path());
+    program.environment.insert(program.environment.end(), language.begin(), language.end());
+    program.standardError = scratch.path() / "stderr";
+    TerminalSession session(program);
+    if (c.throughDrivePrompt) {
+        EXPECT_TRUE(session.waitForText("Laufwerksbuchstaben an:"));
+        session.sendKeys("c\r");
+    } else {
+        EXPECT_TRUE(session.waitForText("Enter --> Spiel starten"));
+        session.sendKeys("\r");
+    }
+    EXPECT_TRUE(testing_support::pressUntilExit(session, " "));
+    testing_support::expectCleanEnd(session, ExitStatus::exited(c.status));
+    EXPECT_FALSE(session.screen().contains("varnok:")) << "standard error is not the screen";
+    return readAll(program.standardError);
+}
+
+TEST(CauseOnStandardError, EachEndNamesTheHostsCauseAndTheFixInEnglish) {
+    for (const CauseCase& c : causeCases()) {
+        SCOPED_TRACE(c.name);
+        E2eGame game{thisBuild()};
+        const std::string said = runToTheEnd(c, english, game);
+        EXPECT_NE(said.find(c.english(game)), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    }
+}
+
+TEST(CauseOnStandardError, AndInGermanWhenTheLocaleAsksForIt) {
+    const bool byLang = germanLocaleGenerated();
+    for (const CauseCase& c : causeCases()) {
+        for (const Environment* language : {&germanByLanguage, &germanByLang}) {
+            if (language == &germanByLang && !byLang) continue;
+            SCOPED_TRACE(std::string(c.name) + (language == &germanByLang ? ", LANG" : ", LANGUAGE"));
+            E2eGame game{thisBuild()};
+            const std::string said = runToTheEnd(c, *language, game);
+            EXPECT_NE(said.find(c.german), std::string::npos) << said;
+        }
+    }
+    if (!byLang) GTEST_SKIP() << "the locale de_DE.UTF-8 is not generated (tools/deps.sh does it): LANG not tried";
+}
+
+TEST(CauseOnStandardError, AFullTempDriveNamesTheFileAndTheFullDisk) {
+    E2eGame game{thisBuild()};
+    const fs::path full = game.driveFolder("full");
+    ScratchMount disk(full, "size=4k", false,
+                      [](const fs::path& root) { testing_support::writeFile(root / "FILLER", std::string(4096, 'x')); });
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    game.mapDrive('d', full);
+    for (const Environment* language : {&english, &germanByLanguage}) {
+        game.writeSettings("0", "D:\\", "Auto");
+        const CauseCase c{"full", [](E2eGame&, Program&, const fs::path&) {}, false, 2, {}, ""};
+        const std::string said = runToTheEnd(c, *language, game);
+        const std::string fix = language == &english ? "No space left on device. Free some space there"
+                                                     : "Schaffen Sie dort Platz";
+        EXPECT_NE(said.find("DATA.LAB: "), std::string::npos) << said;
+        EXPECT_NE(said.find(fix), std::string::npos) << said;
+    }
+}
+
+// The stand-in DOSBox gets the game; its own output goes to the log, the terminal shows one line.
+TEST(DosboxHandOff, WithADisplayTheGameGoesToDosboxAndItsOutputToTheLog) {
+    const std::vector<std::pair<std::string, std::string>> displays = {
+        {"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"SDL_VIDEODRIVER", "dummy"}};
+    for (const auto& [name, value] : displays) {
+        SCOPED_TRACE(name);
+        E2eGame game{thisBuild()};
+        const TempDir bin;
+        makeDosGame(game);
+        writeStandInEmulator(bin.path());
+        Program program = game.program();
+        program.environment.push_back({"PATH", bin.path().string() + ":/usr/bin:/bin"});
+        program.environment.push_back({name, value});
+        TerminalSession session(program);
+        ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
+        session.sendKeys("\r");
+        const fs::path log = game.stateHome() / "varnok" / "dosbox.log";
+        EXPECT_EQ(session.waitForExit(), ExitStatus::exited(7)) << "the game's status: " << session.screen().dump();
+        EXPECT_TRUE(session.screen().contains("varnok: the game runs in DOSBox's window; DOSBox's messages go to"))
+            << session.screen().dump();
+        EXPECT_NE(session.received().find(log.string()), std::string::npos) << "the log named (wrapped on screen)";
+        EXPECT_FALSE(session.screen().contains("DOSBox version")) << "DOSBox's output is in the log";
+        EXPECT_FALSE(session.screen().contains("ALSA lib"));
+        EXPECT_EQ(readAll(log), "DOSBox version 0.74-3\nALSA lib: cannot open the audio device\n");
+        const std::string arguments = readAll(bin.path() / "arguments");
+        EXPECT_TRUE(arguments.starts_with("-noautoexec\n")) << arguments;
+        EXPECT_NE(arguments.find("C:\\MENUE.EXE\n"), std::string::npos) << arguments;
+        EXPECT_TRUE(session.termiosUnchanged());
+    }
+}
+
+TEST(DosboxHandOff, WithoutADisplayDosboxIsNeverStarted) {
+    E2eGame game{thisBuild()};
+    const TempDir bin;
+    makeDosGame(game);
+    writeStandInEmulator(bin.path());
+    Program program = game.program();
+    program.environment.push_back({"PATH", bin.path().string() + ":/usr/bin:/bin"});
+    program.environment.push_back({"SDL_VIDEODRIVER", ""}); // set, but not to a driver
+    TerminalSession session(program);
+    ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
+    session.sendKeys("\r");
+    ASSERT_TRUE(session.waitForText("Ändern sie das Laufwerk im Setupmenü!")) << "the temp-files notice";
+    EXPECT_TRUE(testing_support::pressUntilExit(session, " "));
+    testing_support::expectCleanEnd(session, ExitStatus::exited(2));
+    EXPECT_FALSE(fs::exists(bin.path() / "arguments"));
+    EXPECT_FALSE(fs::exists(game.stateHome())) << "no log without DOSBox";
+    EXPECT_TRUE(session.screen().contains("DOSBox needs a graphical session")) << session.screen().dump();
+}
+
+// A terminal smaller than 80 x 25 is refused before anything is drawn, in the player's language.
+TEST(TerminalSize, ASmallTerminalIsRefusedWithItsSize) {
+    for (const Environment* language : {&english, &germanByLanguage}) {
+        E2eGame game{thisBuild()};
+        game.writeSettings("1", "C:\\", "Naricht"); // a start would reset the launch flag
+        const TempDir scratch;
+        Program program = game.program();
+        const std::string launcher = program.path.string();
+        program.path = "/bin/sh";
+        program.args = {"-c", "stty rows 24 cols 80 && exec '" + launcher + "'"};
+        program.environment.insert(program.environment.end(), language->begin(), language->end());
+        program.standardError = scratch.path() / "stderr";
+        TerminalSession session(program);
+        EXPECT_EQ(session.waitForExit(), ExitStatus::exited(1));
+        const std::string said = readAll(program.standardError);
+        EXPECT_NE(said.find(language == &english ? "at least 80 columns and 25 rows; this one has 80 columns and 24 rows"
+                                                 : "mindestens 80 Spalten und 25 Zeilen; dieses hat 80 Spalten und 24 Zeilen"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(game.read("Data/data.lab"), testing_support::settingsRecords("1", "C:\\", "Naricht"))
+            << "nothing written";
+    }
+}
+
+// The game directory: the current directory when it holds a game, else the link.
+TEST(GameDirectory, TheLinkInTheConfigurationLeadsToTheGameFromAnyDirectory) {
+    E2eGame game{thisBuild()};
+    const TempDir elsewhere;
+    fs::create_directory_symlink(game.directory(), game.configHome() / "varnok" / "game");
+    Program program = game.program();
+    program.workingDirectory = elsewhere.path();
+    TerminalSession session(program);
+    ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
+    session.sendKeys("\r");
+    ASSERT_TRUE(session.waitForText("Spiel zu Ende? Weiter mit Enter..."));
+    EXPECT_TRUE(testing_support::readFile(game.directory(), "Muenze20.lab")) << "C: is the game directory";
+    EXPECT_EQ(game.read("Data/data.lab"), testing_support::settingsRecords("1", "C:\\", "Auto"));
+    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+    session.sendKeys("\r");
+    testing_support::expectCleanEnd(session);
+}
+
+TEST(GameDirectory, WithoutAGameTheLauncherRefusesBeforeTouchingAnything) {
+    for (const Environment* language : {&english, &germanByLanguage}) {
+        const TempDir elsewhere;
+        const TempDir scratch;
+        const fs::path config = scratch.path() / "config";
+        Program program{.path = VARNOK_BINARY,
+                        .environment = {{"XDG_CONFIG_HOME", config.string()},
+                                        {"XDG_STATE_HOME", (scratch.path() / "state").string()}},
+                        .colorTerm = "truecolor",
+                        .workingDirectory = elsewhere.path(),
+                        .standardError = scratch.path() / "stderr"};
+        program.environment.insert(program.environment.end(), language->begin(), language->end());
+        TerminalSession session(program);
+        EXPECT_EQ(session.waitForExit(), ExitStatus::exited(1));
+        EXPECT_EQ(session.received(), "") << "nothing sent to the terminal";
+        EXPECT_TRUE(session.termiosUnchanged());
+        EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+        EXPECT_FALSE(fs::exists(config));
+        const std::string said = readAll(scratch.path() / "stderr");
+        const fs::path link = config / "varnok" / "game";
+        EXPECT_NE(said.find(elsewhere.path().string()), std::string::npos) << said;
+        EXPECT_NE(said.find("ln -s"), std::string::npos) << said;
+        EXPECT_NE(said.find(link.string()), std::string::npos) << said;
+        EXPECT_NE(said.find(language == &english ? "there is no game in" : "ist kein Spiel"), std::string::npos) << said;
+    }
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+// The launcher's own lines for the causes the end-to-end tests cannot bring about on a plain
+// machine, the ends that say nothing, and how the game directory is found.
+#include "launcher/game_directory.h"
+#include "launcher/host_messages.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using launcher::LauncherEnd;
+using platform::HostCause;
+
+LauncherEnd endWith(int status, int number, std::optional<HostCause> cause) { return {status, number, std::move(cause)}; }
+
+TEST(CauseLine, EachCauseGivesItsLine) {
+    struct Case {
+        LauncherEnd end;
+        const char* line;
+    };
+    const Case cases[] = {
+        {endWith(2, 71, HostCause{HostCause::Kind::driveNotReady, "/media/stick", 0, "D:"}),
+         "varnok: drive D: is not ready: its link leads to /media/stick, which is not there. Mount the medium, "
+         "or choose another temp drive in the setup menu (Esc on the title screen)."},
+        {endWith(3, 68, HostCause{HostCause::Kind::driveMissing, "/home/p/.config/varnok/dosdevices", 0, "E:"}),
+         "varnok: there is no drive E:. Link it to a folder (ln -s FOLDER /home/p/.config/varnok/dosdevices/e:), "
+         "or choose another temp drive in the setup menu (Esc on the title screen)."},
+        {endWith(2, 53, HostCause{HostCause::Kind::emulatorUnfit, "/games/x\"y/MENUE.EXE", 0, {}}),
+         "varnok: DOSBox cannot be given the drives and names of /games/x\"y/MENUE.EXE safely. Keep the game and "
+         "the drives' folders at paths of at most 200 characters without double quotes, and DOS names of at most "
+         "8 + 3 letters or digits."},
+        {endWith(2, 70, HostCause{HostCause::Kind::refused, "/mnt/ro/MUENZE1.LAB", EROFS, {}}),
+         "varnok: /mnt/ro/MUENZE1.LAB: Read-only file system. Make the medium writable, or choose another temp "
+         "drive in the setup menu (Esc on the title screen)."},
+        // A short write tells a full disk without an errno.
+        {endWith(2, 61, HostCause{HostCause::Kind::refused, "/mnt/d/DATA.LAB", 0, {}}),
+         "varnok: /mnt/d/DATA.LAB: No space left on device. Free some space there, or choose another temp drive "
+         "in the setup menu (Esc on the title screen)."},
+        // A failure the host had no say in: the DOS failure itself is named.
+        {endWith(3, 55, std::nullopt), "varnok: the launcher stopped on DOS error 55, \"Datei bereits geöffnet\"."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(launcher::causeLine(c.end), c.line);
+}
+
+TEST(CauseLine, TheOtherEndsSayNothing) {
+    for (const int status : {0, 1, 130})
+        EXPECT_EQ(launcher::causeLine(endWith(status, 0, HostCause{HostCause::Kind::noDisplay, {}, 0, {}})),
+                  std::nullopt);
+}
+
+TEST(GameDirectory, AGameIsAMenueExeOrADataFolderInAnyCase) {
+    struct Case {
+        const char* entry;
+        bool directory;
+        bool game;
+    };
+    const Case cases[] = {
+        {"menue.exe", false, true}, {"MENUE.EXE", false, true}, {"Data", true, true}, {"DATA", true, true},
+        {"data", false, false},     {"menue.exe", true, false}, {"menue.ex", false, false}, {"other", true, false},
+    };
+    for (const Case& c : cases) {
+        const testing_support::TempDir dir;
+        if (c.directory)
+            fs::create_directory(dir.path() / c.entry);
+        else
+            dir.write(c.entry, "x");
+        EXPECT_EQ(launcher::holdsGame(dir.path()), c.game) << c.entry << (c.directory ? "/" : "");
+    }
+}
+
+TEST(GameDirectory, TheCurrentDirectoryFirstThenTheLink) {
+    const testing_support::TempDir here, game, config;
+    fs::create_directory(game.path() / "Data");
+    EXPECT_EQ(launcher::findGameDirectory(here.path(), config.path()), std::nullopt);
+    fs::create_directory_symlink(here.path(), config.path() / "game");
+    EXPECT_EQ(launcher::findGameDirectory(here.path(), config.path()), std::nullopt) << "a link to no game";
+    fs::remove(config.path() / "game");
+    fs::create_directory_symlink(game.path(), config.path() / "game");
+    EXPECT_EQ(launcher::findGameDirectory(here.path(), config.path()), fs::canonical(game.path()));
+    fs::create_directory(here.path() / "DATA");
+    EXPECT_EQ(launcher::findGameDirectory(here.path(), config.path()), here.path()) << "the current one wins";
+    EXPECT_EQ(launcher::findGameDirectory(game.path(), {}), game.path());
+}
+
+TEST(GameDirectory, TheFoldersFollowTheXdgVariables) {
+    EXPECT_EQ(launcher::configFolder("/x/config", "/home/p"), fs::path("/x/config/varnok"));
+    EXPECT_EQ(launcher::configFolder("relative", "/home/p"), fs::path("/home/p/.config/varnok"));
+    EXPECT_EQ(launcher::configFolder(nullptr, nullptr), fs::path());
+    EXPECT_EQ(launcher::emulatorLogFile("/x/state", "/home/p"), fs::path("/x/state/varnok/dosbox.log"));
+    EXPECT_EQ(launcher::emulatorLogFile(nullptr, "/home/p"), fs::path("/home/p/.local/state/varnok/dosbox.log"));
+    EXPECT_EQ(launcher::emulatorLogFile(nullptr, ""), fs::path());
+}
+
+} // namespace
