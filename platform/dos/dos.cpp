@@ -7,7 +7,6 @@
 #include "platform/dos/drive_map.h"
 #include "platform/host/failure.h"
 #include "platform/dos/file_channels.h"
-#include "platform/host/held_signals.h"
 #include "platform/host/host_calls.h"
 #include "platform/dos/host_errors.h"
 #include "platform/dos/host_names.h"
@@ -138,23 +137,15 @@ struct Dos::State {
         return dir.path;
     }
 
-    // The directory capture, as DOS's CD command writes it with its output redirected. Every
-    // trouble is the interpreter's: it reports it on its own and the launcher goes on.
+    // The directory capture, as DOS's CD command writes it with its output redirected, but
+    // written as safely as the launcher's own files: a file the interpreter could not write is
+    // the launcher's failure, never a file someone else left there to be read back.
     void captureDirectory(std::string_view fileName) {
         Located target = locate(fileName, Wildcards::refused);
-        if (target.failure != 0 || findOnHost(target) != 0) return;
-        if (target.host.state == HostName::State::pathMissing || target.host.isDirectory) return;
-        if (target.host.state == HostName::State::absent && host::createEmpty(target.host.path) != 0)
-            return;
-        const auto opened = host::openExisting(target.host.path, host::Access::write);
-        if (opened.error != 0) return;
-        const int fd = static_cast<int>(opened.value);
+        raiseIf(target.failure);
+        raiseIf(findOnHost(target));
         const std::string line = dosUpper(dosForm({place.currentDrive, place.directoryOf(place.currentDrive)})) + "\r\n";
-        {
-            const HeldSignals held; // as for the file channels: never cut without the line
-            if (host::truncateHere(fd) == 0) host::writeAll(fd, line.data(), line.size());
-        }
-        host::closeFd(fd);
+        raiseIf(channels.writeFile(target.key, target.host, line));
     }
 };
 
@@ -162,13 +153,13 @@ Dos::Dos(DosConfig config) : state_(std::make_unique<State>(std::move(config))) 
 
 Dos::~Dos() = default;
 
-void Dos::openFile(std::string_view name, OpenMode mode, int channel) {
+void Dos::openFile(std::string_view name, OpenMode mode, int channel, Durability durability) {
     if (name.empty()) raiseFailure(52);
     Located located = state_->locate(name, Wildcards::refused);
     raiseIf(located.failure);
     raiseIf(state_->channels.checkOpen(channel, mode, located.key));
     raiseIf(state_->findOnHost(located));
-    raiseIf(state_->channels.open(channel, mode, located.key, located.host));
+    raiseIf(state_->channels.open(channel, mode, located.key, located.host, durability));
 }
 
 void Dos::closeFile(int channel) { raiseIf(state_->channels.close(channel)); }
@@ -190,6 +181,10 @@ std::optional<unsigned char> Dos::readByte(int channel) {
 }
 
 void Dos::putBackByte(int channel) { raiseIf(state_->channels.putBackByte(channel)); }
+
+void Dos::skipBytes(int channel, const std::bitset<256>& bytes) {
+    raiseIf(state_->channels.skipBytes(channel, bytes));
+}
 
 std::int32_t Dos::fileLength(int channel) {
     std::int32_t length = 0;

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <limits>
+#include <unistd.h>
 
 namespace platform {
 
@@ -15,6 +18,11 @@ struct FileChannels::Channel {
     int fd = -1;
     std::string key;
     host::FileIdentity identity;
+    // Mode output: the new file written (empty when the old one is rewritten in its place) and
+    // the place it goes to at closing.
+    std::filesystem::path newFile;
+    std::filesystem::path target;
+    bool flushed = false;
     std::int64_t position = 0;
     std::array<char, blockSize> buffer{};
     std::size_t count = 0;
@@ -39,20 +47,41 @@ HostAction openAction(OpenMode mode) {
 
 // DOS's Open File with the system access of the mode. For randomAccess and binary, read and
 // write is asked for first, then write only, then read only, so that a file that refuses one
-// kind of access still opens.
+// kind of access still opens. Access with writing never goes through a link: a link opens for
+// reading only (nothing is ever written on these channels).
 host::Result openWithAccess(const std::filesystem::path& path, OpenMode mode) {
-    switch (mode) {
-    case OpenMode::input: return host::openExisting(path, host::Access::read);
-    case OpenMode::output: return host::openExisting(path, host::Access::write);
-    default: break;
-    }
+    if (mode == OpenMode::input) return host::openExisting(path, host::Access::read);
     host::Result r{};
     for (const auto access : {host::Access::readWrite, host::Access::write, host::Access::read}) {
-        r = host::openExisting(path, access);
-        if (r.error == 0 || !isAccessRefusal(r.error)) return r;
+        r = host::openExisting(path, access, access == host::Access::read);
+        if (r.error == 0 || !(isAccessRefusal(r.error) || r.error == ELOOP)) return r;
     }
     return r;
 }
+
+// The one place where the channels make new names in a directory and put them in the place of
+// others: a new file beside `target` under a hidden name that no DOS name can match (so neither
+// a lookup nor deleteFiles ever sees it), and its move into the target's place.
+host::Result createBeside(const std::filesystem::path& target, std::optional<mode_t> permissions,
+                          std::filesystem::path& created) {
+    static unsigned counter = 0;
+    host::Result r{-1, EEXIST};
+    for (int attempt = 0; attempt < 100 && r.error == EEXIST; ++attempt) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, ".%ld.%u.%llx", static_cast<long>(::getpid()), ++counter,
+                      static_cast<unsigned long long>(now) & 0xFFFFFFu);
+        created = target.parent_path() / ("." + target.filename().string() + suffix);
+        r = host::createExclusive(created, permissions);
+    }
+    return r;
+}
+
+int putInPlace(const std::filesystem::path& created, const std::filesystem::path& target) {
+    return host::renameOver(created, target);
+}
+
+void discard(const std::filesystem::path& created) { host::removeFile(created); }
 
 } // namespace
 
@@ -87,11 +116,22 @@ int FileChannels::checkOpen(int channel, OpenMode mode, const std::string& key) 
     return 0;
 }
 
-int FileChannels::open(int channel, OpenMode mode, const std::string& key, const HostName& file) {
+int FileChannels::open(int channel, OpenMode mode, const std::string& key, const HostName& file,
+                       Durability durability) {
     if (const int failure = checkOpen(channel, mode, key); failure != 0) return failure;
     if (file.state == HostName::State::pathMissing) return 76;
     if (file.state == HostName::State::refused) return failureForHostError(openAction(mode), file.error);
     if (file.isDirectory) return failureForHostError(openAction(mode), EISDIR);
+
+    if (mode == OpenMode::output) {
+        auto c = std::make_unique<Channel>();
+        c->mode = mode;
+        c->key = key;
+        c->flushed = durability == Durability::flushed;
+        if (const int failure = openOutput(*c, file); failure != 0) return failure;
+        channels_[static_cast<std::size_t>(channel)] = std::move(c);
+        return 0;
+    }
 
     host::Result opened{-1, ENOENT};
     if (file.state == HostName::State::found) opened = openWithAccess(file.path, mode);
@@ -106,14 +146,59 @@ int FileChannels::open(int channel, OpenMode mode, const std::string& key, const
         opened = openWithAccess(file.path, mode);
     }
     if (opened.error != 0) return failureForHostError(openAction(mode), opened.error);
+    const int fd = static_cast<int>(opened.value);
+    // A FIFO, a device or a socket is no file to read: refused as a directory is, before a read
+    // could wait for ever or never end.
+    if (!host::isPlainFile(fd)) {
+        host::closeFd(fd);
+        return failureForHostError(openAction(mode), EISDIR);
+    }
 
     auto c = std::make_unique<Channel>();
     c->mode = mode;
-    c->fd = static_cast<int>(opened.value);
+    c->fd = fd;
     c->key = key;
     c->identity = host::identityOf(c->fd);
-    c->truncationPending = mode == OpenMode::output;
     channels_[static_cast<std::size_t>(channel)] = std::move(c);
+    return 0;
+}
+
+int FileChannels::openOutput(Channel& c, const HostName& file) const {
+    const auto old = host::entryAt(file.path);
+    std::optional<mode_t> permissions;
+    int inPlace = -1; // the old file opened for writing, for a directory that takes no new file
+    if (old.error == 0 && !old.isLink) {
+        if (!old.isRegular) return failureForHostError(HostAction::openOutput, EISDIR);
+        // Whether the old file may be written decides as it does for DOS (75 read-only, 70 a
+        // write-protected medium), also when it is only replaced.
+        const auto opened = host::openExisting(file.path, host::Access::write, false);
+        if (opened.error != 0) return failureForHostError(HostAction::openOutput, opened.error);
+        inPlace = static_cast<int>(opened.value);
+        if (!host::isPlainFile(inPlace)) {
+            host::closeFd(inPlace);
+            return failureForHostError(HostAction::openOutput, EISDIR);
+        }
+        permissions = old.permissions;
+    }
+    // A link standing at the name is replaced by the new file, never written through.
+    std::filesystem::path created;
+    const auto made = createBeside(file.path, permissions, created);
+    if (made.error == 0) {
+        if (inPlace >= 0) host::closeFd(inPlace);
+        c.fd = static_cast<int>(made.value);
+        c.newFile = created;
+        c.target = file.path;
+        c.identity = old.error == 0 ? host::identityAt(file.path) : host::identityOf(c.fd);
+        return 0;
+    }
+    if (inPlace < 0) return failureForHostError(HostAction::createOutput, made.error);
+    // The old file can be written but no new one made beside it (a folder without write
+    // permission, a directory with no room): DOS's way, cut at the first write-out and written
+    // anew.
+    c.fd = inPlace;
+    c.target = file.path;
+    c.identity = host::identityOf(c.fd);
+    c.truncationPending = true;
     return 0;
 }
 
@@ -121,11 +206,9 @@ void FileChannels::release(int channel) {
     channels_[static_cast<std::size_t>(channel)].reset();
 }
 
-int FileChannels::writeOut(int channel, Channel& c) {
+int FileChannels::writeOut(Channel& c) {
     // A signal that ends the launcher (its terminal handler re-raises it) waits until the file's
-    // cut and its data have both reached the system. The launcher's own files are each smaller
-    // than one block and so written out whole at their close: a next start never finds one
-    // emptied but not yet written.
+    // cut and its data have both reached the system, where an old file is rewritten in its place.
     const HeldSignals held;
     // A write of zero bytes is how DOS cuts a file: the file opened for output is emptied only
     // now, when its first data (or its closing) reach the system.
@@ -139,10 +222,7 @@ int FileChannels::writeOut(int channel, Channel& c) {
     const bool diskFull = static_cast<std::size_t>(written.value) < c.count &&
                           (written.error == 0 || failureForHostError(HostAction::write, written.error) == 61);
     if (diskFull) {
-        // The system took fewer bytes than given (the disk is full): the file is closed and
-        // the channel freed.
-        host::closeFd(c.fd);
-        release(channel);
+        c.count = 0;
         return 61;
     }
     if (written.error != 0) {
@@ -163,9 +243,45 @@ int FileChannels::write(int channel, std::string_view bytes) {
     if (c->mode != OpenMode::output) return 54;
     for (const char byte : bytes) {
         if (c->count == blockSize) {
-            if (const int failure = writeOut(channel, *c); failure != 0) return failure;
+            if (const int failure = writeOut(*c); failure != 0) {
+                // The system took fewer bytes than given (the disk is full): the file is closed
+                // and the channel freed; a new file goes, the old one stays.
+                if (failure == 61) {
+                    host::closeFd(c->fd);
+                    if (!c->newFile.empty()) discard(c->newFile);
+                    release(channel);
+                }
+                return failure;
+            }
         }
         c->buffer[c->count++] = byte;
+    }
+    return 0;
+}
+
+// Writes out what is left, flushes when asked, closes, and puts a new file in the old one's
+// place. On a failure the new file is removed and the old one stays as it was.
+int FileChannels::finishOutput(Channel& c) {
+    int failure = writeOut(c);
+    if (failure == 0 && c.flushed) {
+        if (const int error = host::flushToDisk(c.fd); error != 0)
+            failure = failureForHostError(HostAction::close, error);
+    }
+    if (const int error = host::closeFd(c.fd); error != 0 && failure == 0)
+        failure = failureForHostError(HostAction::close, error);
+    if (c.newFile.empty()) return failure;
+    if (failure == 0) {
+        if (const int error = putInPlace(c.newFile, c.target); error != 0)
+            failure = failureForHostError(HostAction::close, error);
+    }
+    if (failure != 0) {
+        discard(c.newFile);
+        return failure;
+    }
+    // The directory's entry is the last thing a power cut could take.
+    if (c.flushed) {
+        if (const int error = host::flushDirectory(c.target.parent_path()); error != 0)
+            return failureForHostError(HostAction::close, error);
     }
     return 0;
 }
@@ -173,12 +289,39 @@ int FileChannels::write(int channel, std::string_view bytes) {
 int FileChannels::close(int channel) {
     Channel* c = find(channel);
     if (c == nullptr) return 0;
-    int failure = c->mode == OpenMode::output ? writeOut(channel, *c) : 0;
-    if (failure == 61) return failure; // closed and freed already
-    if (const int error = host::closeFd(c->fd); error != 0 && failure == 0)
+    int failure = 0;
+    if (c->mode == OpenMode::output) {
+        failure = finishOutput(*c);
+    } else if (const int error = host::closeFd(c->fd); error != 0) {
         failure = failureForHostError(HostAction::close, error);
+    }
     release(channel);
     return failure;
+}
+
+int FileChannels::writeFile(const std::string& key, const HostName& file, std::string_view bytes) {
+    if (std::any_of(channels_.begin(), channels_.end(),
+                    [&](const auto& c) { return c && c->mode == OpenMode::output && c->key == key; }))
+        return 55;
+    if (file.state == HostName::State::pathMissing) return 76;
+    if (file.state == HostName::State::refused)
+        return failureForHostError(HostAction::openOutput, file.error);
+    if (file.isDirectory) return failureForHostError(HostAction::openOutput, EISDIR);
+    Channel c;
+    c.mode = OpenMode::output;
+    if (const int failure = openOutput(c, file); failure != 0) return failure;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        if (c.count == blockSize) {
+            if (const int failure = writeOut(c); failure != 0) {
+                host::closeFd(c.fd);
+                if (!c.newFile.empty()) discard(c.newFile);
+                return failure;
+            }
+        }
+        c.buffer[c.count++] = bytes[at++];
+    }
+    return finishOutput(c);
 }
 
 int FileChannels::closeAll() {
@@ -229,12 +372,44 @@ int FileChannels::length(int channel, std::int32_t& bytes) {
     Channel* c = find(channel);
     if (c == nullptr) return 52;
     if (c->mode == OpenMode::output) {
-        if (const int failure = writeOut(channel, *c); failure != 0) return failure;
+        if (const int failure = writeOut(*c); failure != 0) {
+            if (failure == 61) {
+                host::closeFd(c->fd);
+                if (!c->newFile.empty()) discard(c->newFile);
+                release(channel);
+            }
+            return failure;
+        }
     }
     const auto size = host::fileSize(c->fd);
     if (size.error != 0) return failureForHostError(HostAction::read, size.error);
     bytes = static_cast<std::int32_t>(
         std::min<std::int64_t>(size.value, std::numeric_limits<std::int32_t>::max()));
+    return 0;
+}
+
+int FileChannels::skipBytes(int channel, const std::bitset<256>& bytes) {
+    Channel* c = find(channel);
+    if (c == nullptr) return 52;
+    if (c->mode != OpenMode::input) return 54;
+    while (!c->endOfData) {
+        if (c->delivered == c->count) {
+            const auto block = host::readSome(c->fd, c->buffer.data(), blockSize);
+            if (block.error != 0) return failureForHostError(HostAction::read, block.error);
+            c->count = static_cast<std::size_t>(block.value);
+            c->delivered = 0;
+            if (c->count == 0) {
+                c->endOfData = true;
+                return 0;
+            }
+        }
+        while (c->delivered < c->count) {
+            const auto next = static_cast<unsigned char>(c->buffer[c->delivered]);
+            // A byte 26 ends the data wherever it stands: readByte finds it next.
+            if (next == 26 || !bytes[next]) return 0;
+            ++c->delivered;
+        }
+    }
     return 0;
 }
 

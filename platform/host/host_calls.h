@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -27,8 +28,12 @@ struct FileIdentity {
 
 // Opens an existing file (close-on-exec). A file whose write permission bits are all clear is
 // read-only, as a DOS file with the read-only attribute: write access to it is refused with
-// EACCES even where the host would let the caller (root) write.
-Result openExisting(const std::filesystem::path& path, Access access);
+// EACCES even where the host would let the caller (root) write. The open never waits: a FIFO
+// or a device opens (or is refused) at once, and `isRegularFile` tells such a file apart.
+// `followLink` false: a link as the last component is refused (ELOOP).
+Result openExisting(const std::filesystem::path& path, Access access, bool followLink = true);
+// Whether the open file is an ordinary file or a directory, not a FIFO, a device or a socket.
+bool isPlainFile(int fd);
 // Creates an empty file with ordinary permissions and closes it; an existing file is no error.
 int createEmpty(const std::filesystem::path& path);
 // Reads up to `count` bytes at the descriptor's place (or at `offset` when given, >= 0).
@@ -38,6 +43,27 @@ Result writeAll(int fd, const char* bytes, std::size_t count);
 // Cuts the file at the descriptor's current place.
 int truncateHere(int fd);
 int closeFd(int fd);
+// Hands the file's data (or a directory's entries) to the disk before it returns.
+int flushToDisk(int fd);
+int flushDirectory(const std::filesystem::path& directory);
+
+// What stands at `path` itself, a link not followed.
+struct EntryStatus {
+    int error = 0;            // 0, or ENOENT when nothing is there
+    bool isLink = false;
+    bool isRegular = false;
+    bool isReadOnly = false;  // an ordinary file whose write permission bits are all clear
+    mode_t permissions = 0;
+};
+EntryStatus entryAt(const std::filesystem::path& path);
+
+// Creates the file `path` for writing, with `permissions` as given (the old file's), or nullopt:
+// ordinary ones under the umask. Only when no entry of that name exists (EEXIST otherwise), and
+// never through a link.
+Result createExclusive(const std::filesystem::path& path, std::optional<mode_t> permissions);
+// Puts `from` in the place of `to` in one step: whatever stood at `to` (a link as well) is
+// replaced, never written through.
+int renameOver(const std::filesystem::path& from, const std::filesystem::path& to);
 Result fileSize(int fd);
 FileIdentity identityOf(int fd);
 
@@ -72,5 +98,16 @@ Listing listDirectory(const std::filesystem::path& path);
 int probeDirectory(const std::filesystem::path& path);
 
 int changeProcessDirectory(const std::filesystem::path& path);
+
+// For tests and benchmarks only; the launcher never changes it. `beforeChange` is called before
+// each call that changes a file (create, each write, cut, flush, rename, remove): a test slows
+// the writes down with it, or ends the process at one of them. `writeChunk` > 0 passes at most
+// that many bytes to each write. `flushes` false skips the flushes to the disk.
+struct WriteSeam {
+    void (*beforeChange)() = nullptr;
+    std::size_t writeChunk = 0;
+    bool flushes = true;
+};
+WriteSeam& writeSeam();
 
 } // namespace platform::host
