@@ -118,7 +118,7 @@ int Flow::finish(bool keyPrompt) {
         console.pollKey();
         console.writeStandardOutput("\r\n");
     }
-    console.release();
+    console.releaseForGood();
     return 0;
 }
 

@@ -42,6 +42,7 @@ public:
     void writeStandardOutput(std::string_view text) override;
     void release() override;
     void reclaim() override;
+    void releaseForGood() override;
 
 private:
     struct State;
