@@ -133,6 +133,11 @@ int FileChannels::open(int channel, OpenMode mode, const std::string& key, const
         return 0;
     }
 
+    // A FIFO, a device or a socket is no file to read: refused as a directory is, before an
+    // open or a read could wait for ever, or never end. The look after the open is for one put
+    // there meanwhile.
+    if (file.state == HostName::State::found && host::isSpecialFile(file.path))
+        return failureForHostError(openAction(mode), EISDIR);
     host::Result opened{-1, ENOENT};
     if (file.state == HostName::State::found) opened = openWithAccess(file.path, mode);
     if (opened.error == ENOENT) {
@@ -147,8 +152,6 @@ int FileChannels::open(int channel, OpenMode mode, const std::string& key, const
     }
     if (opened.error != 0) return failureForHostError(openAction(mode), opened.error);
     const int fd = static_cast<int>(opened.value);
-    // A FIFO, a device or a socket is no file to read: refused as a directory is, before a read
-    // could wait for ever or never end.
     if (!host::isPlainFile(fd)) {
         host::closeFd(fd);
         return failureForHostError(openAction(mode), EISDIR);

@@ -58,6 +58,11 @@ bool isPlainFile(int fd) {
     return ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
 }
 
+bool isSpecialFile(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 int createEmpty(const std::filesystem::path& path) {
     beforeChange();
     int fd;

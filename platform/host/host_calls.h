@@ -34,6 +34,9 @@ struct FileIdentity {
 Result openExisting(const std::filesystem::path& path, Access access, bool followLink = true);
 // Whether the open file is an ordinary file or a directory, not a FIFO, a device or a socket.
 bool isPlainFile(int fd);
+// Whether `path` (links followed) is a FIFO, a device or a socket, which some opens would wait
+// on or refuse with a device's error.
+bool isSpecialFile(const std::filesystem::path& path);
 // Creates an empty file with ordinary permissions and closes it; an existing file is no error.
 int createEmpty(const std::filesystem::path& path);
 // Reads up to `count` bytes at the descriptor's place (or at `offset` when given, >= 0).
