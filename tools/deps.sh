@@ -11,6 +11,7 @@ packages=(
   sox
   nasm dosbox
   strace
+  dbus-x11 xvfb
   clang-14 libclang-rt-14-dev
   groff-base
 )
