@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -100,6 +101,53 @@ TEST(HostileFiles, CtrlCHammeredAtTheLastKeyPromptEndsWithTheLaunchersOwnStatus)
     EXPECT_EQ(*status, ExitStatus::exited(0));
     for (const auto& entry : fs::directory_iterator(game.directory()))
         EXPECT_FALSE(entry.path().filename().string().starts_with("core")) << entry.path();
+}
+
+// Another user shares the temp drive D: (a folder anyone may write) and the tree below the game
+// directory: they leave a Pfad.lab the player may not write, naming a directory of theirs with a
+// MENUE.EXE in it. The player runs the launcher and takes the setup road: the planted program is
+// never started, and the game directory stays the real one.
+TEST(HostileFiles, AnotherUsersPfadLabNeverLeadsToTheirProgram) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the launcher as another user";
+    if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    E2eGame game{thisBuild()};
+    const fs::path d = game.mapDrive('d');
+    game.writeSettings("0", "D:\\", "Auto");
+    fs::create_directories(game.directory() / "PUB" / "EVIL");
+    game.write("PUB/EVIL/MENUE.EXE", "#!/bin/sh\necho GEPFLANZT; sleep 30\n# padding the header\n");
+    fs::permissions(game.directory() / "PUB" / "EVIL" / "MENUE.EXE", fs::perms::all);
+    {
+        std::ofstream planted(d / "PFAD.LAB", std::ios::binary);
+        planted << "C:\\PUB\\EVIL\r\n";
+    }
+    ::chmod((d / "PFAD.LAB").c_str(), 0644); // root's: the player may read it, not write it
+    ::chmod(d.c_str(), 0777);
+    // The player (uid 65534) owns the game directory; the rest of the scene is root's.
+    for (fs::path p = game.directory().parent_path(); p != p.parent_path() && p != "/tmp"; p = p.parent_path())
+        ::chmod(p.c_str(), 0755);
+    for (const auto& entry : fs::recursive_directory_iterator(game.directory()))
+        if (!entry.path().string().starts_with((game.directory() / "PUB").string()))
+            ::lchown(entry.path().c_str(), 65534, 65534);
+    ::chown(game.directory().c_str(), 65534, 65534);
+
+    auto program = game.program();
+    program.args.insert(program.args.begin(), program.path.string());
+    program.args.insert(program.args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups"});
+    program.path = "/usr/bin/setpriv";
+    TerminalSession session(program);
+    ASSERT_TRUE(session.waitForText("Varnok"));
+    session.sendKeys("\x1b");
+    // The capture cannot write the planted file: the drive-failure notice asks for another drive.
+    ASSERT_TRUE(session.waitForText("bitte geben sie ein andren Laufwerksbuchstaben an:"));
+    session.sendKeys("c\r");
+    ASSERT_TRUE(session.waitForText("aktives Laufwerk: c:\\"));
+    session.sendKeys("\r");
+    ASSERT_TRUE(session.waitForText("Prozess:", 30s));
+    EXPECT_EQ(session.screenText().find("GEPFLANZT"), std::string::npos);
+    session.sendKeys("\r");
+    session.waitForExit();
+    std::ifstream planted(d / "PFAD.LAB", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(planted), {}), "C:\\PUB\\EVIL\r\n");
 }
 
 } // namespace
