@@ -20,6 +20,7 @@
 
 #include "bench/audio_timing.h"
 #include "bench/pty_run.h"
+#include "bench/safe_writes.h"
 #include "bench/title_screen.h"
 
 namespace bench {
@@ -487,6 +488,7 @@ int main() {
         benchIdleAndKeys(scratch);
         benchWaits(scratch);
         benchAudio(scratch);
+        for (auto& r : safeWriteFigures(scratch.root, scratch.environment())) addRow(r.figure, r.varnok, r.reference, r.goal, r.met);
     } catch (const HarnessFailure& failure) {
         std::fprintf(stderr, "bench: timed out waiting for %s\n", failure.message.c_str());
         return 2;

@@ -395,23 +395,38 @@ int FileChannels::skipBytes(int channel, const std::bitset<256>& bytes) {
     Channel* c = find(channel);
     if (c == nullptr) return 52;
     if (c->mode != OpenMode::input) return 54;
+    // What is passed over never needs the 512-byte blocks: it is read in large pieces, and the
+    // block from the first byte that is kept on goes back into the buffer, the file's place set
+    // back to right after it, as if the blocks had been read one by one.
+    constexpr std::size_t pieceSize = 64 * 1024;
+    std::unique_ptr<char[]> piece;
     while (!c->endOfData) {
-        if (c->delivered == c->count) {
-            const auto block = host::readSome(c->fd, c->buffer.data(), blockSize);
-            if (block.error != 0) return failureForHostError(HostAction::read, block.error);
-            c->count = static_cast<std::size_t>(block.value);
-            c->delivered = 0;
-            if (c->count == 0) {
-                c->endOfData = true;
-                return 0;
-            }
-        }
         while (c->delivered < c->count) {
             const auto next = static_cast<unsigned char>(c->buffer[c->delivered]);
             // A byte 26 ends the data wherever it stands: readByte finds it next.
             if (next == 26 || !bytes[next]) return 0;
             ++c->delivered;
         }
+        if (!piece) piece = std::make_unique<char[]>(pieceSize);
+        const auto got = host::readSome(c->fd, piece.get(), pieceSize);
+        if (got.error != 0) return failureForHostError(HostAction::read, got.error);
+        const auto n = static_cast<std::size_t>(got.value);
+        c->count = c->delivered = 0;
+        if (n == 0) {
+            c->endOfData = true;
+            return 0;
+        }
+        std::size_t at = 0;
+        while (at < n && piece[at] != 26 && bytes[static_cast<unsigned char>(piece[at])]) ++at;
+        if (at == n) continue;
+        const std::size_t kept = std::min(blockSize, n - at);
+        std::copy(piece.get() + at, piece.get() + at + kept, c->buffer.begin());
+        c->count = kept;
+        if (const std::size_t unread = n - at - kept; unread > 0) {
+            if (const int error = host::seekFromHere(c->fd, -static_cast<std::int64_t>(unread)); error != 0)
+                return failureForHostError(HostAction::read, error);
+        }
+        return 0;
     }
     return 0;
 }

@@ -134,6 +134,10 @@ Result readSome(int fd, char* buffer, std::size_t count, std::int64_t offset) {
     return {n, 0};
 }
 
+int seekFromHere(int fd, std::int64_t offset) {
+    return ::lseek(fd, static_cast<off_t>(offset), SEEK_CUR) < 0 ? errno : 0;
+}
+
 Result writeAll(int fd, const char* bytes, std::size_t count) {
     std::size_t done = 0;
     const std::size_t chunk = writeSeam().writeChunk;

@@ -41,6 +41,8 @@ bool isSpecialFile(const std::filesystem::path& path);
 int createEmpty(const std::filesystem::path& path);
 // Reads up to `count` bytes at the descriptor's place (or at `offset` when given, >= 0).
 Result readSome(int fd, char* buffer, std::size_t count, std::int64_t offset = -1);
+// Moves the descriptor's place by `offset` bytes from where it is.
+int seekFromHere(int fd, std::int64_t offset);
 // Writes all bytes unless the host refuses; value is the number of bytes it took.
 Result writeAll(int fd, const char* bytes, std::size_t count);
 // Cuts the file at the descriptor's current place.

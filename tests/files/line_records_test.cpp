@@ -76,6 +76,8 @@ TEST_F(LineRecords, ReaderFollowsTheFieldRules) {
         {"byte 0 between a CR and its LF", std::string("1\r\0\n2\r\n", 7), "NN", {"1", "2"}},
         {"bytes 0 among leading blanks", std::string(" \0 \"x y\"\r\n", 10), "T", {"x y"}},
         {"a run of bytes 0 across blocks", "1" + std::string(5000, '\0') + "2\r\n3\r\n", "NN", {"12", "3"}},
+        {"a run of bytes 0 longer than a read, much after it", "1" + std::string(70000, '\0') + "2," +
+             std::string(1000, 'x') + "\r\nY\r\n", "NTT", {"12", std::string(1000, 'x'), "Y"}},
         {"CR followed by another value", "1\r2\r\n", "NN", {"1", "2"}},
         {"blanks only before the end", "   ", "T", {"!62"}},
         {"scientific number", "1E+07\r\n", "N", {"1E+07"}},
