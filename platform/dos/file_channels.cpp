@@ -62,7 +62,7 @@ host::Result openWithAccess(const std::filesystem::path& path, OpenMode mode) {
 // The one place where the channels make new names in a directory and put them in the place of
 // others: a new file beside `target` under a hidden name that no DOS name can match (so neither
 // a lookup nor deleteFiles ever sees it), and its move into the target's place.
-host::Result createBeside(const std::filesystem::path& target, std::optional<mode_t> permissions,
+host::Result createBeside(const std::filesystem::path& target, const std::optional<host::FileOwnership>& like,
                           std::filesystem::path& created) {
     static unsigned counter = 0;
     host::Result r{-1, EEXIST};
@@ -72,7 +72,7 @@ host::Result createBeside(const std::filesystem::path& target, std::optional<mod
         std::snprintf(suffix, sizeof suffix, ".%ld.%u.%llx", static_cast<long>(::getpid()), ++counter,
                       static_cast<unsigned long long>(now) & 0xFFFFFFu);
         created = target.parent_path() / ("." + target.filename().string() + suffix);
-        r = host::createExclusive(created, permissions);
+        r = host::createExclusive(created, like);
     }
     return r;
 }
@@ -144,10 +144,7 @@ int FileChannels::open(int channel, OpenMode mode, const std::string& key, const
         if (mode == OpenMode::input) return 53;
         // DOS's Create File, closed at once, then the file is opened as if it had been there.
         const int created = host::createEmpty(file.path);
-        if (created != 0)
-            return failureForHostError(
-                mode == OpenMode::output ? HostAction::createOutput : HostAction::createShared,
-                created);
+        if (created != 0) return failureForHostError(HostAction::createShared, created);
         opened = openWithAccess(file.path, mode);
     }
     if (opened.error != 0) return failureForHostError(openAction(mode), opened.error);
@@ -168,7 +165,7 @@ int FileChannels::open(int channel, OpenMode mode, const std::string& key, const
 
 int FileChannels::openOutput(Channel& c, const HostName& file) const {
     const auto old = host::entryAt(file.path);
-    std::optional<mode_t> permissions;
+    std::optional<host::FileOwnership> like;
     int inPlace = -1; // the old file opened for writing, for a directory that takes no new file
     if (old.error == 0 && !old.isLink) {
         if (!old.isRegular) return failureForHostError(HostAction::openOutput, EISDIR);
@@ -181,11 +178,11 @@ int FileChannels::openOutput(Channel& c, const HostName& file) const {
             host::closeFd(inPlace);
             return failureForHostError(HostAction::openOutput, EISDIR);
         }
-        permissions = old.permissions;
+        like = old.ownership;
     }
     // A link standing at the name is replaced by the new file, never written through.
     std::filesystem::path created;
-    const auto made = createBeside(file.path, permissions, created);
+    const auto made = createBeside(file.path, like, created);
     if (made.error == 0) {
         if (inPlace >= 0) host::closeFd(inPlace);
         c.fd = static_cast<int>(made.value);
@@ -407,7 +404,13 @@ int FileChannels::skipBytes(int channel, const std::bitset<256>& bytes) {
             if (next == 26 || !bytes[next]) return 0;
             ++c->delivered;
         }
-        if (!piece) piece = std::make_unique<char[]>(pieceSize);
+        if (!piece) {
+            piece = std::make_unique<char[]>(pieceSize);
+        } else if (bytes[0] && std::all_of(piece.get(), piece.get() + pieceSize, [](char b) { return b == 0; })) {
+            // A whole piece of bytes 0 may be the start of a hole: jumped over, not read.
+            if (const int error = host::skipHole(c->fd); error != 0)
+                return failureForHostError(HostAction::read, error);
+        }
         const auto got = host::readSome(c->fd, piece.get(), pieceSize);
         if (got.error != 0) return failureForHostError(HostAction::read, got.error);
         const auto n = static_cast<std::size_t>(got.value);

@@ -73,18 +73,23 @@ int createEmpty(const std::filesystem::path& path) {
     return closeFd(fd);
 }
 
-Result createExclusive(const std::filesystem::path& path, std::optional<mode_t> permissions) {
+Result createExclusive(const std::filesystem::path& path, const std::optional<FileOwnership>& like) {
     beforeChange();
     int fd;
     do {
         // O_EXCL with O_CREAT fails on any entry of the name, a link included, so nothing is
         // ever opened through a link; O_NOFOLLOW says so once more.
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                    permissions.value_or(0666));
+                    like ? like->permissions : 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return {-1, errno};
-    // The umask had its say in the open; an old file's permissions are kept as they were.
-    if (permissions) ::fchmod(fd, *permissions);
+    if (like) {
+        // The old file's owner and group where the host allows it (root, or a group of the
+        // caller's), so that a run as another user takes no file from its owner; then its
+        // permissions, which the umask had its say in.
+        [[maybe_unused]] const int kept = ::fchown(fd, like->owner, like->group);
+        ::fchmod(fd, like->permissions);
+    }
     return {fd, 0};
 }
 
@@ -95,12 +100,15 @@ int renameOver(const std::filesystem::path& from, const std::filesystem::path& t
 
 EntryStatus entryAt(const std::filesystem::path& path) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) < 0) return {errno};
     EntryStatus status;
+    if (::lstat(path.c_str(), &st) < 0) {
+        status.error = errno;
+        return status;
+    }
     status.isLink = S_ISLNK(st.st_mode);
     status.isRegular = S_ISREG(st.st_mode);
     status.isReadOnly = isReadOnly(st);
-    status.permissions = st.st_mode & 07777;
+    status.ownership = {st.st_mode & 0777, st.st_uid, st.st_gid};
     return status;
 }
 
@@ -136,6 +144,17 @@ Result readSome(int fd, char* buffer, std::size_t count, std::int64_t offset) {
 
 int seekFromHere(int fd, std::int64_t offset) {
     return ::lseek(fd, static_cast<off_t>(offset), SEEK_CUR) < 0 ? errno : 0;
+}
+
+int skipHole(int fd) {
+    const off_t here = ::lseek(fd, 0, SEEK_CUR);
+    if (here < 0) return errno;
+    if (::lseek(fd, here, SEEK_DATA) >= 0) return 0;
+    // ENXIO: no data after this place, only a hole up to the end.
+    if (errno == ENXIO) return ::lseek(fd, 0, SEEK_END) < 0 ? errno : 0;
+    const int error = errno;
+    ::lseek(fd, here, SEEK_SET);
+    return error == EINVAL ? 0 : error; // a file system that cannot tell
 }
 
 Result writeAll(int fd, const char* bytes, std::size_t count) {

@@ -43,6 +43,9 @@ int createEmpty(const std::filesystem::path& path);
 Result readSome(int fd, char* buffer, std::size_t count, std::int64_t offset = -1);
 // Moves the descriptor's place by `offset` bytes from where it is.
 int seekFromHere(int fd, std::int64_t offset);
+// Moves the descriptor's place over a hole that starts there (bytes 0 the file system keeps no
+// blocks for), to the next data or the end of the file; 0 or the errno.
+int skipHole(int fd);
 // Writes all bytes unless the host refuses; value is the number of bytes it took.
 Result writeAll(int fd, const char* bytes, std::size_t count);
 // Cuts the file at the descriptor's current place.
@@ -52,20 +55,28 @@ int closeFd(int fd);
 int flushToDisk(int fd);
 int flushDirectory(const std::filesystem::path& directory);
 
+// What a new file takes over from the one it replaces.
+struct FileOwnership {
+    mode_t permissions = 0; // the rwx bits
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
 // What stands at `path` itself, a link not followed.
 struct EntryStatus {
     int error = 0;            // 0, or ENOENT when nothing is there
     bool isLink = false;
     bool isRegular = false;
     bool isReadOnly = false;  // an ordinary file whose write permission bits are all clear
-    mode_t permissions = 0;
+    FileOwnership ownership;
 };
 EntryStatus entryAt(const std::filesystem::path& path);
 
-// Creates the file `path` for writing, with `permissions` as given (the old file's), or nullopt:
-// ordinary ones under the umask. Only when no entry of that name exists (EEXIST otherwise), and
+// Creates the file `path` for writing: with the permissions, and as far as the host lets the
+// caller, the owner and group of `like` (the file it is to replace); nullopt: ordinary
+// permissions under the umask. Only when no entry of that name exists (EEXIST otherwise), and
 // never through a link.
-Result createExclusive(const std::filesystem::path& path, std::optional<mode_t> permissions);
+Result createExclusive(const std::filesystem::path& path, const std::optional<FileOwnership>& like);
 // Puts `from` in the place of `to` in one step: whatever stood at `to` (a link as well) is
 // replaced, never written through.
 int renameOver(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -1,5 +1,7 @@
 #include "files/line_records.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -114,6 +116,20 @@ TEST_F(LineRecords, ALongFieldIsCutAtTheLongestDosStringAndItsRestPassedOver) {
             EXPECT_TRUE(got[i] == c.expected[i]) << c.name << " value " << i;
         }
     }
+}
+
+// A hole in a sparse file reads as bytes 0 and is jumped over, not read.
+TEST_F(LineRecords, AHoleOfBytes0InASparseFileIsPassedOver) {
+    dir.write("IN.LAB", "1");
+    std::filesystem::resize_file(dir.path() / "IN.LAB", 8u << 20);
+    {
+        std::ofstream tail(dir.path() / "IN.LAB", std::ios::binary | std::ios::app);
+        tail << "2\r\nnext\r\n";
+    }
+    dos.openFile("in.lab", OpenMode::input, 1);
+    EXPECT_EQ(files::formatNumber(files::readNumberItem(dos, 1)), "12");
+    EXPECT_EQ(files::readTextItem(dos, 1), "next");
+    dos.closeFile(1);
 }
 
 TEST_F(LineRecords, WritersGiveTheExactBytes) {
