@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -51,6 +52,16 @@ struct Scene {
     }
     void makeReadOnly(const fs::path& relative) const {
         ::chmod((h.game.path() / relative).c_str(), 0444);
+    }
+    // Puts `source` over the file `target` with a bind mount, taken down before the media.
+    bool bind(const fs::path& source, const fs::path& target) {
+        if (::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+        bound.push_back(target);
+        return true;
+    }
+    std::vector<fs::path> bound;
+    ~Scene() {
+        for (const auto& target : bound) ::umount2(target.c_str(), MNT_DETACH);
     }
 };
 
@@ -204,15 +215,30 @@ const std::vector<FaultCase>& faultCases() {
                        "1.5%\r\n\"C:\\\"\r\n\"Auto\"\r\n\"Unbenannt\"\r\n0\r\n");
          }},
         {"WriteFault", 25, false,
-         "a write the system refuses with an I/O error, where a file is rewritten in its place",
+         "temp drive D: a tmpfs with no room for another file, on which Muenze1.lab is the launcher's "
+         "own memory (/proc/self/mem, bound over it): the coin file is rewritten in its place, and "
+         "its write at address 0 the system refuses with an I/O error",
          "temp-files failure", "error notice and alarm tune, a new key ends the launcher (exit 0)",
          [](Scene& s) {
-             // Files are written as new files beside the old ones, never through a link, so a
-             // link to a file that fails its writes (/proc/self/mem) is only replaced; a write
-             // fault needs a failing medium under a directory that takes no new file.
-             s.cannotRun = "no failing medium to mount here";
+             // Three entries: the root, Muenze1.lab and one more, which the drive probe uses and
+             // gives back and the level record keeps; the coin file then finds no room for a new
+             // file beside it.
+             s.mountDrive('d', "size=64k,nr_inodes=3");
+             if (s.cannotRun) return;
+             const fs::path medium = s.h.drives.path() / "medium-d";
+             std::ofstream(medium / "MUENZE1.LAB").put('0');
+             if (!fs::exists("/proc/self/mem") || !s.bind("/proc/self/mem", medium / "MUENZE1.LAB")) {
+                 s.cannotRun = "/proc/self/mem cannot be bound over a file here";
+                 return;
+             }
+             s.h.writeSettings("0", "D:\\", "Auto");
+             s.h.type(keys::enter);
+             s.h.typeAt(3, "k");
          },
-         [](const Scene&, FlowHarness::End) {}},
+         [](const Scene& s, FlowHarness::End end) {
+             expectPlainEnd(s.h, end);
+             EXPECT_EQ(s.h.textAt(11, 14, 37), onScreen("Beim erstellen der temporären Dateien"));
+         }},
         {"NoEndMarker", 53, false, "no end marker ende.lab on the temp drive (every ordinary start)",
          "start", "no notice; the title screen follows",
          [](Scene&) {},
