@@ -145,8 +145,19 @@ struct Dos::State {
         raiseIf(target.failure);
         raiseIf(findOnHost(target));
         const std::string line = dosUpper(dosForm({place.currentDrive, place.directoryOf(place.currentDrive)})) + "\r\n";
-        raiseIf(channels.writeFile(target.key, target.host, line));
+        captured.reset();
+        host::FileIdentity written;
+        raiseIf(channels.writeFile(target.key, target.host, line, written));
+        captured = Captured{target.key, written};
     }
+
+    // The capture's file, until it is next opened: reading it back finds the file written, not
+    // one put in its place meanwhile by whoever else can write on the temp drive.
+    struct Captured {
+        std::string key;
+        host::FileIdentity identity;
+    };
+    std::optional<Captured> captured;
 };
 
 Dos::Dos(DosConfig config) : state_(std::make_unique<State>(std::move(config))) {}
@@ -160,6 +171,14 @@ void Dos::openFile(std::string_view name, OpenMode mode, int channel, Durability
     raiseIf(state_->channels.checkOpen(channel, mode, located.key));
     raiseIf(state_->findOnHost(located));
     raiseIf(state_->channels.open(channel, mode, located.key, located.host, durability));
+    if (auto& captured = state_->captured; captured && captured->key == located.key) {
+        const bool same = state_->channels.identity(channel) == captured->identity;
+        captured.reset();
+        if (!same) {
+            state_->channels.close(channel);
+            raiseFailure(75);
+        }
+    }
 }
 
 void Dos::closeFile(int channel) { raiseIf(state_->channels.close(channel)); }

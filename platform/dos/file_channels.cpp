@@ -299,7 +299,13 @@ int FileChannels::close(int channel) {
     return failure;
 }
 
-int FileChannels::writeFile(const std::string& key, const HostName& file, std::string_view bytes) {
+host::FileIdentity FileChannels::identity(int channel) const {
+    const Channel* c = find(channel);
+    return c ? c->identity : host::FileIdentity{};
+}
+
+int FileChannels::writeFile(const std::string& key, const HostName& file, std::string_view bytes,
+                            host::FileIdentity& written) {
     if (std::any_of(channels_.begin(), channels_.end(),
                     [&](const auto& c) { return c && c->mode == OpenMode::output && c->key == key; }))
         return 55;
@@ -321,6 +327,8 @@ int FileChannels::writeFile(const std::string& key, const HostName& file, std::s
         }
         c.buffer[c.count++] = bytes[at++];
     }
+    // The new file keeps its identity when it takes the old one's place.
+    written = host::identityOf(c.fd);
     return finishOutput(c);
 }
 

@@ -73,9 +73,12 @@ public:
     int readBytes(int channel, std::size_t count, std::string& bytes);
 
     // Writes `bytes` into `file` whole, as an output channel would, but on none of the channels:
-    // the command interpreter's own file. 55 when the file is open for output on a channel, and
-    // the failures of open, write and close.
-    int writeFile(const std::string& key, const HostName& file, std::string_view bytes);
+    // the command interpreter's own file; `written` is where it lives then. 55 when the file is
+    // open for output on a channel, and the failures of open, write and close.
+    int writeFile(const std::string& key, const HostName& file, std::string_view bytes,
+                  host::FileIdentity& written);
+    // Where the file open on `channel` lives; {} when the channel is not open.
+    host::FileIdentity identity(int channel) const;
 
 private:
     struct Channel;

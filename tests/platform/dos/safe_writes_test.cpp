@@ -256,6 +256,23 @@ TEST_F(SafeWrites, APfadLabLeftByAnotherUserIsNeverReadBack) {
     EXPECT_EQ(readFile(d / "PFAD.LAB"), "C:\\PUB\\EVIL\r\n");
 }
 
+// Someone who can write on the temp drive puts a file of their own in the capture's place
+// between its writing and its reading: the read refuses it as a file it may not use.
+TEST_F(SafeWrites, ACaptureSwappedBeforeItIsReadBackIsRefused) {
+    const fs::path d = tempDrive();
+    dos().runCommand("cd >D:\\Pfad.lab");
+    writeFile(d / "planted", "C:\\PUB\\EVIL\r\n");
+    fs::rename(d / "planted", d / "PFAD.LAB");
+    EXPECT_EQ(failureOf([&] { dos().openFile("D:\\Pfad.lab", OpenMode::input, 1); }), 75);
+    EXPECT_FALSE(dos().isOpen(1));
+
+    // Left alone, the capture reads back as written.
+    dos().runCommand("cd >D:\\Pfad.lab");
+    dos().openFile("D:\\Pfad.lab", OpenMode::input, 1);
+    EXPECT_EQ(dos().readByte(1), 'C');
+    dos().closeFile(1);
+}
+
 // A folder the player may not write, with a settings file the player may write: no new file can
 // go beside it, so it is rewritten in its place, as DOS does.
 TEST_F(SafeWrites, AFolderThatTakesNoNewFileGetsTheFileRewrittenInPlace) {
