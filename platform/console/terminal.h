@@ -44,7 +44,8 @@ public:
     // Takes it again after release and shows everything anew.
     virtual void reclaim() = 0;
     // The release at the launcher's end: from here on no key can end the process by a signal
-    // (Ctrl+C, Ctrl+Backslash and Ctrl+Z do nothing) and what was typed ahead does not reach the shell.
+    // (Ctrl+C, Ctrl+Backslash and Ctrl+Z do nothing), and what was typed ahead does not reach
+    // the shell.
     virtual void releaseForGood() { release(); }
 };
 

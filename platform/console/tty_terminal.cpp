@@ -419,8 +419,8 @@ void TtyTerminal::release() {
 void TtyTerminal::releaseForGood() {
     auto& s = *state_;
     // Ignored before the terminal gives signals again, and kept so when the handlers are taken
-    // down: a Ctrl+C between here and the exit would otherwise be a death by signal, a Ctrl+Backslash
-    // a core file.
+    // down: a Ctrl+C between here and the exit would otherwise be a death by signal, a
+    // Ctrl+Backslash a core file.
     struct sigaction ignore{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
