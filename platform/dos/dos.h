@@ -52,7 +52,8 @@ public:
     // 68, 71. A FIFO, device or socket is refused at once with 75, as a directory is.
     // Mode output writes a new file that takes the old one's place at closing, so that the old
     // file stays whole until then (see FileChannels::open); `durability` flushed: it reaches the
-    // disk before closeFile returns.
+    // disk before closeFile returns. The file of the last directory capture, opened next, must be
+    // the file it wrote: one put in its place meanwhile is refused with 75.
     void openFile(std::string_view name, OpenMode mode, int channel,
                   Durability durability = Durability::ordinary);
     // Writes out an output channel's data and frees the channel, even when writing out fails

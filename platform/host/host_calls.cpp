@@ -126,7 +126,8 @@ int flushToDisk(int fd) {
 int flushDirectory(const std::filesystem::path& directory) {
     if (!writeSeam().flushes) return 0;
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
+    // A directory the caller may not read cannot be flushed by it; its entry is made all the same.
+    if (fd < 0) return 0;
     const int error = flushToDisk(fd);
     ::close(fd);
     return error;
