@@ -21,6 +21,7 @@
 #include "bench/audio_timing.h"
 #include "bench/directory_sizes.h"
 #include "bench/pty_run.h"
+#include "bench/safe_writes.h"
 #include "bench/title_screen.h"
 
 namespace bench {
@@ -489,6 +490,7 @@ int main() {
         benchWaits(scratch);
         benchAudio(scratch);
         benchDirectorySizes(addRow);
+        for (auto& r : safeWriteFigures(scratch.root, scratch.environment())) addRow(r.figure, r.varnok, r.reference, r.goal, r.met);
     } catch (const HarnessFailure& failure) {
         std::fprintf(stderr, "bench: timed out waiting for %s\n", failure.message.c_str());
         return 2;

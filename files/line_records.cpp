@@ -1,6 +1,7 @@
 // Writing and reading the records of the launcher's small files.
 #include "files/line_records.h"
 
+#include <bitset>
 #include <optional>
 
 #include "files/number_text.h"
@@ -14,6 +15,16 @@ constexpr char quote = '"';
 constexpr char blank = ' ';
 constexpr unsigned char cr = 13;
 constexpr unsigned char lf = 10;
+// The longest text a DOS string holds; a field is cut there and the rest of it passed over, so
+// that no file, however long its line, costs more memory than that.
+constexpr std::size_t longestField = 32767;
+
+std::bitset<256> bytesOf(std::initializer_list<unsigned char> bytes) {
+    std::bitset<256> set;
+    for (const unsigned char b : bytes) set.set(b);
+    return set;
+}
+const std::bitset<256> zeroBytes = bytesOf({0});
 
 void requireWritable(platform::Dos& dos, int channel) {
     const auto mode = dos.channelMode(channel);
@@ -35,9 +46,28 @@ void writeRecord(platform::Dos& dos, int channel, std::string_view value) {
     dos.writeBytes(channel, record);
 }
 
+// The next byte that is not 0: bytes 0 are dropped before any other rule looks at the bytes,
+// a run of them passed over at once.
+std::optional<unsigned char> nextByte(platform::Dos& dos, int channel) {
+    auto byte = dos.readByte(channel);
+    if (byte && *byte == 0) {
+        dos.skipBytes(channel, zeroBytes);
+        byte = dos.readByte(channel);
+    }
+    return byte;
+}
+
+// A field grown to its longest: the rest of it, up to a byte among `ends` (and bytes 0, which
+// are dropped anyway), is passed over many bytes at a time.
+void passOverRest(platform::Dos& dos, int channel, std::initializer_list<unsigned char> ends) {
+    std::bitset<256> rest = bytesOf(ends);
+    rest.set(0, false);
+    dos.skipBytes(channel, rest.flip());
+}
+
 // After a CR that ended a value: a LF is part of the line end, anything else starts the next value.
 void consumeLineFeed(platform::Dos& dos, int channel) {
-    if (auto next = dos.readByte(channel)) {
+    if (auto next = nextByte(dos, channel)) {
         if (*next != lf) dos.putBackByte(channel);
     }
 }
@@ -45,7 +75,7 @@ void consumeLineFeed(platform::Dos& dos, int channel) {
 // After a closing quote or a blank that ended a value: blanks, then one separator.
 void consumeSeparator(platform::Dos& dos, int channel) {
     for (;;) {
-        auto next = dos.readByte(channel);
+        auto next = nextByte(dos, channel);
         if (!next) return;
         if (*next == blank) continue;
         if (*next == ',') return;
@@ -65,7 +95,7 @@ Field readField(platform::Dos& dos, int channel, bool asText) {
     requireReadable(dos, channel);
     std::optional<unsigned char> byte;
     do {
-        byte = dos.readByte(channel);
+        byte = nextByte(dos, channel);
         if (!byte) platform::raiseFailure(62);
     } while (*byte == blank);
 
@@ -73,17 +103,21 @@ Field readField(platform::Dos& dos, int channel, bool asText) {
     if (asText && *byte == quote) {
         field.quoted = true;
         for (;;) {
-            byte = dos.readByte(channel);
+            byte = nextByte(dos, channel);
             if (!byte) return field;
             if (*byte == quote) break;
-            if (*byte != 0) field.bytes += static_cast<char>(*byte);
+            if (field.bytes.size() < longestField) {
+                field.bytes += static_cast<char>(*byte);
+            } else {
+                passOverRest(dos, channel, {quote});
+            }
         }
         consumeSeparator(dos, channel);
         return field;
     }
 
     bool afterLineFeed = false;
-    for (;; byte = dos.readByte(channel)) {
+    for (;; byte = nextByte(dos, channel)) {
         if (!byte) return field;
         const unsigned char c = *byte;
         if (c == ',') return field;
@@ -103,11 +137,17 @@ Field readField(platform::Dos& dos, int channel, bool asText) {
         if (c == lf) {
             // A LF without CR does not end the value: texts drop it, numbers keep it.
             afterLineFeed = true;
-            if (!asText) field.bytes += '\n';
+            if (!asText && field.bytes.size() < longestField) field.bytes += '\n';
             continue;
         }
         afterLineFeed = false;
-        if (c != 0) field.bytes += static_cast<char>(c);
+        if (field.bytes.size() < longestField) {
+            field.bytes += static_cast<char>(c);
+        } else if (asText) {
+            passOverRest(dos, channel, {',', cr, lf});
+        } else {
+            passOverRest(dos, channel, {',', cr, lf, blank});
+        }
     }
 }
 

@@ -9,6 +9,9 @@ namespace files {
 namespace {
 
 constexpr int channel = 1;
+// The settings in the game directory must outlive a power cut; the temp drive's files are made
+// anew before every game.
+constexpr auto settingsDurability = platform::Durability::flushed;
 
 } // namespace
 
@@ -27,7 +30,7 @@ void readSettings(platform::Dos& dos, int count, SettingsTarget target) {
 
 void writeSettings(platform::Dos& dos, std::int16_t launchFlag, std::string_view tempDrive,
                    std::string_view startMode) {
-    dos.openFile(settingsFileName, platform::OpenMode::output, channel);
+    dos.openFile(settingsFileName, platform::OpenMode::output, channel, settingsDurability);
     writeIntegerRecord(dos, channel, launchFlag);
     writeTextRecord(dos, channel, tempDrive);
     writeTextRecord(dos, channel, startMode);
@@ -38,7 +41,7 @@ void writeSettings(platform::Dos& dos, std::int16_t launchFlag, std::string_view
 
 void writeSettingsShort(platform::Dos& dos, float launchFlag, std::string_view tempDrive,
                         std::string_view startMode) {
-    dos.openFile(settingsFileName, platform::OpenMode::output, channel);
+    dos.openFile(settingsFileName, platform::OpenMode::output, channel, settingsDurability);
     writeNumberRecord(dos, channel, launchFlag);
     writeTextRecord(dos, channel, tempDrive);
     writeTextRecord(dos, channel, startMode);
@@ -77,7 +80,7 @@ float readSoundSetting(platform::Dos& dos) {
 }
 
 void writeSoundSetting(platform::Dos& dos, float soundSetting) {
-    dos.openFile(soundSettingFileName, platform::OpenMode::output, channel);
+    dos.openFile(soundSettingFileName, platform::OpenMode::output, channel, settingsDurability);
     writeNumberRecord(dos, channel, soundSetting);
     dos.closeFile(channel);
 }

@@ -13,7 +13,9 @@ class Dos;
 namespace files {
 
 // Every operation here opens, reads or writes, and closes its file on channel 1 in one call,
-// and raises the failure of the first operation that fails.
+// and raises the failure of the first operation that fails. Each file is written whole or not
+// at all (see Dos::openFile); the settings file and the sound setting file also reach the disk
+// before the call returns.
 
 inline constexpr std::string_view settingsFileName = "Data\\data.lab";
 inline constexpr std::string_view soundSettingFileName = "Data\\Sound.lab";

@@ -133,7 +133,7 @@ int Flow::finish(bool keyPrompt, int status) {
         console.pollKey();
         console.writeStandardOutput("\r\n");
     }
-    console.release();
+    console.releaseForGood();
     return status;
 }
 

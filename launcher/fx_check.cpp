@@ -96,9 +96,11 @@ Ending Flow::fxFailureNotice() {
     printAt(11, 14, texts::fxFailure1);
     printAt(12, 14, texts::fxFailure2);
     printAt(13, 14, texts::fxFailure3);
-    // A failure with the sound file still open ends that file's check: the file is closed first,
-    // so that the speaker fallback finds channel 1 free.
-    const bool fileWasOpen = host_.dos.isOpen(1);
+    // A failure with the FX sound file still open ends that file's check: the file is closed
+    // first, so that the speaker fallback finds channel 1 free. Only the FX sound file (the one
+    // file opened for binary access) is closed; a sound setting file left open by a failed read
+    // stays, and the fallback's failure on it names what went wrong.
+    const bool fileWasOpen = host_.dos.channelMode(1) == platform::OpenMode::binary;
     if (fileWasOpen) step([&] { host_.dos.closeFile(1); }, places::fxFailureClose);
     speakerFallback();
     if (fileWasOpen || failures_.retriesOfFailedStep >= fxCheckRetryLimit) return Ending::skipFxFile;

@@ -18,6 +18,7 @@ test_packages=(
   sox
   nasm dosbox
   strace
+  dbus-x11 xvfb
   clang-14 libclang-rt-14-dev
   groff-base
   dpkg-dev debhelper lintian librsvg2-bin man-db

@@ -226,13 +226,22 @@ void Console::beep() {
 const Screen& Console::screen() const { return state_->screen; }
 
 void Console::release() {
+    leaveScreen();
+    state_->terminal.release();
+}
+
+void Console::releaseForGood() {
+    leaveScreen();
+    state_->terminal.releaseForGood();
+}
+
+void Console::leaveScreen() {
     // Only a display left in another mode than the one found is switched back (and so blanked).
     if (state_->screen.graphicsMode()) {
         state_->screen.switchMode(false);
         state_->present();
     }
     state_->flush();
-    state_->terminal.release();
 }
 
 void Console::reclaim() {

@@ -81,12 +81,17 @@ public:
 
     const Screen& screen() const;
 
-    // Gives the terminal back as it was found (before the hand-off and at every end).
+    // Gives the terminal back as it was found (before the hand-off).
     void release();
+    // The release at the launcher's end (Terminal::releaseForGood): no key can turn the end into
+    // a death by signal, and type-ahead is dropped.
+    void releaseForGood();
     // Takes the terminal again after release (the host refused to run the game program).
     void reclaim();
 
 private:
+    void leaveScreen();
+
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -46,6 +46,10 @@ public:
     // Stops the launcher as the shell's job control does (Ctrl+Z): the terminal given back
     // while it is stopped, taken again and everything shown anew when it continues.
     virtual void suspend() = 0;
+    // The release at the launcher's end: from here on no key can end the process by a signal
+    // (Ctrl+C, Ctrl+Backslash and Ctrl+Z do nothing), and what was typed ahead does not reach
+    // the shell.
+    virtual void releaseForGood() { release(); }
 };
 
 } // namespace platform

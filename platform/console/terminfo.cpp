@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -100,8 +101,15 @@ std::vector<std::string> terminfoCandidates(std::string_view term, const Terminf
 
 TerminfoFacts findTerminfo(std::string_view term, const TerminfoPlaces& places) {
     for (const auto& file : terminfoCandidates(term, places)) {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        // O_NONBLOCK and the look at the kind: a FIFO or a device in the entry's place is passed
+        // over at once instead of holding the start for ever.
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            continue;
+        }
         std::string entry;
         char block[4096];
         while (entry.size() < maximumEntrySize) {

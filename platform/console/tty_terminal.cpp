@@ -428,6 +428,34 @@ void TtyTerminal::suspend() {
     ::raise(SIGTSTP);
 }
 
+void TtyTerminal::releaseForGood() {
+    auto& s = *state_;
+    // Ignored before the terminal gives signals again, and kept so when the handlers are taken
+    // down: a Ctrl+C between here and the exit would otherwise be a death by signal, a
+    // Ctrl+Backslash a core file.
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    std::size_t i = 0;
+    for (int sig : fatalSignals) {
+        if (sig == SIGINT || sig == SIGQUIT) {
+            ::sigaction(sig, &ignore, nullptr);
+            s.previous[i] = ignore;
+        }
+        ++i;
+    }
+    for (int sig : otherSignals) {
+        if (sig == SIGTSTP) {
+            ::sigaction(sig, &ignore, nullptr);
+            s.previous[i] = ignore;
+        }
+        ++i;
+    }
+    release();
+    // Keys typed for the launcher's last prompt are the launcher's, not the shell's.
+    ::tcflush(s.in, TCIFLUSH);
+}
+
 void TtyTerminal::reclaim() {
     auto& s = *state_;
     if (!s.released) return;

@@ -46,6 +46,7 @@ public:
     void release() override;
     void reclaim() override;
     void suspend() override;
+    void releaseForGood() override;
 
 private:
     struct State;

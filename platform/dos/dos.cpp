@@ -8,7 +8,6 @@
 #include "platform/dos/drive_map.h"
 #include "platform/host/failure.h"
 #include "platform/dos/file_channels.h"
-#include "platform/host/held_signals.h"
 #include "platform/host/host_calls.h"
 #include "platform/dos/host_errors.h"
 #include "platform/dos/host_names.h"
@@ -206,40 +205,49 @@ struct Dos::State {
         return std::nullopt; // not reached: a listing taken anew is in the host's order
     }
 
-    // The directory capture, as DOS's CD command writes it with its output redirected. Every
-    // trouble is the interpreter's: it reports it on its own and the launcher goes on.
+    // The directory capture, as DOS's CD command writes it with its output redirected, but
+    // written as safely as the launcher's own files: a file the interpreter could not write is
+    // the launcher's failure, never a file someone else left there to be read back.
     void captureDirectory(std::string_view fileName) {
         Located target = locate(fileName, Wildcards::refused);
-        if (target.failure != 0 || findOnHost(target) != 0) return;
-        if (target.host.state == HostName::State::pathMissing || target.host.isDirectory) return;
-        if (target.host.state == HostName::State::absent) {
-            if (host::createEmpty(target.host.path) != 0) return;
-            listings.noteCreated(target.host.path.parent_path(), target.host.path.filename().native());
-        }
-        const auto opened = host::openExisting(target.host.path, host::Access::write);
-        if (opened.error != 0) return;
-        const int fd = static_cast<int>(opened.value);
+        raiseIf(target.failure);
+        findOnHostOrRaise(target);
         const std::string line = dosUpper(dosForm({place.currentDrive, place.directoryOf(place.currentDrive)})) + "\r\n";
-        {
-            const HeldSignals held; // as for the file channels: never cut without the line
-            if (host::truncateHere(fd) == 0) host::writeAll(fd, line.data(), line.size());
-        }
-        host::closeFd(fd);
+        captured.reset();
+        host::FileIdentity written;
+        raiseOnHostIf(channels.writeFile(target.key, target.host, line, written), target.host.path);
+        captured = Captured{target.key, written};
     }
+
+    // The capture's file, until it is next opened: reading it back finds the file written, not
+    // one put in its place meanwhile by whoever else can write on the temp drive.
+    struct Captured {
+        std::string key;
+        host::FileIdentity identity;
+    };
+    std::optional<Captured> captured;
 };
 
 Dos::Dos(DosConfig config) : state_(std::make_unique<State>(std::move(config))) {}
 
 Dos::~Dos() = default;
 
-void Dos::openFile(std::string_view name, OpenMode mode, int channel) {
+void Dos::openFile(std::string_view name, OpenMode mode, int channel, Durability durability) {
     if (name.empty()) raiseFailure(52);
     Located located = state_->locate(name, Wildcards::refused);
     raiseIf(located.failure);
     raiseIf(state_->channels.checkOpen(channel, mode, located.key));
     state_->findOnHostOrRaise(located);
-    raiseOnHostIf(state_->channels.open(channel, mode, located.key, located.host), located.host.path);
+    raiseOnHostIf(state_->channels.open(channel, mode, located.key, located.host, durability), located.host.path);
     state_->channelFiles[static_cast<std::size_t>(channel)] = located.host.path;
+    if (auto& captured = state_->captured; captured && captured->key == located.key) {
+        const bool same = state_->channels.identity(channel) == captured->identity;
+        captured.reset();
+        if (!same) {
+            state_->channels.close(channel);
+            raiseOnHost(75, located.host.path, 0);
+        }
+    }
 }
 
 void Dos::closeFile(int channel) {
@@ -276,6 +284,10 @@ std::optional<unsigned char> Dos::readByte(int channel) {
 }
 
 void Dos::putBackByte(int channel) { raiseIf(state_->channels.putBackByte(channel)); }
+
+void Dos::skipBytes(int channel, const std::bitset<256>& bytes) {
+    raiseIf(state_->channels.skipBytes(channel, bytes));
+}
 
 std::int32_t Dos::fileLength(int channel) {
     std::int32_t length = 0;

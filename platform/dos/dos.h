@@ -1,6 +1,7 @@
 // The DOS file, directory and program services on the host's file system.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -57,8 +58,13 @@ public:
     // Opens the file on `channel` (1-255). An absent file is created empty (in capitals) except
     // in mode input. Failures: 52 empty name or bad channel, 64 bad name, 55 channel in use or
     // (output) the file open on another channel, 53, 76, 75, 70, 67, and the drive conditions
-    // 68, 71.
-    void openFile(std::string_view name, OpenMode mode, int channel);
+    // 68, 71. A FIFO, device or socket is refused at once with 75, as a directory is.
+    // Mode output writes a new file that takes the old one's place at closing, so that the old
+    // file stays whole until then (see FileChannels::open); `durability` flushed: it reaches the
+    // disk before closeFile returns. The file of the last directory capture, opened next, must be
+    // the file it wrote: one put in its place meanwhile is refused with 75.
+    void openFile(std::string_view name, OpenMode mode, int channel,
+                  Durability durability = Durability::ordinary);
     // Writes out an output channel's data and frees the channel, even when writing out fails
     // (61 disk full, 70, 75). A channel that is not open is left alone.
     void closeFile(int channel);
@@ -76,6 +82,9 @@ public:
     std::optional<unsigned char> readByte(int channel);
     // The byte last read is delivered again by the next readByte. 52, 54.
     void putBackByte(int channel);
+    // Mode input: passes over the bytes among `bytes` up to the first other one, many at a time.
+    // Failures as readByte.
+    void skipBytes(int channel, const std::bitset<256>& bytes);
 
     // The file's length in bytes; the position stays. 52 for a channel not open.
     std::int32_t fileLength(int channel);
@@ -92,8 +101,10 @@ public:
     void changeDirectory(std::string_view path);
     // Runs a command line through the launcher's own small command interpreter; no host shell
     // is ever started. It knows "cd >" + file name: the current drive and directory in DOS form
-    // and CR LF are written into that file. Any other line runs nothing, and the interpreter's
-    // own troubles are not the launcher's, as with DOS's. Failure: 5 for more than 124 characters.
+    // and CR LF are written into that file, whole and as an output channel writes. Any other
+    // line runs nothing. Failures: 5 for more than 124 characters; when the file cannot be
+    // written, the failure of that (64, 76, 75, 70, 61, the drive conditions ...), so that what
+    // is read back afterwards is only ever what was written.
     void runCommand(std::string_view commandLine);
     // The hand-off: the game program takes the launcher's place and this never returns.
     // ".EXE" is added to a name without extension; its 28-byte header must be there. A DOS

@@ -9,6 +9,7 @@
 #include "platform/dos/host_names.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,11 +37,19 @@ public:
     int checkOpen(int channel, OpenMode mode, const std::string& key) const;
 
     // Opens `file` (found by the host lookup) on `channel`, creating it when absent except in
-    // mode input: 76, 53, 75, 70, 67 and the drive conditions, as DOS's Open and Create do.
-    int open(int channel, OpenMode mode, const std::string& key, const HostName& file);
+    // mode input: 76, 53, 75, 70, 67 and the drive conditions, as DOS's Open and Create do. A
+    // FIFO, device or socket is refused at once, with the 75 a directory gives.
+    // Mode output writes a new file beside `file`, created afresh and never through a link, which
+    // takes the old one's place (a link's as well) only when the channel is closed: the old file
+    // stays whole until then, and stays for good when writing fails. The new file gets the old
+    // one's permissions. Where the directory takes no new file but the old one may be written,
+    // that file is cut and written anew in its place, as DOS does.
+    int open(int channel, OpenMode mode, const std::string& key, const HostName& file,
+             Durability durability = Durability::ordinary);
 
-    // Writes out an output channel's buffer and closes the file; the channel is free even when
-    // writing out fails (61, 70, 75). A channel that is not open is left alone.
+    // Writes out an output channel's buffer and closes the file, which then takes its place
+    // (flushed first for Durability::flushed); the channel is free even when that fails (61, 70,
+    // 75), and then the old file is left as it was. A channel that is not open is left alone.
     int close(int channel);
     // Closes every open channel; the first failure is the result.
     int closeAll();
@@ -59,16 +68,29 @@ public:
     int readByte(int channel, std::optional<unsigned char>& byte);
     // Mode input: the byte last read is delivered again. 52, 54.
     int putBackByte(int channel);
+    // Mode input: passes over the bytes that are among `bytes` without delivering them, up to the
+    // first other one or the end of data; many at a time. 52, 54; 70, 75.
+    int skipBytes(int channel, const std::bitset<256>& bytes);
     // The file's length in bytes (an output channel's buffer written out first). 52.
     int length(int channel, std::int32_t& bytes);
     // Mode binary: `count` bytes from the position, zeros past the end. 52, 54; 70, 75 for a
     // refused read, raised by the call whose bytes the system could not read.
     int readBytes(int channel, std::size_t count, std::string& bytes);
 
+    // Writes `bytes` into `file` whole, as an output channel would, but on none of the channels:
+    // the command interpreter's own file; `written` is where it lives then. 55 when the file is
+    // open for output on a channel, and the failures of open, write and close.
+    int writeFile(const std::string& key, const HostName& file, std::string_view bytes,
+                  host::FileIdentity& written);
+    // Where the file open on `channel` lives; {} when the channel is not open.
+    host::FileIdentity identity(int channel) const;
+
 private:
     struct Channel;
     Channel* find(int channel) const;
-    int writeOut(int channel, Channel& c);
+    int openOutput(Channel& c, const HostName& file) const;
+    int writeOut(Channel& c);
+    int finishOutput(Channel& c);
     void release(int channel);
 
     DirectoryListings& listings_;

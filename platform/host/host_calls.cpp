@@ -1,6 +1,7 @@
 // The host's system calls, each wrapped once, returning errno.
 #include "platform/host/host_calls.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,10 +23,22 @@ bool isReadOnly(const struct stat& st) {
     return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+void beforeChange() {
+    if (const auto hook = writeSeam().beforeChange) hook();
+}
+
 } // namespace
 
-Result openExisting(const std::filesystem::path& path, Access access) {
-    int flags = O_CLOEXEC | O_NOCTTY;
+WriteSeam& writeSeam() {
+    static WriteSeam seam;
+    return seam;
+}
+
+Result openExisting(const std::filesystem::path& path, Access access, bool followLink) {
+    // O_NONBLOCK: a FIFO without a writer or a device that waits for its medium must not hold
+    // the launcher in the open; the flag is cleared again for an ordinary file.
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    if (!followLink) flags |= O_NOFOLLOW;
     switch (access) {
     case Access::read: flags |= O_RDONLY; break;
     case Access::write: flags |= O_WRONLY; break;
@@ -33,23 +46,97 @@ Result openExisting(const std::filesystem::path& path, Access access) {
     }
     if (access != Access::read) {
         struct stat st {};
-        if (::stat(path.c_str(), &st) == 0 && isReadOnly(st)) return {-1, EACCES};
+        const int found = followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+        if (found == 0 && isReadOnly(st)) return {-1, EACCES};
     }
     int fd;
     do {
         fd = ::open(path.c_str(), flags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return {-1, errno};
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return {fd, 0};
 }
 
+bool isPlainFile(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+}
+
+bool isSpecialFile(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 int createEmpty(const std::filesystem::path& path) {
+    beforeChange();
     int fd;
     do {
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return errno == EEXIST ? 0 : errno;
     return closeFd(fd);
+}
+
+Result createExclusive(const std::filesystem::path& path, const std::optional<FileOwnership>& like) {
+    beforeChange();
+    int fd;
+    do {
+        // O_EXCL with O_CREAT fails on any entry of the name, a link included, so nothing is
+        // ever opened through a link; O_NOFOLLOW says so once more.
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                    like ? like->permissions : 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return {-1, errno};
+    if (like) {
+        // The old file's owner and group where the host allows it (root, or a group of the
+        // caller's), so that a run as another user takes no file from its owner; then its
+        // permissions, which the umask had its say in.
+        [[maybe_unused]] const int kept = ::fchown(fd, like->owner, like->group);
+        ::fchmod(fd, like->permissions);
+    }
+    return {fd, 0};
+}
+
+int renameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+    beforeChange();
+    return ::rename(from.c_str(), to.c_str()) < 0 ? errno : 0;
+}
+
+EntryStatus entryAt(const std::filesystem::path& path) {
+    struct stat st {};
+    EntryStatus status;
+    if (::lstat(path.c_str(), &st) < 0) {
+        status.error = errno;
+        return status;
+    }
+    status.isLink = S_ISLNK(st.st_mode);
+    status.isRegular = S_ISREG(st.st_mode);
+    status.isReadOnly = isReadOnly(st);
+    status.ownership = {st.st_mode & 0777, st.st_uid, st.st_gid};
+    return status;
+}
+
+int flushToDisk(int fd) {
+    if (!writeSeam().flushes) return 0;
+    beforeChange();
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc < 0 && errno == EINTR);
+    // EINVAL: a file system that keeps nothing to flush.
+    return rc < 0 && errno != EINVAL ? errno : 0;
+}
+
+int flushDirectory(const std::filesystem::path& directory) {
+    if (!writeSeam().flushes) return 0;
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A directory the caller may not read cannot be flushed by it; its entry is made all the same.
+    if (fd < 0) return 0;
+    const int error = flushToDisk(fd);
+    ::close(fd);
+    return error;
 }
 
 Result readSome(int fd, char* buffer, std::size_t count, std::int64_t offset) {
@@ -63,10 +150,28 @@ Result readSome(int fd, char* buffer, std::size_t count, std::int64_t offset) {
     return {n, 0};
 }
 
+int seekFromHere(int fd, std::int64_t offset) {
+    return ::lseek(fd, static_cast<off_t>(offset), SEEK_CUR) < 0 ? errno : 0;
+}
+
+int skipHole(int fd) {
+    const off_t here = ::lseek(fd, 0, SEEK_CUR);
+    if (here < 0) return errno;
+    if (::lseek(fd, here, SEEK_DATA) >= 0) return 0;
+    // ENXIO: no data after this place, only a hole up to the end.
+    if (errno == ENXIO) return ::lseek(fd, 0, SEEK_END) < 0 ? errno : 0;
+    const int error = errno;
+    ::lseek(fd, here, SEEK_SET);
+    return error == EINVAL ? 0 : error; // a file system that cannot tell
+}
+
 Result writeAll(int fd, const char* bytes, std::size_t count) {
     std::size_t done = 0;
+    const std::size_t chunk = writeSeam().writeChunk;
     while (done < count) {
-        const ssize_t n = ::write(fd, bytes + done, count - done);
+        beforeChange();
+        const std::size_t now = chunk > 0 ? std::min(chunk, count - done) : count - done;
+        const ssize_t n = ::write(fd, bytes + done, now);
         if (n < 0) {
             if (errno == EINTR) continue;
             return {static_cast<std::int64_t>(done), errno};
@@ -78,6 +183,7 @@ Result writeAll(int fd, const char* bytes, std::size_t count) {
 }
 
 int truncateHere(int fd) {
+    beforeChange();
     const off_t here = ::lseek(fd, 0, SEEK_CUR);
     if (here < 0) return errno;
     int rc;
@@ -107,6 +213,7 @@ FileIdentity identityOf(int fd) {
 int removeFile(const std::filesystem::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && isReadOnly(st)) return EACCES;
+    beforeChange();
     return ::unlink(path.c_str()) < 0 ? errno : 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -28,17 +29,58 @@ struct FileIdentity {
 
 // Opens an existing file (close-on-exec). A file whose write permission bits are all clear is
 // read-only, as a DOS file with the read-only attribute: write access to it is refused with
-// EACCES even where the host would let the caller (root) write.
-Result openExisting(const std::filesystem::path& path, Access access);
+// EACCES even where the host would let the caller (root) write. The open never waits: a FIFO
+// or a device opens (or is refused) at once, and `isRegularFile` tells such a file apart.
+// `followLink` false: a link as the last component is refused (ELOOP).
+Result openExisting(const std::filesystem::path& path, Access access, bool followLink = true);
+// Whether the open file is an ordinary file or a directory, not a FIFO, a device or a socket.
+bool isPlainFile(int fd);
+// Whether `path` (links followed) is a FIFO, a device or a socket, which some opens would wait
+// on or refuse with a device's error.
+bool isSpecialFile(const std::filesystem::path& path);
 // Creates an empty file with ordinary permissions and closes it; an existing file is no error.
 int createEmpty(const std::filesystem::path& path);
 // Reads up to `count` bytes at the descriptor's place (or at `offset` when given, >= 0).
 Result readSome(int fd, char* buffer, std::size_t count, std::int64_t offset = -1);
+// Moves the descriptor's place by `offset` bytes from where it is.
+int seekFromHere(int fd, std::int64_t offset);
+// Moves the descriptor's place over a hole that starts there (bytes 0 the file system keeps no
+// blocks for), to the next data or the end of the file; 0 or the errno.
+int skipHole(int fd);
 // Writes all bytes unless the host refuses; value is the number of bytes it took.
 Result writeAll(int fd, const char* bytes, std::size_t count);
 // Cuts the file at the descriptor's current place.
 int truncateHere(int fd);
 int closeFd(int fd);
+// Hands the file's data (or a directory's entries) to the disk before it returns.
+int flushToDisk(int fd);
+int flushDirectory(const std::filesystem::path& directory);
+
+// What a new file takes over from the one it replaces.
+struct FileOwnership {
+    mode_t permissions = 0; // the rwx bits
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
+// What stands at `path` itself, a link not followed.
+struct EntryStatus {
+    int error = 0;            // 0, or ENOENT when nothing is there
+    bool isLink = false;
+    bool isRegular = false;
+    bool isReadOnly = false;  // an ordinary file whose write permission bits are all clear
+    FileOwnership ownership;
+};
+EntryStatus entryAt(const std::filesystem::path& path);
+
+// Creates the file `path` for writing: with the permissions, and as far as the host lets the
+// caller, the owner and group of `like` (the file it is to replace); nullopt: ordinary
+// permissions under the umask. Only when no entry of that name exists (EEXIST otherwise), and
+// never through a link.
+Result createExclusive(const std::filesystem::path& path, const std::optional<FileOwnership>& like);
+// Puts `from` in the place of `to` in one step: whatever stood at `to` (a link as well) is
+// replaced, never written through.
+int renameOver(const std::filesystem::path& from, const std::filesystem::path& to);
 Result fileSize(int fd);
 FileIdentity identityOf(int fd);
 
@@ -106,5 +148,15 @@ struct SavedOutput {
 };
 void redirectOutput(int fd, SavedOutput& saved);
 void restoreOutput(SavedOutput& saved);
+// For tests and benchmarks only; the launcher never changes it. `beforeChange` is called before
+// each call that changes a file (create, each write, cut, flush, rename, remove): a test slows
+// the writes down with it, or ends the process at one of them. `writeChunk` > 0 passes at most
+// that many bytes to each write. `flushes` false skips the flushes to the disk.
+struct WriteSeam {
+    void (*beforeChange)() = nullptr;
+    std::size_t writeChunk = 0;
+    bool flushes = true;
+};
+WriteSeam& writeSeam();
 
 } // namespace platform::host

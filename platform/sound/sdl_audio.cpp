@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/host/held_signals.h"
 #include "platform/sound/square_wave.h"
@@ -107,11 +108,30 @@ constexpr std::int16_t amplitude = 8192;
 
 } // namespace
 
+// The variable that names the session bus.
+constexpr const char* sessionBusVariable = "DBUS_SESSION_BUS_ADDRESS";
+
 struct SdlAudio::State {
     const SdlApi* api = nullptr;
     bool tried = false;        // whether a device was looked for since the start or close()
     bool initialised = false;  // SDL's audio subsystem is up
+    bool busAddressSet = false; // the session bus address below was set here
     SDL_AudioDeviceID device = 0;
+
+    // With a display but no session bus, SDL's threads ask the bus library for one, and it
+    // starts a bus of its own (dbus-launch's autolaunch) that outlives the launcher and the game.
+    // An address that names no bus makes them go without it. Taken back when the device is
+    // closed (also before the hand-off), so the game program gets the environment as it was.
+    void keepOffTheSessionBus() {
+        if (std::getenv(sessionBusVariable) != nullptr) return;
+        ::setenv(sessionBusVariable, "disabled:", 1);
+        busAddressSet = true;
+    }
+    void restoreSessionBus() {
+        if (!busAddressSet) return;
+        ::unsetenv(sessionBusVariable);
+        busAddressSet = false;
+    }
 
     // Loads SDL and opens the default device on the first call after the start or close().
     void ensureOpen() {
@@ -119,6 +139,7 @@ struct SdlAudio::State {
         tried = true;
         if (api == nullptr && (api = loadSdl()) == nullptr) return;
         const StderrSilenced quiet;
+        keepOffTheSessionBus();
         // The sound system's threads start here and keep this mask: the signals that end the
         // launcher then reach only the launcher's own thread, where a file's write-out holds
         // them back until the file is whole.
@@ -173,6 +194,7 @@ void SdlAudio::close() {
         state_->api->closeAudioDevice(state_->device);
         state_->device = 0;
     }
+    state_->restoreSessionBus();
     state_->tried = false;
 }
 

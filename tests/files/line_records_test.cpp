@@ -1,5 +1,7 @@
 #include "files/line_records.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -77,6 +79,13 @@ TEST_F(LineRecords, ReaderFollowsTheFieldRules) {
         {"byte 26 ends the data", "1\r\n\x1A" "2\r\n", "NN", {"1", "!62"}},
         {"bytes 0 are dropped", std::string("a\0b\r\n", 5), "T", {"ab"}},
         {"bytes 0 inside quotes are dropped too", std::string("\"a\0b\"\r\nx", 8), "TT", {"ab", "x"}},
+        // Bytes 0 go before any other rule looks: the CR still follows the lone LF.
+        {"byte 0 between a lone LF and its CR", std::string("a\n\0\rb\r\n", 7), "TT", {"ab", "!62"}},
+        {"byte 0 between a CR and its LF", std::string("1\r\0\n2\r\n", 7), "NN", {"1", "2"}},
+        {"bytes 0 among leading blanks", std::string(" \0 \"x y\"\r\n", 10), "T", {"x y"}},
+        {"a run of bytes 0 across blocks", "1" + std::string(5000, '\0') + "2\r\n3\r\n", "NN", {"12", "3"}},
+        {"a run of bytes 0 longer than a read, much after it", "1" + std::string(70000, '\0') + "2," +
+             std::string(1000, 'x') + "\r\nY\r\n", "NTT", {"12", std::string(1000, 'x'), "Y"}},
         {"CR followed by another value", "1\r2\r\n", "NN", {"1", "2"}},
         {"blanks only before the end", "   ", "T", {"!62"}},
         {"scientific number", "1E+07\r\n", "N", {"1E+07"}},
@@ -89,6 +98,44 @@ TEST_F(LineRecords, ReaderFollowsTheFieldRules) {
     for (const auto& c : cases) {
         EXPECT_EQ(reads(c.content, c.ops), c.expected) << c.name;
     }
+}
+
+// A text longer than a DOS string holds is cut at 32,767 bytes; the rest of its field is read
+// and passed over, so the next value starts where it would have.
+TEST_F(LineRecords, ALongFieldIsCutAtTheLongestDosStringAndItsRestPassedOver) {
+    const std::size_t longest = 32767;
+    const std::string big(3 * longest, 'D');
+    const std::string cut(longest, 'D');
+    const std::vector<ReadCase> cases = {
+        {"quoted", "\"" + big + "\"\r\nnext\r\n", "TT", {cut, "next"}},
+        {"unquoted, up to a comma", big + ",next\r\n", "TT", {cut, "next"}},
+        {"unquoted, over lone LFs", big + "\n" + big + "\r\nnext\r\n", "TT", {cut, "next"}},
+        {"bytes 0 inside do not count", "\"" + std::string(longest - 1, 'D') + std::string(100, '\0') + "DD\"\r\nx", "TT",
+         {cut, "x"}},
+        {"a number of many digits", std::string(3 * longest, '0') + "7 8\r\n", "NN", {"0", "8"}},
+    };
+    for (const auto& c : cases) {
+        const auto got = reads(c.content, c.ops);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.name;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].size(), c.expected[i].size()) << c.name << " value " << i;
+            EXPECT_TRUE(got[i] == c.expected[i]) << c.name << " value " << i;
+        }
+    }
+}
+
+// A hole in a sparse file reads as bytes 0 and is jumped over, not read.
+TEST_F(LineRecords, AHoleOfBytes0InASparseFileIsPassedOver) {
+    dir.write("IN.LAB", "1");
+    std::filesystem::resize_file(dir.path() / "IN.LAB", 8u << 20);
+    {
+        std::ofstream tail(dir.path() / "IN.LAB", std::ios::binary | std::ios::app);
+        tail << "2\r\nnext\r\n";
+    }
+    dos.openFile("in.lab", OpenMode::input, 1);
+    EXPECT_EQ(files::formatNumber(files::readNumberItem(dos, 1)), "12");
+    EXPECT_EQ(files::readTextItem(dos, 1), "next");
+    dos.closeFile(1);
 }
 
 TEST_F(LineRecords, WritersGiveTheExactBytes) {

@@ -12,6 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::FlowHarness;
+using testing_support::cp437;
 namespace keys = testing_support::keys;
 
 std::string fiveRecords(std::string_view flag, std::string_view drive, std::string_view mode) {
@@ -41,7 +42,8 @@ TEST(BadInput, SettingsOfOneMegabyteOnOneLineEndOnTheTitleScreen) {
         {"digits", std::string(mb, '9'), "", false},
         {"letters", std::string(mb, 'x'), "", false},
         {"blanks", std::string(mb, ' '), "", false},
-        {"a quoted drive", "0\r\n\"" + std::string(mb, 'D'), std::string(mb, 'D'), false},
+        // A text is cut where a DOS string ends; the rest of its field is passed over.
+        {"a quoted drive", "0\r\n\"" + std::string(mb, 'D'), std::string(32767, 'D'), false},
         {"commas", std::string(mb, ','), "", true},
     };
     for (const auto& c : cases) {
@@ -142,7 +144,9 @@ TEST(BadInput, ASoundSettingOfControlAndHighBytesIsReadAsANumber) {
             continue;
         }
         EXPECT_EQ(end, FlowHarness::End::exited);
-        EXPECT_EQ(h.row(15), "Eingabe nach Dateiende in Zeile 0 von Modul START    an Adresse 0006:0040")
+        // The failed read left the sound setting file open on channel 1: the FX-failure notice
+        // leaves it there (it closes only an FX sound file), and its own fallback names that.
+        EXPECT_EQ(h.row(15), cp437("Datei bereits geöffnet in Zeile 0 von Modul START    an Adresse 0006:0040"))
             << h.dump();
     }
 }

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -51,6 +52,16 @@ struct Scene {
     }
     void makeReadOnly(const fs::path& relative) const {
         ::chmod((h.game.path() / relative).c_str(), 0444);
+    }
+    // Puts `source` over the file `target` with a bind mount, taken down before the media.
+    bool bind(const fs::path& source, const fs::path& target) {
+        if (::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+        bound.push_back(target);
+        return true;
+    }
+    std::vector<fs::path> bound;
+    ~Scene() {
+        for (const auto& target : bound) ::umount2(target.c_str(), MNT_DETACH);
     }
 };
 
@@ -204,18 +215,29 @@ const std::vector<FaultCase>& faultCases() {
                        "1.5%\r\n\"C:\\\"\r\n\"Auto\"\r\n\"Unbenannt\"\r\n0\r\n");
          }},
         {"WriteFault", 25, false,
-         "coin file Muenze1.lab on the temp drive is a link to /proc/self/mem, whose write at "
-         "address 0 the system refuses with an I/O error",
+         "temp drive D: a tmpfs with no room for another file, on which Muenze1.lab is the launcher's "
+         "own memory (/proc/self/mem, bound over it): the coin file is rewritten in its place, and "
+         "its write at address 0 the system refuses with an I/O error",
          "temp-files failure", "error notice and alarm tune, a new key ends the launcher (exit 0)",
          [](Scene& s) {
-             if (!linkToOwnMemory(s, "MUENZE1.LAB")) return;
+             // Three entries: the root, Muenze1.lab and one more, which the drive probe uses and
+             // gives back and the level record keeps; the coin file then finds no room for a new
+             // file beside it.
+             s.mountDrive('d', "size=64k,nr_inodes=3");
+             if (s.cannotRun) return;
+             const fs::path medium = s.h.drives.path() / "medium-d";
+             std::ofstream(medium / "MUENZE1.LAB").put('0');
+             if (!fs::exists("/proc/self/mem") || !s.bind("/proc/self/mem", medium / "MUENZE1.LAB")) {
+                 s.cannotRun = "/proc/self/mem cannot be bound over a file here";
+                 return;
+             }
+             s.h.writeSettings("0", "D:\\", "Auto");
              s.h.type(keys::enter);
              s.h.typeAt(3, "k");
          },
          [](const Scene& s, FlowHarness::End end) {
              expectPlainEnd(s.h, end);
              EXPECT_EQ(s.h.textAt(11, 14, 37), onScreen("Beim erstellen der temporären Dateien"));
-             EXPECT_FALSE(s.h.game.exists("MUENZE2.LAB")) << "the coin files stop at the fault";
          }},
         {"NoEndMarker", 53, false, "no end marker ende.lab on the temp drive (every ordinary start)",
          "start", "no notice; the title screen follows",
@@ -251,20 +273,18 @@ const std::vector<FaultCase>& faultCases() {
              EXPECT_TRUE(s.h.terminal.showed("Schwerer Fehler beim Laden"));
          }},
         {"ChannelStillOpen", 55, true,
-         "the failed read of an empty Pfad.lab left channel 1 open; the drive prompt's rewrite "
-         "opens channel 1",
-         "drive failure (its step)", "fatal report at 0002:0080, key prompt, exit 0",
+         "Menue.snd is empty and Sound.lab holds no record: the not-found notice's read of it "
+         "fails and leaves channel 1 open; the FX-failure notice's own read opens channel 1",
+         "FX failure (its speaker fallback)", "fatal report at 0006:0040, key prompt, exit 0",
          [](Scene& s) {
-             // The directory capture cannot write a read-only Pfad.lab, so its read finds no record.
-             s.h.game.write("Pfad.lab", "");
-             s.makeReadOnly("Pfad.lab");
-             s.h.type(keys::esc);
-             s.h.typeAt(2.5, "c\r");
-             s.h.typeAt(4, "q");
+             s.h.game.write("Menue.snd", "");
+             s.h.game.write("Data/Sound.lab", "");
+             s.h.type(keys::enter);
+             s.h.typeAt(20, "q");
          },
          [](const Scene& s, FlowHarness::End end) {
-             expectFatalReport(s.h, end, "0002:0080");
-             EXPECT_TRUE(s.h.terminal.showed("bitte geben sie ein andren Laufwerksbuchstaben an: "));
+             expectFatalReport(s.h, end, "0006:0040");
+             EXPECT_TRUE(s.h.terminal.showed("Schwerer Fehler beim Laden"));
          }},
         {"ReadFault", 57, false,
          "the settings file is a link to /proc/self/mem, whose read at address 0 the system "
@@ -296,21 +316,6 @@ const std::vector<FaultCase>& faultCases() {
          [](const Scene& s, FlowHarness::End end) {
              EXPECT_EQ(end, FlowHarness::End::waitingForKey);
              expectTitleScreenWithDrive(s.h, "C:\\");
-         }},
-        {"EmptyDirectoryCapture", 62, false,
-         "a read-only, empty Pfad.lab on the temp drive: the game directory's record is missing",
-         "drive failure", "drive notice and prompt (its rewrite then fails, see 55)",
-         [](Scene& s) {
-             s.h.game.write("Pfad.lab", "");
-             s.makeReadOnly("Pfad.lab");
-             s.h.type(keys::esc);
-         },
-         [](const Scene& s, FlowHarness::End end) {
-             EXPECT_EQ(end, FlowHarness::End::waitingForKey);
-             EXPECT_TRUE(s.h.finalFailures->handling) << "the prompt waits inside the handler";
-             EXPECT_EQ(s.h.finalFailures->handlerInForce, FailureHandler::driveFailure);
-             EXPECT_EQ(s.h.textAt(13, 20, 51), "bitte geben sie ein andren Laufwerksbuchstaben an: ")
-                 << s.h.dump();
          }},
         {"DoubleColon", 64, false, "\"D:\" typed at the drive prompt: the temp drive D::\\",
          "drive failure", "drive notice and prompt again; the next letter leads to the title",
@@ -400,6 +405,23 @@ const std::vector<FaultCase>& faultCases() {
              EXPECT_EQ(failures.retriesOfFailedStep, 1);
              EXPECT_EQ(s.h.finalState->gameDirectory, "C:\\") << "the typed path";
              EXPECT_TRUE(s.h.terminal.showed("Bitte Pfad den ganzen Pfad von Varnok angeben:"));
+         }},
+        {"PlantedDirectoryCapture", 75, false,
+         "a read-only Pfad.lab on the temp drive that names another directory: the directory "
+         "capture cannot write it",
+         "drive failure", "drive notice and prompt, then the title screen; the planted text is "
+                          "never read",
+         [](Scene& s) {
+             s.h.game.write("Pfad.lab", "C:\\PUB\\EVIL\r\n");
+             s.makeReadOnly("Pfad.lab");
+             s.h.type(keys::esc);
+             s.h.typeAt(2.5, "c\r");
+         },
+         [](const Scene& s, FlowHarness::End end) {
+             EXPECT_EQ(end, FlowHarness::End::waitingForKey);
+             expectDriveNoticeThenTitle(s.h, "c:\\");
+             EXPECT_NE(s.h.finalState->gameDirectory, "C:\\PUB\\EVIL");
+             EXPECT_EQ(s.h.game.read("Pfad.lab"), "C:\\PUB\\EVIL\r\n");
          }},
         {"DirectoryInPlaceOfFxFile", 75, false, "Menue.snd is a directory",
          "FX failure", "notice and speaker fallback, the open retried 3 times, then the next file "

@@ -23,6 +23,7 @@ TEST(StartSequence, AFullRunLeavesTheGameItsFilesAndHandsOff) {
     for (int k = 1; k <= 20; ++k) EXPECT_EQ(h.game.read("MUENZE" + std::to_string(k) + ".LAB"), coinFile()) << k;
     EXPECT_EQ(h.game.read("Data/data.lab"), "1\r\n\"C:\\\"\r\n\"Manuel\"\r\n\"Unbenannt\"\r\n0\r\n");
     EXPECT_EQ(std::filesystem::path(h.handedOff->path).filename(), "menue.exe");
+    EXPECT_FALSE(h.terminal.releasedForGood()) << "the game gets the keys' signals as they were";
     EXPECT_EQ(h.textAt(13, 30, 15), "Bitte Warten...") << h.dump();
     EXPECT_GE(h.elapsed(), 1.0) << "the one-second wait";
     EXPECT_TRUE(h.audio.played.empty());

@@ -42,6 +42,7 @@ TEST(StartUp, AfterAGameDeletesTheTempFilesAndEndsAfterOneSecond) {
     EXPECT_GE(h.elapsed(), 1.0);
     EXPECT_LT(h.elapsed(), 1.1);
     EXPECT_TRUE(h.terminal.released());
+    EXPECT_TRUE(h.terminal.releasedForGood()) << "the end: no key can raise a signal now";
 }
 
 TEST(StartUp, CleanupOnAnotherDriveAcrossMidnightStillWaitsOneSecond) {

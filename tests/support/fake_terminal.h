@@ -64,6 +64,8 @@ public:
     // How many presents showed the text cursor.
     int presentsWithCursor() const { return presentsWithCursor_; }
     bool released() const { return released_; }
+    // Whether the launcher's end released the terminal (keys then raise no signal).
+    bool releasedForGood() const { return releasedForGood_; }
     // What went to the standard output while it was not the terminal (code page 437).
     const std::string& standardOutput() const { return standardOutput_; }
     // Whether any screen presented so far held `text` (code page 437) within one row, also
@@ -83,6 +85,7 @@ public:
     bool standardStreamsAreTerminal() override { return streamsAreTerminal_; }
     void writeStandardOutput(std::string_view text) override { standardOutput_ += text; }
     void release() override { released_ = true; }
+    void releaseForGood() override { released_ = releasedForGood_ = true; }
     void reclaim() override { released_ = false; }
     void suspend() override { ++suspends_; }
     // How often Ctrl+Z asked to stop the launcher.
@@ -99,6 +102,7 @@ private:
     bool colours256_ = true;
     bool streamsAreTerminal_ = true;
     bool released_ = false;
+    bool releasedForGood_ = false;
     int bells_ = 0;
     int suspends_ = 0;
     int presents_ = 0;

@@ -3,6 +3,8 @@
 // without a medium).
 #include "dos_fixture.h"
 
+#include <fstream>
+
 #include "platform/dos/drive_map.h"
 #include "support/tmpfs.h"
 
@@ -210,7 +212,14 @@ TEST_F(MountedDrives, AFullDiskIs61WhenTheDataReachIt) {
     EXPECT_EQ(failure, 61);
     EXPECT_FALSE(dos().isOpen(1)); // the channel is closed and free
 
-    // The disk is full now; a small file fails only when it is closed.
+    // The file that did not fit is gone again; with the disk full, a small file fails only
+    // when it is closed.
+    EXPECT_FALSE(fs::exists(scratch_.path() / "ram" / "BIG.LAB"));
+    {
+        std::ofstream filler(scratch_.path() / "ram" / "filler", std::ios::binary);
+        const std::string block(512, 'f');
+        for (int i = 0; i < 64 && filler; ++i) filler.write(block.data(), block.size()), filler.flush();
+    }
     dos().openFile("D:\\Muenze1.lab", OpenMode::output, 1);
     dos().writeBytes(1, std::string(34, '0'));
     EXPECT_EQ(failureOf([&] { dos().closeFile(1); }), 61);

@@ -39,12 +39,21 @@ TEST_F(FileChannels, OutputClosedWithoutDataLeavesAnEmptyFileInCapitals) {
     EXPECT_EQ(fs::file_size(game() / "NEW.LAB"), 0u);
 }
 
+// The new file an output channel writes, beside the one it replaces at closing.
+fs::path newFileBeside(const fs::path& directory, const std::string& name) {
+    for (const auto& entry : fs::directory_iterator(directory))
+        if (entry.path().filename().string().starts_with("." + name + ".")) return entry.path();
+    return {};
+}
+
 TEST_F(FileChannels, FullBlocksAreWrittenOutAsTheNextByteArrives) {
     dos().openFile("big.lab", OpenMode::output, 1);
     dos().writeBytes(1, std::string(512, 'a'));
-    EXPECT_EQ(fs::file_size(game() / "BIG.LAB"), 0u);
+    const fs::path written = newFileBeside(game(), "BIG.LAB");
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(fs::file_size(written), 0u);
     dos().writeBytes(1, "b");
-    EXPECT_EQ(fs::file_size(game() / "BIG.LAB"), 512u);
+    EXPECT_EQ(fs::file_size(written), 512u);
     EXPECT_EQ(dos().fileLength(1), 513); // the buffer is written out first
     dos().writeBytes(1, "c");
     dos().closeFile(1);

@@ -1,0 +1,303 @@
+// Files written whole or not at all: a new file beside the old one takes its place at closing,
+// never written through a link; a kill at any instant leaves the old settings or the new ones;
+// a failed write keeps the old file; special files are refused at once; the directory capture
+// never leaves a file it did not write to be read back.
+#include "dos_fixture.h"
+
+#include "files/settings_files.h"
+#include "platform/host/host_calls.h"
+#include "support/tmpfs.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+using dostest::failureOf;
+using dostest::readFile;
+using dostest::writeFile;
+using platform::OpenMode;
+using testing_support::Tmpfs;
+
+class SafeWrites : public dostest::GameDirectoryTest {
+protected:
+    // Drive D: on a folder of its own, as a temp drive on a shared medium.
+    fs::path tempDrive() {
+        const fs::path d = scratch_.path() / "shared";
+        if (!fs::exists(d)) {
+            fs::create_directory(d);
+            fs::create_directory_symlink(d, links() / "d:");
+        }
+        return d;
+    }
+    // The hidden new files a channel may leave behind in `directory`.
+    static int hiddenFiles(const fs::path& directory) {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(directory))
+            n += entry.path().filename().string().starts_with(".");
+        return n;
+    }
+    ~SafeWrites() override { platform::host::writeSeam() = {}; }
+};
+
+const std::string oldSettings = "0\r\n\"C:\\\"\r\n\"Auto\"\r\n\"Unbenannt\"\r\n0\r\n";
+const std::string newSettings = "1\r\n\"D:\\\"\r\n\"Manuel\"\r\n\"Unbenannt\"\r\n0\r\n";
+
+TEST_F(SafeWrites, LinksPlantedAsTempFilesAreReplacedAndTheirTargetsStayAsTheyWere) {
+    const fs::path d = tempDrive();
+    const fs::path decoys = scratch_.path() / "home";
+    fs::create_directory(decoys);
+    for (const char* name : {"MUENZE1.LAB", "DATA.LAB", "PFAD.LAB", "TEST.LAB"}) {
+        writeFile(decoys / name, std::string("precious ") + name + "\n");
+        fs::create_symlink(decoys / name, d / name);
+    }
+    fs::create_symlink(decoys / "nowhere", d / "MUENZE2.LAB"); // a link that leads nowhere yet
+
+    files::writeLevelRecord(dos(), "D:\\");
+    files::writeCoinFiles(dos(), "D:\\");
+    dos().runCommand("cd >D:\\Pfad.lab");
+    dos().openFile("D:\\test.lab", OpenMode::randomAccess, 1); // the drive probe
+    dos().closeFile(1);
+    dos().deleteFiles("D:\\test.lab");
+
+    for (const char* name : {"MUENZE1.LAB", "DATA.LAB", "PFAD.LAB", "TEST.LAB"})
+        EXPECT_EQ(readFile(decoys / name), std::string("precious ") + name + "\n") << name;
+    EXPECT_FALSE(fs::exists(decoys / "nowhere"));
+    for (const char* name : {"MUENZE1.LAB", "MUENZE2.LAB", "DATA.LAB", "PFAD.LAB"})
+        EXPECT_FALSE(fs::is_symlink(d / name)) << name << " is a file of its own now";
+    EXPECT_EQ(readFile(d / "DATA.LAB"), "\"lev03-\"\r\n");
+    EXPECT_EQ(readFile(d / "PFAD.LAB"), "C:\\\r\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(d / "TEST.LAB"))) << "the link itself is deleted";
+    EXPECT_EQ(hiddenFiles(d), 0);
+}
+
+TEST_F(SafeWrites, AnOldFileKeepsItsHostNameAndPermissionsAndIsReplacedOnlyAtClosing) {
+    fs::create_directory(game() / "data");
+    writeFile(game() / "data" / "Data.lab", oldSettings);
+    ::chmod((game() / "data" / "Data.lab").c_str(), 0640);
+
+    dos().openFile("DATA\\DATA.LAB", OpenMode::output, 1);
+    dos().writeBytes(1, newSettings);
+    EXPECT_EQ(readFile(game() / "data" / "Data.lab"), oldSettings) << "the old file is whole until the close";
+    dos().closeFile(1);
+
+    EXPECT_EQ(readFile(game() / "data" / "Data.lab"), newSettings);
+    struct stat st {};
+    ASSERT_EQ(::stat((game() / "data" / "Data.lab").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(game() / "data"), fs::directory_iterator{}), 1);
+}
+
+TEST_F(SafeWrites, AFailedWriteRemovesItsNewFileAndKeepsTheOldOne) {
+    Tmpfs disk(scratch_.path() / "ram", "size=8k");
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    fs::create_directory_symlink(scratch_.path() / "ram", links() / "d:");
+    const fs::path d = scratch_.path() / "ram";
+    writeFile(d / "DATA.LAB", oldSettings);
+    {
+        std::ofstream filler(d / "filler", std::ios::binary);
+        const std::string block(512, 'f');
+        for (int i = 0; i < 64 && filler; ++i) filler.write(block.data(), block.size()), filler.flush();
+    }
+    // A small file meets the full disk at its close, a large one at a block's write-out.
+    dos().openFile("D:\\data.lab", OpenMode::output, 1);
+    dos().writeBytes(1, newSettings);
+    EXPECT_EQ(failureOf([&] { dos().closeFile(1); }), 61);
+    dos().openFile("D:\\data.lab", OpenMode::output, 1);
+    int failure = 0;
+    for (int block = 0; block < 64 && failure == 0; ++block)
+        failure = failureOf([&] { dos().writeBytes(1, std::string(512, 'x')); });
+    EXPECT_EQ(failure, 61);
+
+    EXPECT_FALSE(dos().isOpen(1));
+    EXPECT_EQ(readFile(d / "DATA.LAB"), oldSettings);
+    EXPECT_EQ(hiddenFiles(d), 0);
+}
+
+// Each instant of a rewrite of the settings file, from its open to the flush of its directory:
+// the child ends by SIGKILL right before the k-th change to the disk (each byte written on its
+// own), and the next start reads either the old settings or the new ones.
+TEST_F(SafeWrites, AKillAtEveryInstantOfARewriteLeavesTheOldSettingsOrTheNew) {
+    fs::create_directory(game() / "Data");
+    int killedAt = 0;
+    bool sawOld = false;
+    bool sawNew = false;
+    for (int k = 1; k < 1000; ++k) {
+        writeFile(game() / "Data" / "data.lab", oldSettings);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            static int step;
+            static int killAt;
+            step = 0;
+            killAt = k;
+            auto& seam = platform::host::writeSeam();
+            seam.writeChunk = 1;
+            seam.beforeChange = [] {
+                if (++step == killAt) ::raise(SIGKILL);
+            };
+            platform::Dos dos(config());
+            files::writeSettings(dos, 1, "D:\\", "Manuel");
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        float launchFlag = -1;
+        std::string drive, mode;
+        platform::Dos next(config());
+        files::readSettings(next, 3, {launchFlag, drive, mode});
+        const bool old = launchFlag == 0 && drive == "C:\\" && mode == "Auto";
+        const bool fresh = launchFlag == 1 && drive == "D:\\" && mode == "Manuel";
+        EXPECT_TRUE(old || fresh) << "killed before change " << k << ": " << readFile(game() / "Data" / "data.lab");
+        sawOld = sawOld || old;
+        sawNew = sawNew || fresh;
+        for (const auto& entry : fs::directory_iterator(game() / "Data"))
+            if (entry.path().filename().string().starts_with(".")) fs::remove(entry.path());
+        if (WIFEXITED(status)) {
+            killedAt = k;
+            break;
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+    // Every byte of the 34 was a change of its own, with the create, the flushes and the rename.
+    EXPECT_GT(killedAt, 34);
+    EXPECT_TRUE(sawOld);
+    EXPECT_TRUE(sawNew);
+}
+
+TEST_F(SafeWrites, TheSettingsFilesAreFlushedToTheDiskAndTheTempFilesAreNot) {
+    fs::create_directory(game() / "Data");
+    tempDrive();
+    static int changes;
+    auto count = [&](const std::function<void()>& write, bool flushes) {
+        changes = 0;
+        platform::host::writeSeam() = {[] { ++changes; }, 0, flushes};
+        write();
+        return changes;
+    };
+    const auto settings = [&] { files::writeSettings(dos(), 0, "C:\\", "Auto"); };
+    const auto sound = [&] { files::writeSoundSetting(dos(), 1); };
+    const auto level = [&] { files::writeLevelRecord(dos(), "D:\\"); };
+    EXPECT_EQ(count(settings, true) - count(settings, false), 2) << "the file, then its directory";
+    EXPECT_EQ(count(sound, true) - count(sound, false), 2);
+    EXPECT_EQ(count(level, true) - count(level, false), 0);
+}
+
+// A FIFO, a device and a socket where the launcher opens a file: refused at once with the 75 a
+// directory gives there, in every mode, and nothing waits in the open.
+TEST_F(SafeWrites, SpecialFilesAreRefusedAtOnceAsADirectoryIs) {
+    ::mkfifo((game() / "FIFO.LAB").c_str(), 0644);
+    fs::create_symlink("/dev/zero", game() / "ZERO.LAB");
+    fs::create_directory(game() / "DIR.LAB");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (game() / "SOCKET.LAB").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    ::alarm(20); // a test that hangs in an open ends here
+    for (const char* name : {"DIR.LAB", "FIFO.LAB", "ZERO.LAB", "SOCKET.LAB"}) {
+        for (const auto mode : {OpenMode::input, OpenMode::output, OpenMode::randomAccess, OpenMode::binary}) {
+            // A link is replaced by what is written, never written through (see above).
+            if (mode == OpenMode::output && std::string_view(name) == "ZERO.LAB") continue;
+            EXPECT_EQ(failureOf([&] { dos().openFile(name, mode, 1); }), 75)
+                << name << " mode " << static_cast<int>(mode);
+            dos().closeAllFiles();
+        }
+    }
+    ::alarm(0);
+    ::close(sock);
+    EXPECT_TRUE(fs::is_fifo(game() / "FIFO.LAB")) << "nothing was replaced";
+    EXPECT_TRUE(fs::is_symlink(game() / "ZERO.LAB"));
+}
+
+// The player's run under another user's eyes: a temp drive anyone may write, on which someone
+// else left a Pfad.lab the player may not write, naming a directory of theirs. The capture is
+// the launcher's failure; what it reads back is never that text.
+TEST_F(SafeWrites, APfadLabLeftByAnotherUserIsNeverReadBack) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+    const fs::path d = tempDrive();
+    ::chmod(d.c_str(), 0777);
+    writeFile(d / "PFAD.LAB", "C:\\PUB\\EVIL\r\n");
+    ::chmod((d / "PFAD.LAB").c_str(), 0644); // root's, not the player's to write
+    for (fs::path p = scratch_.path(); p != p.parent_path() && p != fs::temp_directory_path(); p = p.parent_path())
+        ::chmod(p.c_str(), 0755);
+    ::chmod(game().c_str(), 0777);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+        platform::Dos dos(config());
+        const int failure = failureOf([&] { dos.runCommand("cd >D:\\Pfad.lab"); });
+        std::string read;
+        if (failure == 0) {
+            dos.openFile("D:\\Pfad.lab", OpenMode::input, 1);
+            while (auto byte = dos.readByte(1)) read += static_cast<char>(*byte);
+            dos.closeFile(1);
+        }
+        // 0: the capture failed; 1: it wrote and read back its own line; 2: the planted text.
+        ::_exit(failure != 0 ? 0 : read == "C:\\\r\n" ? 1 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 2) << "the planted text was read back";
+    EXPECT_NE(WEXITSTATUS(status), 10) << "could not become another user";
+    EXPECT_EQ(readFile(d / "PFAD.LAB"), "C:\\PUB\\EVIL\r\n");
+}
+
+// Someone who can write on the temp drive puts a file of their own in the capture's place
+// between its writing and its reading: the read refuses it as a file it may not use.
+TEST_F(SafeWrites, ACaptureSwappedBeforeItIsReadBackIsRefused) {
+    const fs::path d = tempDrive();
+    dos().runCommand("cd >D:\\Pfad.lab");
+    writeFile(d / "planted", "C:\\PUB\\EVIL\r\n");
+    fs::rename(d / "planted", d / "PFAD.LAB");
+    EXPECT_EQ(failureOf([&] { dos().openFile("D:\\Pfad.lab", OpenMode::input, 1); }), 75);
+    EXPECT_FALSE(dos().isOpen(1));
+
+    // Left alone, the capture reads back as written.
+    dos().runCommand("cd >D:\\Pfad.lab");
+    dos().openFile("D:\\Pfad.lab", OpenMode::input, 1);
+    EXPECT_EQ(dos().readByte(1), 'C');
+    dos().closeFile(1);
+}
+
+// A folder the player may not write, with a settings file the player may write: no new file can
+// go beside it, so it is rewritten in its place, as DOS does.
+TEST_F(SafeWrites, AFolderThatTakesNoNewFileGetsTheFileRewrittenInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    fs::create_directory(game() / "Data");
+    writeFile(game() / "Data" / "data.lab", oldSettings);
+    for (fs::path p = scratch_.path(); p != p.parent_path() && p != fs::temp_directory_path(); p = p.parent_path())
+        ::chmod(p.c_str(), 0755);
+    ::chmod((game() / "Data").c_str(), 0755);  // root's folder
+    ::chmod((game() / "Data" / "data.lab").c_str(), 0666); // anyone's file
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+        platform::Dos dos(config());
+        const int failure = failureOf([&] { files::writeSettings(dos, 1, "D:\\", "Manuel"); });
+        ::_exit(failure);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readFile(game() / "Data" / "data.lab"), newSettings);
+    EXPECT_EQ(hiddenFiles(game() / "Data"), 0);
+}
+
+} // namespace
