@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "platform/clock/clock.h"
+#include "platform/console/terminal.h"
 
 namespace platform {
 
 class Screen;
-class Terminal;
 
 // Thrown by inputLine on Ctrl+C or Ctrl+Break, after "*Unterbrochen*" has been written. Not a
 // failure: the launcher ends with the key prompt and exit code 0.
@@ -70,12 +70,18 @@ public:
 
     const Screen& screen() const;
 
-    // Gives the terminal back as it was found (before the hand-off and at every end).
+    // Gives the terminal back as it was found at an end, the cursor at the start of the line
+    // below the picture.
     void release();
+    // The same before the hand-off, the cursor left where the game program goes on.
+    void releaseForHandOff();
     // Takes the terminal again after release (the host refused to run the game program).
     void reclaim();
 
 private:
+    // Where the display's cursor stood at start, when nothing has been drawn yet.
+    void takeStartCursor(CursorPosition at);
+
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -82,7 +82,9 @@ public:
     bool canShow256Colours() override { return colours256_; }
     bool standardStreamsAreTerminal() override { return streamsAreTerminal_; }
     void writeStandardOutput(std::string_view text) override { standardOutput_ += text; }
+    void answered(const platform::KeyEvent&) override {}
     void release() override { released_ = true; }
+    void releaseForHandOff() override { released_ = true; }
     void reclaim() override { released_ = false; }
 
 private:
