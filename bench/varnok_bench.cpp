@@ -20,6 +20,7 @@
 
 #include "bench/audio_timing.h"
 #include "bench/pty_run.h"
+#include "bench/silent_terminal.h"
 #include "bench/title_screen.h"
 
 namespace bench {
@@ -483,6 +484,7 @@ int main() {
     try {
         const Scratch scratch;
         benchStart(scratch);
+        { const auto r = silentTerminalStart(); addRow(r.figure, r.varnok, r.floor, r.goal, r.met); }
         benchWrites(scratch);
         benchIdleAndKeys(scratch);
         benchWaits(scratch);
