@@ -5,6 +5,7 @@
 // the terminal cannot start at all.
 #include "support/e2e_game.h"
 #include "support/temp_dir.h"
+#include "support/tmux_session.h"
 #include "support/x11_terminal.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,16 @@ TEST(RealTerminals, KittyTitleResizeShiftEndsTheNoticeAndTheGameStarts) {
     term.keys({"Down", "Down", "Down", "2", "Return"});
     ASSERT_TRUE(term.waitForText("Weiter mit Enter")) << "the game program in the launcher's place";
     expectHandOffCleanupAndSaneEnd(term, scene);
+}
+
+TEST(RealTerminals, TmuxWithTermScreenNamesItselfAndTheGameStarts) {
+    if (!testing_support::TmuxSession::available()) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+    // terminfo's screen has eight colours; tmux answers the name question and shows 256.
+    Scene scene;
+    testing_support::TmuxSession tmux(scene.game.program(std::nullopt, "screen"));
+    ASSERT_TRUE(tmux.waitForText("Enter --> Spiel starten"));
+    tmux.sendKeyNames({"Enter"});
+    ASSERT_TRUE(tmux.waitForText("Spiel zu Ende? Weiter mit Enter...")) << "no graphics notice: the game started";
 }
 
 } // namespace
