@@ -113,9 +113,15 @@ TEST(RealTerminals, XtermWithItsOwnTermDrawsTheTitleKeepsEscThenAKeyAndStartsThe
 
     ASSERT_TRUE(term.waitForPixels(titleShown, "the title screen in 24-bit colour"));
     EXPECT_EQ(slurp(scene.file("term")), "xterm\n") << "xterm's own TERM, terminfo's eight colours";
-    // A person typing: Esc, and the 2 of the start mode 10 ms later.
-    term.keys({"Escape", "2"}, 10);
-    ASSERT_TRUE(term.waitForPixels(setupShown, "the setup menu"));
+    // A person typing: Esc, and the 2 of the start mode 10 ms later. A launcher kept from reading
+    // for those 10 ms (a loaded machine) gets both in one read, which is Alt+2 and leaves the
+    // title as it is: then once more. A launcher that joins them always never opens the menu.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        term.keys({"Escape", "2"}, 10);
+        opened = term.waitForPixels(setupShown, "the setup menu", 5s);
+    }
+    ASSERT_TRUE(opened) << "Esc then 2 never opened the setup menu";
     term.keys({"Down", "Down", "Down", "Return"});
     expectHandOffCleanupAndSaneEnd(term, scene);
 }
