@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <string_view>
 #include <vector>
@@ -419,8 +418,9 @@ void TtyTerminal::answered(const KeyEvent& answer) {
         s.upgradeColours();
         break;
     case KeyEvent::Kind::capability:
-        if (answer.first == 1 && answer.text == "colors") s.answers.capabilityColours = std::strtol(answer.value.c_str(), nullptr, 10);
-        if (answer.first == 1 && answer.text == "RGB") s.answers.capabilityRgb = true;
+        if (answer.first != 1) break; // a capability the terminal does not have
+        if (answer.text == "colors") s.answers.capabilityColours = std::strtol(answer.value.c_str(), nullptr, 10);
+        if (answer.text == "RGB") s.answers.capabilityRgb = true;
         s.upgradeColours();
         break;
     case KeyEvent::Kind::paletteColour:
