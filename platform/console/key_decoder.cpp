@@ -360,8 +360,9 @@ std::size_t utf8Length(unsigned char lead) {
     return 0;
 }
 
-// The longest string sequence waited for; one that runs on is no answer of ours.
-constexpr std::size_t longestString = 512;
+// The longest unfinished string sequence held; one that runs on is no answer of ours (those are
+// a few dozen bytes).
+constexpr std::size_t longestString = 64;
 
 Parsed parseString(std::string_view s) {
     // s starts with ESC P (a device control string) or ESC ] (an operating system command);
@@ -372,7 +373,7 @@ Parsed parseString(std::string_view s) {
         std::size_t end = 0;
         if (c == 0x07 && osc) end = i + 1;
         else if (c == 0x1B && i + 1 < s.size() && s[i + 1] == '\\') end = i + 2;
-        else if (c == 0x1B && i + 1 == s.size()) return waiting;
+        else if (c == 0x1B && i + 1 == s.size()) break; // perhaps the start of ST
         else if (c == 0x1B || c == 0x18 || c == 0x1A) return done(i, std::nullopt); // cut off: dropped
         if (end == 0) continue;
         const auto body = s.substr(2, i - 2);
