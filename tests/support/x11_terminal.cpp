@@ -150,13 +150,13 @@ Process::~Process() {
     ::kill(-pid_, SIGKILL); // what it started and left behind in its group
 }
 
-CommandResult runCommand(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+ProgramOutput runToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                          std::chrono::milliseconds timeout) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
     const pid_t pid = spawn(argv, environment, pipeFds[1], -1);
     ::close(pipeFds[1]);
-    CommandResult result;
+    ProgramOutput result;
     if (pid < 0) {
         ::close(pipeFds[0]);
         return result;
@@ -279,7 +279,7 @@ RealTerminal::RealTerminal(const XServer& x, Kind kind, const std::string& scrip
     std::string window;
     pollUntil(
         [&] {
-            window = lastLine(runCommand({"xdotool", "search", "--onlyvisible", "--class", className}, environment_).output);
+            window = lastLine(runToEnd({"xdotool", "search", "--onlyvisible", "--class", className}, environment_).output);
             return !window.empty() || !process_->running();
         },
         60s);
@@ -288,14 +288,14 @@ RealTerminal::RealTerminal(const XServer& x, Kind kind, const std::string& scrip
         return;
     }
     if (kind == Kind::kitty &&
-        !pollUntil([&] { return runCommand({"kitty", "@", "--to", "unix:" + socket_.string(), "ls"}, environment_).status == 0; },
+        !pollUntil([&] { return runToEnd({"kitty", "@", "--to", "unix:" + socket_.string(), "ls"}, environment_).status == 0; },
                    30s)) {
         why_ = "kitty does not answer its remote control";
         return;
     }
     window_ = window;
     // Keys go where the pointer is: there is no window manager to give the focus.
-    runCommand({"xdotool", "mousemove", "--window", window_, "10", "10"}, environment_);
+    runToEnd({"xdotool", "mousemove", "--window", window_, "10", "10"}, environment_);
 }
 
 RealTerminal::~RealTerminal() {
@@ -307,16 +307,16 @@ RealTerminal::~RealTerminal() {
 void RealTerminal::keys(const std::vector<std::string>& names, int delayMs) {
     std::vector<std::string> argv = {"xdotool", "key", "--delay", std::to_string(delayMs)};
     argv.insert(argv.end(), names.begin(), names.end());
-    runCommand(argv, environment_);
+    runToEnd(argv, environment_);
 }
 
 void RealTerminal::type(const std::string& text) {
-    runCommand({"xdotool", "type", "--delay", "30", text}, environment_);
+    runToEnd({"xdotool", "type", "--delay", "30", text}, environment_);
 }
 
 std::string RealTerminal::screenText() {
     if (kind_ != Kind::kitty) return {};
-    return runCommand({"kitty", "@", "--to", "unix:" + socket_.string(), "get-text"}, environment_).output;
+    return runToEnd({"kitty", "@", "--to", "unix:" + socket_.string(), "get-text"}, environment_).output;
 }
 
 testing::AssertionResult RealTerminal::waitForScreenText(const std::function<bool(const std::string&)>& done,
@@ -339,13 +339,13 @@ testing::AssertionResult RealTerminal::waitForText(const std::string& text, std:
 }
 
 void RealTerminal::resizeCells(int columns, int rows) {
-    runCommand({"kitty", "@", "--to", "unix:" + socket_.string(), "resize-os-window", "--unit", "cells", "--width",
+    runToEnd({"kitty", "@", "--to", "unix:" + socket_.string(), "resize-os-window", "--unit", "cells", "--width",
                 std::to_string(columns), "--height", std::to_string(rows)},
                environment_);
 }
 
 std::optional<Screenshot> RealTerminal::screenshot() {
-    const auto shot = runCommand({"xwd", "-silent", "-id", window_}, environment_);
+    const auto shot = runToEnd({"xwd", "-silent", "-id", window_}, environment_);
     if (shot.status != 0) return std::nullopt;
     return parseXwd(shot.output);
 }

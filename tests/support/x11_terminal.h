@@ -50,11 +50,11 @@ private:
 
 // The exit code of a program run to its end (-1 when it could not run or took longer than
 // `timeout`), and what it wrote to standard output.
-struct CommandResult {
+struct ProgramOutput {
     int status = -1;
     std::string output;
 };
-CommandResult runCommand(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+ProgramOutput runToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // Xvfb on a display it picks itself, 1280x1024 in 24-bit colour.
