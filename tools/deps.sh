@@ -13,7 +13,7 @@ packages=(
   strace
   clang-14 libclang-rt-14-dev
   groff-base
-  xvfb xdotool x11-apps xterm kitty libgl1-mesa-dri
+  xvfb xdotool x11-apps xterm kitty sakura libgl1-mesa-dri
 )
 
 missing=()

@@ -28,6 +28,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// How long after the start-up questions their answers are still looked for at an end; a terminal
+// that has said nothing by then answers nothing.
+constexpr Monotonic answerWait = 300ms;
 // The kitty keyboard flags pushed: disambiguate (1), alternate keys (4), all keys as escape
 // codes (8, so that Shift, Ctrl or Alt alone are seen) and their text (16).
 constexpr std::string_view kittyPush = "\x1b[>29u";
@@ -213,6 +216,15 @@ std::string sizeNotice(int rows, int columns, std::string_view message) {
 
 namespace {
 
+// Whether the bytes end with a device attributes answer, CSI ? digits and semicolons c.
+bool endsWithDeviceAttributes(std::string_view bytes) {
+    if (bytes.empty() || bytes.back() != 'c') return false;
+    const auto start = bytes.rfind("\x1b[?");
+    if (start == std::string_view::npos) return false;
+    const auto body = bytes.substr(start + 3, bytes.size() - start - 4);
+    return body.find_first_not_of("0123456789;") == std::string_view::npos;
+}
+
 std::string envOr(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -237,6 +249,9 @@ struct TtyTerminal::State {
     bool kitty = false;
     bool released = false;
     bool presented = false;
+    // The start-up questions are out and the device attributes, answered last, have not come.
+    bool roundOpen = true;
+    Monotonic questionsSent{0};
     // The window is smaller than 80x25: the size notice stands in for the picture.
     bool tooSmall = false;
     std::optional<CursorPosition> start;
@@ -281,6 +296,28 @@ struct TtyTerminal::State {
             writeAll("\x1b[0m\x1b[2J");
         }
         show(renderer.redraw());
+    }
+
+    // Before the terminal is given up: answers the launcher never read would reach the shell or
+    // the game as typed text. Read byte by byte up to the device attributes that end them, so
+    // that what is typed after stays for whoever reads next.
+    void takeLeftAnswers() {
+        std::string got;
+        while (roundOpen) {
+            char byte = 0;
+            const ssize_t n = ::read(in, &byte, 1);
+            if (n == 1) {
+                got += byte;
+                roundOpen = !endsWithDeviceAttributes(got);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            const auto left = questionsSent + answerWait - clock.now();
+            if (left <= Monotonic{0}) return;
+            pollfd fd{in, POLLIN, 0};
+            const int ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+            if (::poll(&fd, 1, ms) <= 0) return;
+        }
     }
 
     void upgradeColours() {
@@ -383,6 +420,7 @@ TtyTerminal::TtyTerminal(Clock& clock) {
     std::string questions = "\x1b[?u\x1b[6n";
     if (asksColours(s.description())) questions += colourQuestions();
     questions += "\x1b[c";
+    s.questionsSent = clock.now();
     s.writeAll(questions);
 }
 
@@ -427,7 +465,7 @@ void TtyTerminal::answered(const KeyEvent& answer) {
         if (answer.first == 255) s.answers.palette255 = true;
         s.upgradeColours();
         break;
-    case KeyEvent::Kind::deviceAttributes:
+    case KeyEvent::Kind::deviceAttributes: s.roundOpen = false; break;
     case KeyEvent::Kind::key: break;
     }
 }
@@ -522,6 +560,7 @@ void TtyTerminal::release() {
     auto& s = *state_;
     if (s.released) return;
     s.released = true;
+    s.takeLeftAnswers();
     s.noteEndRow();
     // The same bytes as when a signal ends the launcher.
     char bytes[48];
@@ -535,6 +574,7 @@ void TtyTerminal::releaseForHandOff() {
     auto& s = *state_;
     if (s.released) return;
     s.released = true;
+    s.takeLeftAnswers();
     // The cursor where the model has it: the game program goes on from there.
     const auto& last = s.renderer.last();
     std::string bytes = "\x1b[" + std::to_string(last.cursorRow()) + ";" +

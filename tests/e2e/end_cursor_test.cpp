@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -29,6 +31,26 @@ TEST(EndCursor, TheCleanupLeavesItBelowTheFarewell) {
     expectCleanEnd(session);
     // The farewell on row 12 is the lowest the launcher wrote; the screen was not cleared.
     EXPECT_EQ(session.cursor(), (Position{13, 1})) << session.screen().dump();
+}
+
+TEST(EndCursor, AnEndThatReadNoKeyLeavesNoAnswerForTheShell) {
+    // The cleanup reads no key: the terminal's answers to the start-up questions still wait in
+    // its input, and must not reach what runs next. Here that is od, after a second of nothing.
+    E2eGame game{thisBuild()};
+    const auto d = game.mapDrive('d');
+    game.writeSettings("1", "D:\\", "Auto");
+    testing_support::writeFile(d / "ENDE.LAB", "1\r\n");
+    testing_support::writeFile(d / "DATA.LAB", "\"lev03-\"\r\n");
+    for (int k = 1; k <= 20; ++k)
+        testing_support::writeFile(d / testing_support::coinFileName(k), testing_support::coinFileRecords());
+    auto program = game.program(std::nullopt, "xterm");
+    program.args = {"-c", "'" + program.path.string() + "'; stty raw -echo min 0 time 10; od -An -tx1; echo left-over"};
+    program.path = "/bin/sh";
+    TerminalSession session(program);
+    // A slow terminal: its answers come after the launcher has drawn and looked at its input.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(session.waitForText("left-over"));
+    EXPECT_FALSE(session.screen().contains(" 1b")) << session.screen().dump();
 }
 
 TEST(EndCursor, ANoticesKeyLeavesItBelowTheLastRowScrollingTheScreen) {

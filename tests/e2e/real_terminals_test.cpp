@@ -1,4 +1,4 @@
-// The launcher in real terminal emulators, xterm and kitty, on a virtual X server, driven by real
+// The launcher in real terminal emulators, xterm, kitty and a VTE one, on a virtual X server, driven by real
 // X key events: the title drawn, the setup menu saving D:\ and Manuel, the hand-off to the game,
 // Esc then a key 10 ms later, Shift alone ending a timed notice, a window shrunk and grown
 // back, and the terminal left sane after the launcher's end. Skipped only where the X server or
@@ -37,7 +37,7 @@ std::string slurp(const fs::path& file) {
 
 // The script the terminal runs: the terminal's modes noted, the launcher started twice (the game
 // it hands over to leaves the end marker; the second start cleans up and ends by itself), the
-// modes noted again, then a line read as a shell reads it.
+// modes noted again, then the first line that is not empty read as a shell reads it.
 struct Scene {
     E2eGame game{thisBuild()};
     TempDir out;
@@ -47,9 +47,10 @@ struct Scene {
         const std::string o = out.path().string();
         const std::string launcher = "env XDG_CONFIG_HOME='" + game.configHome().string() +
                                      "' SDL_AUDIODRIVER=dummy '" + thisBuild().binary.string() + "'";
-        return "echo \"$TERM\" > '" + o + "/term'; stty -g > '" + o + "/before'; " + launcher + "; echo $? > '" + o +
+        // IUTF8 set first: VTE sets it on its own a moment after the start.
+        return "echo \"$TERM\" > '" + o + "/term'; stty iutf8; stty -g > '" + o + "/before'; " + launcher + "; echo $? > '" + o +
                "/first'; " + launcher + "; echo $? > '" + o + "/second'; stty -g > '" + o +
-               "/after'; while IFS= read -r line; do [ \"$line\" = ok ] && { echo ok > '" + o +
+               "/after'; while IFS= read -r line; do [ -n \"$line\" ] && { printf '%s' \"$line\" > '" + o +
                "/typed'; break; }; done";
     }
     fs::path file(const std::string& name) const { return out.path() / name; }
@@ -85,8 +86,11 @@ void expectHandOffCleanupAndSaneEnd(RealTerminal& term, const Scene& scene) {
     // Plain keys make a line again (no keyboard protocol left pushed, echo and line mode back).
     term.type("ok");
     term.keys({"Return"});
+    // The first line that is not empty (the game program's extra Enters are): nothing the terminal
+    // answered to the launcher's questions is left for the shell.
     EXPECT_TRUE(testing_support::pollUntil([&] { return fs::exists(scene.file("typed")); }, 20s))
         << "the typed line never reached the shell";
+    EXPECT_EQ(slurp(scene.file("typed")), "ok");
 }
 
 constexpr std::uint32_t black = 0x000000, white = 0xFFFFFF, yellow = 0xFFFF55;
@@ -104,15 +108,9 @@ bool setupShown(const Screenshot& s) {
     return s.cellHas(2, 34, white) && s.cellHas(8, 20, white) && !s.cellHas(9, 35, yellow) && !s.cellHas(4, 10, white);
 }
 
-TEST(RealTerminals, XtermWithItsOwnTermDrawsTheTitleKeepsEscThenAKeyAndStartsTheGame) {
-    XServer x;
-    if (!x.running()) GTEST_SKIP() << x.why();
-    Scene scene;
-    RealTerminal term(x, RealTerminal::Kind::xterm, scene.script(), scene.game.directory());
-    if (!term.started()) GTEST_SKIP() << term.why();
-
+// The road through the title and the setup menu in a terminal read back by its pixels.
+void titleEscThenTwoAndTheGame(RealTerminal& term, const Scene& scene) {
     ASSERT_TRUE(term.waitForPixels(titleShown, "the title screen in 24-bit colour"));
-    EXPECT_EQ(slurp(scene.file("term")), "xterm\n") << "xterm's own TERM, terminfo's eight colours";
     // A person typing: Esc, and the 2 of the start mode 10 ms later. A launcher kept from reading
     // for those 10 ms (a loaded machine) gets both in one read, which is Alt+2 and leaves the
     // title as it is: then once more. A launcher that joins them always never opens the menu.
@@ -124,6 +122,25 @@ TEST(RealTerminals, XtermWithItsOwnTermDrawsTheTitleKeepsEscThenAKeyAndStartsThe
     ASSERT_TRUE(opened) << "Esc then 2 never opened the setup menu";
     term.keys({"Down", "Down", "Down", "Return"});
     expectHandOffCleanupAndSaneEnd(term, scene);
+}
+
+TEST(RealTerminals, XtermWithItsOwnTermDrawsTheTitleKeepsEscThenAKeyAndStartsTheGame) {
+    XServer x;
+    if (!x.running()) GTEST_SKIP() << x.why();
+    Scene scene;
+    RealTerminal term(x, RealTerminal::Kind::xterm, scene.script(), scene.game.directory());
+    if (!term.started()) GTEST_SKIP() << term.why();
+    titleEscThenTwoAndTheGame(term, scene);
+    EXPECT_EQ(slurp(scene.file("term")), "xterm\n") << "xterm's own TERM, terminfo's eight colours";
+}
+
+TEST(RealTerminals, VteTerminalDrawsTheTitleKeepsEscThenAKeyAndStartsTheGame) {
+    XServer x;
+    if (!x.running()) GTEST_SKIP() << x.why();
+    Scene scene;
+    RealTerminal term(x, RealTerminal::Kind::vte, scene.script(), scene.game.directory());
+    if (!term.started()) GTEST_SKIP() << term.why();
+    titleEscThenTwoAndTheGame(term, scene);
 }
 
 // kitty's screen as rows.

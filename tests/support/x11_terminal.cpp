@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -257,21 +258,28 @@ RealTerminal::RealTerminal(const XServer& x, Kind kind, const std::string& scrip
     log_ = std::filesystem::path(name) / "terminal.log";
     std::vector<std::string> env = environment_;
     env.insert(env.end(), environment.begin(), environment.end());
-    const std::string command = "cd '" + directory.string() + "' && " + script;
+    // The script goes in a file: some terminals join the words of their command and split them
+    // again, which would spoil its quoting.
+    const std::string command = std::string(name) + "/run.sh";
+    std::ofstream(command) << "cd '" << directory.string() << "' && " << script << "\n";
     const std::string className = "VarnokE2e";
     std::vector<std::string> argv;
     if (kind == Kind::xterm) {
-        argv = {"xterm", "-class", className, "-geometry", "80x25+0+0", "-e", "/bin/sh", "-c", command};
+        argv = {"xterm", "-class", className, "-geometry", "80x25+0+0", "-e", "/bin/sh", command};
+    } else if (kind == Kind::vte) {
+        const std::string config = std::string(name) + "/sakura.conf";
+        argv = {"sakura", "--config-file", config, "--class", className, "-c", "80", "-r", "25",
+                "-e", "/bin/sh", command};
     } else {
         env.push_back("KITTY_CONFIG_DIRECTORY=" + std::string(name));
         argv = {"kitty", "--class", className, "--config", "NONE", "-o", "allow_remote_control=yes",
                 "--listen-on", "unix:" + socket_.string(), "-o", "initial_window_width=80c", "-o",
                 "initial_window_height=25c", "-o", "remember_window_size=no", "-o", "enable_audio_bell=no",
                 "-o", "shell_integration=disabled", "-o", "confirm_os_window_close=0", "-o", "window_padding_width=0",
-                "/bin/sh", "-c", command};
+                "/bin/sh", command};
     }
     process_ = std::make_unique<Process>(argv, env, log_);
-    const std::string program = kind == Kind::xterm ? "xterm" : "kitty";
+    const std::string program = kind == Kind::xterm ? "xterm" : kind == Kind::vte ? "sakura" : "kitty";
     if (!process_->started()) {
         why_ = program + " cannot be started (tools/deps.sh installs it)";
         return;

@@ -1,5 +1,5 @@
 // Real terminal emulators on a virtual X server, for end-to-end tests: Xvfb started on a free
-// display, xterm or kitty opened on it running a shell script, real X key events sent with
+// display, xterm, kitty or a VTE terminal (sakura) opened on it running a shell script, real X key events sent with
 // xdotool, and what the terminal shows read back: kitty's own screen text (remote control), or
 // the pixels of a screenshot (xwd) at the text cells.
 //
@@ -90,9 +90,10 @@ struct Screenshot {
 
 class RealTerminal {
 public:
-    enum class Kind { xterm, kitty };
+    // kitty, xterm, and sakura for the terminals built on VTE (GNOME's, Xfce's).
+    enum class Kind { xterm, kitty, vte };
 
-    // Opens the terminal at 80x25 cells, running `/bin/sh -c script` in `directory`, with the
+    // Opens the terminal at 80x25 cells, running the shell script `script` in `directory`, with the
     // server's environment and `environment` added ("NAME=value"). The terminal sets TERM (and
     // kitty COLORTERM) as it does for its users. Waits for its window.
     RealTerminal(const XServer& x, Kind kind, const std::string& script, const std::filesystem::path& directory,
