@@ -30,7 +30,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 } // namespace
 
-PtyRun::PtyRun(const Launch& launch) : kitty_(launch.kitty) {
+PtyRun::PtyRun(const Launch& launch) : kitty_(launch.kitty), silent_(launch.silent) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0) fail(errno, "posix_openpt");
     if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) fail(errno, "grantpt");
@@ -108,7 +108,7 @@ bool PtyRun::readOnce(TimePoint deadline) {
     // libvterm does not know the keyboard protocol query; a kitty terminal answers it first.
     if (kitty_ && bytes.find("\x1b[?u") != std::string_view::npos) answers += "\x1b[?0u";
     answers += screen_.takeAnswers();
-    if (!answers.empty()) sendKeys(answers);
+    if (!answers.empty() && !silent_) sendKeys(answers);
     return true;
 }
 

@@ -29,6 +29,8 @@ struct Launch {
     std::string workingDirectory;
     // Play a terminal that speaks the kitty keyboard protocol: answer its query with flags 0.
     bool kitty = false;
+    // Play a terminal that answers none of the program's questions.
+    bool silent = false;
 };
 
 class PtyRun {
@@ -73,6 +75,7 @@ private:
     int master_ = -1;
     pid_t pid_ = -1;
     bool kitty_ = false;
+    bool silent_ = false;
     bool hungUp_ = false;
     std::uint64_t received_ = 0;
     std::string recent_; // output since the last waitForBytes began

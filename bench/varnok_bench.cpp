@@ -22,6 +22,7 @@
 #include "bench/directory_sizes.h"
 #include "bench/pty_run.h"
 #include "bench/safe_writes.h"
+#include "bench/silent_terminal.h"
 #include "bench/title_screen.h"
 
 namespace bench {
@@ -485,6 +486,7 @@ int main() {
     try {
         const Scratch scratch;
         benchStart(scratch);
+        { const auto r = silentTerminalStart(); addRow(r.figure, r.varnok, r.floor, r.goal, r.met); }
         benchWrites(scratch);
         benchIdleAndKeys(scratch);
         benchWaits(scratch);

@@ -61,7 +61,7 @@ int runMain(int argc, char** argv) {
     config.releaseHost = [&] {
         speaker.stop();
         audio.close();
-        console.release();
+        console.releaseForHandOff();
     };
     config.reclaimHost = [&] { console.reclaim(); };
     platform::Dos dos(config);

@@ -23,6 +23,7 @@ test_packages=(
   groff-base
   dpkg-dev debhelper lintian librsvg2-bin man-db
   locales
+  xdotool x11-apps xterm kitty sakura libgl1-mesa-dri
 )
 
 case "${1:-all}" in

@@ -32,13 +32,21 @@ struct Console::State {
 
     bool pending = false;
     bool breakEnds = true;
+    bool shownOnce = false;
+    bool startTaken = false;
 
     // What an operation drew is sent as one frame when the flow next looks at the keyboard,
     // waits, or gives the terminal up: the screen is complete whenever the player can act.
     void present() { pending = true; }
-    void flush() {
+    void flush(Console& console) {
         if (!pending) return;
         pending = false;
+        // Before the first frame: the answers to the terminal's questions that have come decide
+        // how it is drawn.
+        if (!shownOnce) {
+            shownOnce = true;
+            console.pumpInput();
+        }
         terminal.present(screen);
         for (; beepsRung < screen.beeps(); ++beepsRung) terminal.bell();
     }
@@ -50,11 +58,21 @@ struct Console::State {
 };
 
 Console::Console(Terminal& terminal, Clock& clock) : state_(std::make_unique<State>(terminal, clock)) {
-    if (const auto at = terminal.startCursor()) {
-        // The cursor stays where the display had it; a start on row 25 is taken as row 24.
-        state_->screen.moveCursor(std::clamp(at->row, 1, Screen::scrollingRows), std::clamp(at->column, 1, Screen::columns));
-    }
+    if (const auto at = terminal.startCursor()) takeStartCursor(*at);
     state_->present();
+}
+
+void Console::takeStartCursor(CursorPosition at) {
+    auto& s = *state_;
+    if (s.startTaken) return;
+    s.startTaken = true;
+    // An answer that comes after the first drawing has nothing left to place.
+    if (s.screen.cursorRow() != 1 || s.screen.cursorColumn() != 1) return;
+    for (int row = 1; row <= Screen::rows; ++row)
+        for (int column = 1; column <= Screen::columns; ++column)
+            if (!s.screen.takenOver(row, column)) return;
+    // The cursor stays where the display had it; a start on row 25 is taken as row 24.
+    s.screen.moveCursor(std::clamp(at.row, 1, Screen::scrollingRows), std::clamp(at.column, 1, Screen::columns));
 }
 
 Console::~Console() = default;
@@ -137,12 +155,12 @@ std::string Console::inputLine(std::string_view prompt) {
             pumpInput();
             s.queue.clear();
             s.present();
-            s.flush();
+            s.flush(*this);
             throw Interrupted{};
         }
         if (auto item = readItem(editor.entry())) {
             s.present();
-            s.flush();
+            s.flush(*this);
             return *item;
         }
         // Refused: the row below the entry is passed over, the notice gets a row of its own.
@@ -172,7 +190,11 @@ void Console::pumpInput() {
     s.decoder.feed(bytes, now);
     for (auto& event : s.decoder.take(now)) {
         // Answers to the terminal's own queries are no keys.
-        if (event.kind != KeyEvent::Kind::key) continue;
+        if (event.kind != KeyEvent::Kind::key) {
+            if (event.kind == KeyEvent::Kind::cursorPosition) takeStartCursor({event.first, event.second});
+            s.terminal.answered(event);
+            continue;
+        }
         if (event.value == ctrlZ) {
             s.terminal.suspend();
             continue;
@@ -190,7 +212,7 @@ std::uint64_t Console::keyPresses() const { return state_->presses; }
 
 bool Console::waitForInput(std::optional<Monotonic> deadline) {
     auto& s = *state_;
-    s.flush();
+    s.flush(*this);
     // A held Esc becomes a key when its wait is over: wake up for it.
     auto until = deadline;
     if (const auto hold = s.decoder.holdDeadline()) until = until ? std::min(*until, *hold) : *hold;
@@ -199,7 +221,7 @@ bool Console::waitForInput(std::optional<Monotonic> deadline) {
 }
 
 void Console::waitForKey() {
-    state_->flush();
+    state_->flush(*this);
     pumpInput();
     while (state_->queue.empty()) {
         waitForInput(std::nullopt);
@@ -208,7 +230,7 @@ void Console::waitForKey() {
 }
 
 bool Console::waitForKeyUntil(Monotonic deadline) {
-    state_->flush();
+    state_->flush(*this);
     pumpInput();
     while (state_->queue.empty()) {
         if (state_->clock.now() >= deadline) return false;
@@ -241,7 +263,12 @@ void Console::leaveScreen() {
         state_->screen.switchMode(false);
         state_->present();
     }
-    state_->flush();
+    state_->flush(*this);
+}
+
+void Console::releaseForHandOff() {
+    leaveScreen();
+    state_->terminal.releaseForHandOff();
 }
 
 void Console::reclaim() {
@@ -249,6 +276,6 @@ void Console::reclaim() {
     state_->present();
 }
 
-void Console::flush() { state_->flush(); }
+void Console::flush() { state_->flush(*this); }
 
 } // namespace platform

@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "platform/clock/clock.h"
+#include "platform/console/terminal.h"
 
 namespace platform {
 
 class Screen;
-class Terminal;
 
 // Thrown by inputLine on Ctrl+C or Ctrl+Break, after "*Unterbrochen*" has been written. Not a
 // failure: the launcher ends with the key prompt.
@@ -81,16 +81,21 @@ public:
 
     const Screen& screen() const;
 
-    // Gives the terminal back as it was found (before the hand-off).
+    // Gives the terminal back as it was found at an end, the cursor at the start of the line
+    // below the picture.
     void release();
-    // The release at the launcher's end (Terminal::releaseForGood): no key can turn the end into
-    // a death by signal, and type-ahead is dropped.
+    // The release at the launcher's end (Terminal::releaseForGood): as release, and no key can
+    // turn the end into a death by signal, and type-ahead is dropped.
     void releaseForGood();
+    // The same before the hand-off, the cursor left where the game program goes on.
+    void releaseForHandOff();
     // Takes the terminal again after release (the host refused to run the game program).
     void reclaim();
 
 private:
     void leaveScreen();
+    // Where the display's cursor stood at start, when nothing has been drawn yet.
+    void takeStartCursor(CursorPosition at);
 
     struct State;
     std::unique_ptr<State> state_;

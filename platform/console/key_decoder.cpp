@@ -295,6 +295,63 @@ Parsed parseCsi(std::string_view s) {
     return waiting;
 }
 
+// Two hex digits per byte ("636f6c6f7273" -> "colors"); nullopt for anything else.
+std::optional<std::string> fromHex(std::string_view hex) {
+    if (hex.size() % 2 != 0) return std::nullopt;
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = digit(hex[i]), low = digit(hex[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out += static_cast<char>(high * 16 + low);
+    }
+    return out;
+}
+
+KeyEvent answer(KeyEvent::Kind kind, int first, std::string text, std::string value = {}) {
+    KeyEvent e;
+    e.kind = kind;
+    e.first = first;
+    e.text = std::move(text);
+    e.value = std::move(value);
+    return e;
+}
+
+// The body of a device control string: the name answer ">|XTerm(379)" or a capability answer
+// "1+r636f6c6f7273=323536" / "0+r524742". Other strings are no answer of ours.
+std::optional<KeyEvent> interpretDcs(std::string_view body) {
+    if (body.rfind(">|", 0) == 0) return answer(KeyEvent::Kind::terminalName, 0, std::string(body.substr(2)));
+    if (body.size() >= 3 && (body[0] == '0' || body[0] == '1') && body.substr(1, 2) == "+r") {
+        std::string_view rest = body.substr(3);
+        rest = rest.substr(0, rest.find(';')); // the first capability when several come at once
+        const auto equals = rest.find('=');
+        const auto name = fromHex(rest.substr(0, equals));
+        if (!name) return std::nullopt;
+        std::string value;
+        if (equals != std::string_view::npos) {
+            const auto decoded = fromHex(rest.substr(equals + 1));
+            if (!decoded) return std::nullopt;
+            value = *decoded;
+        }
+        return answer(KeyEvent::Kind::capability, body[0] == '1' ? 1 : 0, *name, value);
+    }
+    return std::nullopt;
+}
+
+// The body of an operating system command: the palette answer "4;255;rgb:eeee/eeee/eeee".
+std::optional<KeyEvent> interpretOsc(std::string_view body) {
+    if (body.rfind("4;", 0) != 0) return std::nullopt;
+    const auto params = parseParameters(body.substr(2, body.find(';', 2) - 2));
+    const auto colour = body.find(";rgb:", 2);
+    if (colour == std::string_view::npos) return std::nullopt;
+    return answer(KeyEvent::Kind::paletteColour, params[0].get(0, -1), std::string(body.substr(colour + 1)));
+}
+
 // The expected length of a UTF-8 character from its first byte; 0 for a byte that starts none.
 std::size_t utf8Length(unsigned char lead) {
     if (lead >= 0xC2 && lead <= 0xDF) return 2;
@@ -303,12 +360,41 @@ std::size_t utf8Length(unsigned char lead) {
     return 0;
 }
 
+// The longest unfinished string sequence held; one that runs on is no answer of ours (those are
+// a few dozen bytes).
+constexpr std::size_t longestString = 64;
+
+Parsed parseString(std::string_view s) {
+    // s starts with ESC P (a device control string) or ESC ] (an operating system command);
+    // it ends with ST (ESC \), an OSC also with BEL.
+    const bool osc = s[1] == ']';
+    for (std::size_t i = 2; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t end = 0;
+        if (c == 0x07 && osc) end = i + 1;
+        else if (c == 0x1B && i + 1 < s.size() && s[i + 1] == '\\') end = i + 2;
+        else if (c == 0x1B && i + 1 == s.size()) break; // perhaps the start of ST
+        else if (c == 0x1B || c == 0x18 || c == 0x1A) return done(i, std::nullopt); // cut off: dropped
+        if (end == 0) continue;
+        const auto body = s.substr(2, i - 2);
+        return done(end, osc ? interpretOsc(body) : interpretDcs(body));
+    }
+    if (s.size() > longestString) return done(s.size(), std::nullopt);
+    return waiting;
+}
+
 Parsed parseOne(std::string_view s) {
     const auto b = static_cast<unsigned char>(s[0]);
     if (b == 0x1B) {
         if (s.size() < 2) return waiting;
         const auto next = static_cast<unsigned char>(s[1]);
         if (next == '[') return parseCsi(s);
+        // The terminal's answers in string form; ESC P or ESC ] with nothing after it is the
+        // Alt key with P or ] (given up below).
+        if (next == 'P' || next == ']') {
+            if (s.size() < 3) return waiting;
+            return parseString(s);
+        }
         if (next == 'O') {
             if (s.size() < 3) return waiting;
             const char f = s[2];
@@ -339,8 +425,13 @@ Parsed parseOne(std::string_view s) {
 }
 
 // The first byte of held bytes given up: ESC is the Esc key, anything else a byte of its own.
+// An unfinished string sequence goes whole; its first two bytes alone are Alt with the key.
 Parsed giveUpOne(std::string_view s) {
     const auto b = static_cast<unsigned char>(s[0]);
+    if (b == 0x1B && s.size() >= 2 && (s[1] == 'P' || s[1] == ']')) {
+        if (s.size() > 2) return done(s.size(), std::nullopt);
+        return done(2, keyEvent(s[1] == 'P' ? *altValue('P') : plainByte(']')));
+    }
     if (b == 0x1B) return done(1, keyEvent("\x1b"));
     return done(1, keyEvent(character(b)));
 }
@@ -364,8 +455,10 @@ void KeyDecoder::decode(bool giveUp) {
 
 void KeyDecoder::feed(std::string_view bytes, Monotonic now) {
     if (bytes.empty()) return;
-    // Bytes held from before that waited long enough are given up before the new ones come.
+    // Bytes held from before that waited long enough are given up before the new ones come. A
+    // lone ESC from an earlier read is a key typed on its own unless a sequence goes on.
     if (!buffer_.empty() && now - lastFeed_ >= escapeWait) decode(true);
+    if (buffer_ == "\x1b" && bytes[0] != '[' && bytes[0] != 'O') decode(true);
     buffer_.append(bytes);
     lastFeed_ = now;
     decode(false);

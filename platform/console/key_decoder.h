@@ -18,6 +18,10 @@ struct KeyEvent {
         kittyFlags,       // the answer to the keyboard protocol query (first: the flags)
         cursorPosition,   // the answer to the cursor position query (first: row, second: column)
         deviceAttributes, // the answer to the device attributes query
+        terminalName,     // the answer to the name and version query (text: "XTerm(379)")
+        capability,       // an answer to a capability query (text: its name; first: 1 known, 0 not;
+                          // value: its value, empty for a flag)
+        paletteColour,    // the answer to a palette query (first: the colour's number)
     };
     Kind kind = Kind::key;
     // The key value: one code page 437 character, or character 0 and a PC scan code; empty
@@ -28,6 +32,8 @@ struct KeyEvent {
     int second = 0;
     // The bytes the event was decoded from.
     std::string raw;
+    // Of an answer: the text it carries.
+    std::string text;
 };
 
 class KeyDecoder {
@@ -35,7 +41,9 @@ public:
     // A lone Esc (or an unfinished sequence) is given up after this long with nothing after it.
     static constexpr Monotonic escapeWait = std::chrono::milliseconds(50);
 
-    // Takes bytes that arrived at `now`. A sequence may arrive in pieces.
+    // Takes the bytes of one read that arrived at `now`. A sequence may arrive in pieces; an Esc
+    // held from an earlier read stays the start of a sequence only when the read goes on with
+    // "[" or "O" (a slow link), else it is the Esc key and what follows is typed after it.
     void feed(std::string_view bytes, Monotonic now);
     // The events complete at `now`, oldest first; held bytes older than escapeWait are given
     // up as they stand (a lone ESC is the Esc key).

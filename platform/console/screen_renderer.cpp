@@ -40,21 +40,6 @@ std::string rgb(int layer, const Rgb& c) {
 
 } // namespace
 
-ColourDepth colourDepth(std::string_view term, std::string_view colorterm, int terminfoColours) {
-    if (colorterm == "truecolor" || colorterm == "24bit" || terminfoColours >= (1 << 24))
-        return ColourDepth::trueColour;
-    if (terminfoColours >= 256) return ColourDepth::palette256;
-    if (terminfoColours >= 16) return ColourDepth::sixteen;
-    if (terminfoColours >= 0) return ColourDepth::eight;
-    // Unknown to terminfo: believe the name, else assume what nearly every emulator has.
-    if (term.find("256color") != std::string_view::npos) return ColourDepth::palette256;
-    return ColourDepth::sixteen;
-}
-
-bool canShowMode13(int terminfoColours, std::string_view colorterm) {
-    return terminfoColours >= 256 || colorterm == "truecolor" || colorterm == "24bit";
-}
-
 std::string attributeSequence(unsigned char attribute, ColourDepth depth) {
     const int fg = attribute & 0x0F;
     const int bg = (attribute >> 4) & 0x07;

@@ -8,18 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console/colour_support.h"
 #include "platform/console/screen.h"
 #include "platform/console/terminal.h"
 
 namespace platform {
 
-// How many colours the terminal can show, and so how the PC's colours are sent.
-enum class ColourDepth { eight, sixteen, palette256, trueColour };
-
-// From $TERM, $COLORTERM and terminfo's colour count (-1 when unknown).
-ColourDepth colourDepth(std::string_view term, std::string_view colorterm, int terminfoColours);
-// Whether the display can stand in for mode 13h: 256 colours or more, or 24-bit colour.
-bool canShowMode13(int terminfoColours, std::string_view colorterm);
 // The SGR sequence that selects the colours and blink of an attribute byte, led by 0.
 std::string attributeSequence(unsigned char attribute, ColourDepth depth);
 
@@ -40,6 +34,12 @@ public:
     std::string redraw();
     // The model last rendered.
     const Screen& last() const { return last_; }
+    // Colours from now on in `depth`; redraw() then shows everything in it.
+    void setDepth(ColourDepth depth) {
+        depth_ = depth;
+        attribute_.reset();
+    }
+    ColourDepth depth() const { return depth_; }
 
 private:
     void eraseWhenCheaper(const Screen& screen, std::string& out);

@@ -12,6 +12,7 @@
 namespace platform {
 
 class Screen;
+struct KeyEvent;
 
 struct CursorPosition {
     int row;
@@ -24,6 +25,8 @@ public:
 
     // Where the display's cursor stood when the launcher started (1-based), when it is known.
     virtual std::optional<CursorPosition> startCursor() = 0;
+    // An answer to the terminal's questions, read among the keys (the key decoder's answer events).
+    virtual void answered(const KeyEvent& answer) = 0;
     // Shows the model: sends what changed since the last call, at once.
     virtual void present(const Screen& screen) = 0;
     // The bytes the terminal has sent since the last call; never waits.
@@ -39,8 +42,11 @@ public:
     virtual bool standardStreamsAreTerminal() = 0;
     // Writes code page 437 text to the standard output when that is not the terminal.
     virtual void writeStandardOutput(std::string_view text) = 0;
-    // Gives the terminal back as it was found (cursor shown, colours reset, modes restored).
+    // Gives the terminal back as it was found (cursor shown, colours reset, modes restored) at an
+    // end, the cursor at the start of the line below the picture.
     virtual void release() = 0;
+    // The same before the hand-off, the cursor left where the model has it.
+    virtual void releaseForHandOff() = 0;
     // Takes it again after release and shows everything anew.
     virtual void reclaim() = 0;
     // Stops the launcher as the shell's job control does (Ctrl+Z): the terminal given back

@@ -14,9 +14,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <string_view>
+#include <vector>
 
 #include "platform/host/cp437.h"
 #include "platform/host/translation.h"
@@ -29,8 +29,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long the terminal gets to answer the start-up queries before it is taken as one that
-// does not know them.
+// How long after the start-up questions their answers are still looked for at an end; a terminal
+// that has said nothing by then answers nothing.
 constexpr Monotonic answerWait = 300ms;
 // The kitty keyboard flags pushed: disambiguate (1), alternate keys (4), all keys as escape
 // codes (8, so that Shift, Ctrl or Alt alone are seen) and their text (16).
@@ -43,15 +43,14 @@ struct SignalRestore {
     int fd = -1;
     termios saved{};
     termios raw{};
-    char restore[32]{};
-    std::size_t restoreLength = 0;
-    char reenter[16]{};
-    std::size_t reenterLength = 0;
     int wakeWrite = -1;
 };
 SignalRestore g_restore;
 volatile sig_atomic_t g_active = 0;  // raw mode is in force
 volatile sig_atomic_t g_redraw = 0;  // resized or continued: draw everything again
+volatile sig_atomic_t g_kitty = 0;   // the keyboard flags are pushed
+// The row the cursor goes to at an end: 1-25, 26 for the line below row 25, 0 for where it is.
+volatile sig_atomic_t g_endRow = 0;
 std::terminate_handler g_previousTerminate = nullptr;
 
 constexpr int fatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -68,10 +67,34 @@ void writeQuietly(int fd, const char* data, std::size_t length) {
     }
 }
 
+// The bytes that give the terminal back at an end: the cursor to the start of the line below
+// the picture, the keyboard flags popped, colours reset, the cursor shown. Async-signal-safe.
+std::size_t endBytes(char (&out)[48]) {
+    std::size_t n = 0;
+    auto add = [&](std::string_view bytes) {
+        for (char c : bytes) out[n++] = c;
+    };
+    const int row = g_endRow;
+    if (row >= 1 && row <= Screen::rows) {
+        add("\x1b[");
+        if (row >= 10) out[n++] = static_cast<char>('0' + row / 10);
+        out[n++] = static_cast<char>('0' + row % 10);
+        add(";1H");
+    } else if (row > Screen::rows) {
+        // Below the last row: a line feed there scrolls a terminal of 25 rows and moves down in
+        // a taller one.
+        add("\x1b[25;1H\n");
+    }
+    if (g_kitty) add(kittyPop);
+    add(resetSequence);
+    return n;
+}
+
 void restoreFromSignal() {
     if (!g_active) return;
     g_active = 0;
-    writeQuietly(g_restore.fd, g_restore.restore, g_restore.restoreLength);
+    char bytes[48];
+    writeQuietly(g_restore.fd, bytes, endBytes(bytes));
     ::tcsetattr(g_restore.fd, TCSANOW, &g_restore.saved);
 }
 
@@ -107,7 +130,7 @@ void onSuspend(int) {
     ::sigaction(SIGTSTP, &action, nullptr);
     if (wasActive) {
         ::tcsetattr(g_restore.fd, TCSANOW, &g_restore.raw);
-        writeQuietly(g_restore.fd, g_restore.reenter, g_restore.reenterLength);
+        if (g_kitty) writeQuietly(g_restore.fd, kittyPush.data(), kittyPush.size());
         g_active = 1;
     }
     wake();
@@ -147,18 +170,96 @@ std::optional<std::string> sizeProblem(int rows, int columns) {
                          columns, rows);
 }
 
+namespace {
+
+// The row below the picture: below the lowest row the launcher has written, and not above the
+// row the cursor stood on at start (what the display had lies above it); 0 when neither is known.
+int rowBelowPicture(const Screen& screen, std::optional<CursorPosition> start) {
+    int lowest = 0;
+    for (int row = Screen::rows; row >= 1 && lowest == 0; --row)
+        for (int column = 1; column <= Screen::columns; ++column)
+            if (!screen.takenOver(row, column)) {
+                lowest = row;
+                break;
+            }
+    if (lowest == 0) return start ? start->row : 0;
+    return std::max(lowest + 1, start ? start->row : 0);
+}
+
+std::vector<std::string> wrapWords(std::string_view text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    while (!text.empty()) {
+        const auto blank = text.find(' ');
+        const std::string_view word = text.substr(0, blank);
+        text = blank == std::string_view::npos ? std::string_view{} : text.substr(blank + 1);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(std::move(line));
+            line.clear();
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+} // namespace
+
+std::string sizeNotice(int rows, int columns, std::string_view message) {
+    const auto width = static_cast<std::size_t>(std::max(columns, 1));
+    const auto lines = wrapWords(message, width);
+    std::string out = "\x1b[0m\x1b[?25l\x1b[2J";
+    const int top = std::max(1, (rows - static_cast<int>(lines.size())) / 2 + 1);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int length = static_cast<int>(std::min(lines[i].size(), width));
+        const int column = std::max(1, (columns - length) / 2 + 1);
+        out += "\x1b[" + std::to_string(top + static_cast<int>(i)) + ";" + std::to_string(column) + "H";
+        out += lines[i].substr(0, width);
+    }
+    return out;
+}
+
+namespace {
+
+// Whether the bytes end with a device attributes answer, CSI ? digits and semicolons c.
+bool endsWithDeviceAttributes(std::string_view bytes) {
+    if (bytes.empty() || bytes.back() != 'c') return false;
+    const auto start = bytes.rfind("\x1b[?");
+    if (start == std::string_view::npos) return false;
+    const auto body = bytes.substr(start + 3, bytes.size() - start - 4);
+    return body.find_first_not_of("0123456789;") == std::string_view::npos;
+}
+
+std::string envOr(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+} // namespace
+
 struct TtyTerminal::State {
-    State(Clock& c, ColourDepth depth, bool eraseFillsBackground) : clock(c), renderer(depth, eraseFillsBackground) {}
+    State(Clock& c, std::string t, std::string ct, TerminfoFacts terminfo)
+        : clock(c), term(std::move(t)), colorterm(std::move(ct)), colours(terminfo.colours),
+          renderer(colourDepth(description()), terminfo.backColourErase) {}
     Clock& clock;
+    std::string term;
+    std::string colorterm;
+    int colours = -1;
+    ColourAnswers answers;
     int in = -1;
     int out = -1;
     int ownFd = -1;
     bool streamsAreTerminal = false;
     ScreenRenderer renderer;
-    int colours = -1;
-    std::string colorterm;
     bool kitty = false;
     bool released = false;
+    bool presented = false;
+    // The start-up questions are out and the device attributes, answered last, have not come.
+    bool roundOpen = true;
+    Monotonic questionsSent{0};
+    // The window is smaller than 80x25: the size notice stands in for the picture.
+    bool tooSmall = false;
     std::optional<CursorPosition> start;
     std::string pending;
     int wake[2] = {-1, -1};
@@ -167,7 +268,17 @@ struct TtyTerminal::State {
     int timer = -1;
     std::array<struct sigaction, signalCount> previous{};
 
+    TerminalDescription description() const { return {term, colorterm, colours}; }
+
     void writeAll(std::string_view bytes) const { writeQuietly(out, bytes.data(), bytes.size()); }
+
+    // What an end leaves the cursor at follows the picture last sent.
+    void noteEndRow() { g_endRow = rowBelowPicture(renderer.last(), start); }
+
+    void show(std::string_view bytes) {
+        writeAll(bytes);
+        noteEndRow();
+    }
 
     void takeSignals() {
         if (!g_redraw) return;
@@ -175,7 +286,51 @@ struct TtyTerminal::State {
         char buffer[64];
         while (::read(wake[0], buffer, sizeof buffer) > 0) {
         }
-        if (!released) writeAll(renderer.redraw());
+        if (released) return;
+        winsize size{};
+        const auto problem =
+            ::ioctl(out, TIOCGWINSZ, &size) == 0 ? sizeProblem(size.ws_row, size.ws_col) : std::nullopt;
+        if (problem) {
+            // Too small for the picture: one notice, centred; the model goes on unseen.
+            tooSmall = true;
+            renderer.forget();
+            writeAll(sizeNotice(size.ws_row, size.ws_col, *problem));
+            return;
+        }
+        if (tooSmall) {
+            tooSmall = false;
+            writeAll("\x1b[0m\x1b[2J");
+        }
+        show(renderer.redraw());
+    }
+
+    // Before the terminal is given up: answers the launcher never read would reach the shell or
+    // the game as typed text. Read byte by byte up to the device attributes that end them, so
+    // that what is typed after stays for whoever reads next.
+    void takeLeftAnswers() {
+        std::string got;
+        while (roundOpen) {
+            char byte = 0;
+            const ssize_t n = ::read(in, &byte, 1);
+            if (n == 1) {
+                got += byte;
+                roundOpen = !endsWithDeviceAttributes(got);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            const auto left = questionsSent + answerWait - clock.now();
+            if (left <= Monotonic{0}) return;
+            pollfd fd{in, POLLIN, 0};
+            const int ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+            if (::poll(&fd, 1, ms) <= 0) return;
+        }
+    }
+
+    void upgradeColours() {
+        const ColourDepth depth = colourDepth(description(), answers);
+        if (depth == renderer.depth()) return;
+        renderer.setDepth(depth);
+        if (presented && !released && !tooSmall) show(renderer.redraw());
     }
 
     void enterRaw() {
@@ -184,43 +339,9 @@ struct TtyTerminal::State {
         g_active = 1;
     }
 
-    void handshake();
     void installHandlers();
     void removeHandlers();
 };
-
-void TtyTerminal::State::handshake() {
-    // Ask for the keyboard protocol and the cursor position; every terminal answers the device
-    // attributes query last, so its answer ends the wait.
-    writeAll("\x1b[?u\x1b[6n\x1b[c");
-    const auto deadline = clock.now() + answerWait;
-    KeyDecoder decoder;
-    bool answered = false;
-    while (!answered) {
-        const auto left = deadline - clock.now();
-        if (left <= Monotonic{0}) break;
-        pollfd fd{in, POLLIN, 0};
-        const int ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-        const int r = ::poll(&fd, 1, ms);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        char buffer[256];
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n <= 0) break;
-        decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)), clock.now());
-        for (auto& event : decoder.take(clock.now())) {
-            switch (event.kind) {
-            case KeyEvent::Kind::kittyFlags: kitty = true; break;
-            case KeyEvent::Kind::cursorPosition:
-                if (!start) start = CursorPosition{event.first, event.second};
-                break;
-            case KeyEvent::Kind::deviceAttributes: answered = true; break;
-            case KeyEvent::Kind::key: pending += event.raw; break; // typed meanwhile: kept
-            }
-        }
-    }
-    pending += decoder.held();
-}
 
 void TtyTerminal::State::installHandlers() {
     std::size_t i = 0;
@@ -265,19 +386,13 @@ TtyTerminal::TtyTerminal(Clock& clock) {
         }
     }
 
-    const char* term = std::getenv("TERM");
-    const char* colorterm = std::getenv("COLORTERM");
-    const TerminfoFacts terminfo = terminfoFacts(term ? term : "");
-    const int colours = terminfo.colours;
-    state_ = std::make_unique<State>(clock, colourDepth(term ? term : "", colorterm ? colorterm : "", colours),
-                                     terminfo.backColourErase);
+    const std::string term = envOr("TERM");
+    state_ = std::make_unique<State>(clock, term, envOr("COLORTERM"), terminfoFacts(term));
     auto& s = *state_;
     s.in = in;
     s.out = out;
     s.ownFd = own;
     s.streamsAreTerminal = streams;
-    s.colours = colours;
-    s.colorterm = colorterm ? colorterm : "";
 
     if (::tcgetattr(in, &g_restore.saved) != 0) {
         if (own >= 0) ::close(own);
@@ -299,21 +414,20 @@ TtyTerminal::TtyTerminal(Clock& clock) {
     if (::pipe2(s.wake, O_CLOEXEC | O_NONBLOCK) != 0) s.wake[0] = s.wake[1] = -1;
     s.timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     g_restore.wakeWrite = s.wake[1];
+    g_kitty = 0;
+    g_endRow = 0;
     s.installHandlers();
     ::tcsetattr(in, TCSANOW, &raw);
     g_active = 1;
-    s.handshake();
-    if (s.kitty) s.writeAll(kittyPush);
-
-    std::string restore;
-    if (s.kitty) restore += kittyPop;
-    restore += resetSequence;
-    std::memcpy(g_restore.restore, restore.data(), restore.size());
-    g_restore.restoreLength = restore.size();
-    if (s.kitty) {
-        std::memcpy(g_restore.reenter, kittyPush.data(), kittyPush.size());
-        g_restore.reenterLength = kittyPush.size();
-    }
+    // One round of questions: the keyboard protocol, the cursor position, the colours when the
+    // description leaves them open, and the device attributes, which every terminal answers, last.
+    // Nothing waits for the answers: the console hands them over as they come (answered), and a
+    // better colour depth redraws what is shown.
+    std::string questions = "\x1b[?u\x1b[6n";
+    if (asksColours(s.description())) questions += colourQuestions();
+    questions += "\x1b[c";
+    s.questionsSent = clock.now();
+    s.writeAll(questions);
 }
 
 TtyTerminal::~TtyTerminal() {
@@ -328,13 +442,54 @@ TtyTerminal::~TtyTerminal() {
 
 std::optional<CursorPosition> TtyTerminal::startCursor() { return state_->start; }
 
+void TtyTerminal::answered(const KeyEvent& answer) {
+    auto& s = *state_;
+    switch (answer.kind) {
+    case KeyEvent::Kind::kittyFlags:
+        if (s.kitty) break;
+        s.kitty = true;
+        g_kitty = 1; // before the push: a pop without a push is harmless, the reverse is not
+        if (!s.released) s.writeAll(kittyPush);
+        break;
+    case KeyEvent::Kind::cursorPosition:
+        if (!s.start) {
+            s.start = CursorPosition{answer.first, answer.second};
+            s.noteEndRow();
+        }
+        break;
+    case KeyEvent::Kind::terminalName:
+        s.answers.name = answer.text;
+        s.upgradeColours();
+        break;
+    case KeyEvent::Kind::capability:
+        if (answer.first != 1) break; // a capability the terminal does not have
+        if (answer.text == "colors") s.answers.capabilityColours = std::strtol(answer.value.c_str(), nullptr, 10);
+        if (answer.text == "RGB") s.answers.capabilityRgb = true;
+        s.upgradeColours();
+        break;
+    case KeyEvent::Kind::paletteColour:
+        if (answer.first == 255) s.answers.palette255 = true;
+        s.upgradeColours();
+        break;
+    case KeyEvent::Kind::deviceAttributes: s.roundOpen = false; break;
+    case KeyEvent::Kind::key: break;
+    }
+}
+
 void TtyTerminal::present(const Screen& screen) {
     auto& s = *state_;
     if (s.released) return;
     if (g_redraw) {
         s.takeSignals();
     }
-    s.writeAll(s.renderer.render(screen));
+    s.presented = true;
+    if (s.tooSmall) {
+        // Kept as the picture to show when the window is large enough again.
+        s.renderer.render(screen);
+        s.renderer.forget();
+        return;
+    }
+    s.show(s.renderer.render(screen));
 }
 
 std::string TtyTerminal::readInput() {
@@ -398,7 +553,7 @@ void TtyTerminal::bell() {
     if (!state_->released) state_->writeAll("\a");
 }
 
-bool TtyTerminal::canShow256Colours() { return canShowMode13(state_->colours, state_->colorterm); }
+bool TtyTerminal::canShow256Colours() { return canShowMode13(state_->renderer.depth()); }
 
 bool TtyTerminal::standardStreamsAreTerminal() { return state_->streamsAreTerminal; }
 
@@ -411,7 +566,22 @@ void TtyTerminal::release() {
     auto& s = *state_;
     if (s.released) return;
     s.released = true;
-    // The cursor where the model has it, so that the shell's prompt follows the last line.
+    s.takeLeftAnswers();
+    s.noteEndRow();
+    // The same bytes as when a signal ends the launcher.
+    char bytes[48];
+    const std::size_t length = endBytes(bytes);
+    g_active = 0;
+    s.writeAll(std::string_view(bytes, length));
+    ::tcsetattr(s.in, TCSANOW, &g_restore.saved);
+}
+
+void TtyTerminal::releaseForHandOff() {
+    auto& s = *state_;
+    if (s.released) return;
+    s.released = true;
+    s.takeLeftAnswers();
+    // The cursor where the model has it: the game program goes on from there.
     const auto& last = s.renderer.last();
     std::string bytes = "\x1b[" + std::to_string(last.cursorRow()) + ";" +
                         std::to_string(std::min(last.cursorColumn(), Screen::columns)) + "H";

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/clock/clock.h"
 #include "platform/console/terminal.h"
@@ -24,6 +25,9 @@ std::string noTerminal();
 // The message for a terminal of this size, or nullopt when it is large enough (0 x 0: a size
 // the terminal does not report, taken as large enough).
 std::optional<std::string> sizeProblem(int rows, int columns);
+// The bytes that show `message` instead of the picture in a window of rows x columns: the window
+// blanked and the message centred, on one line where it fits, else broken between words.
+std::string sizeNotice(int rows, int columns, std::string_view message);
 
 class TtyTerminal final : public Terminal {
 public:
@@ -36,6 +40,7 @@ public:
     TtyTerminal& operator=(const TtyTerminal&) = delete;
 
     std::optional<CursorPosition> startCursor() override;
+    void answered(const KeyEvent& answer) override;
     void present(const Screen& screen) override;
     std::string readInput() override;
     bool waitForInput(std::optional<Monotonic> deadline) override;
@@ -44,6 +49,7 @@ public:
     bool standardStreamsAreTerminal() override;
     void writeStandardOutput(std::string_view text) override;
     void release() override;
+    void releaseForHandOff() override;
     void reclaim() override;
     void suspend() override;
     void releaseForGood() override;

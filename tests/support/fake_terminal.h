@@ -84,8 +84,10 @@ public:
     bool canShow256Colours() override { return colours256_; }
     bool standardStreamsAreTerminal() override { return streamsAreTerminal_; }
     void writeStandardOutput(std::string_view text) override { standardOutput_ += text; }
+    void answered(const platform::KeyEvent&) override {}
     void release() override { released_ = true; }
     void releaseForGood() override { released_ = releasedForGood_ = true; }
+    void releaseForHandOff() override { released_ = true; }
     void reclaim() override { released_ = false; }
     void suspend() override { ++suspends_; }
     // How often Ctrl+Z asked to stop the launcher.

@@ -642,6 +642,13 @@ void TerminalSession::sendSignal(int signal) {
     if (!status_ && kill(pid_, signal) < 0) throwErrno("kill");
 }
 
+void TerminalSession::resize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (ioctl(master_, TIOCSWINSZ, &size) < 0) throwErrno("TIOCSWINSZ");
+}
+
 termios TerminalSession::termiosNow() const {
     ScopedFd slave(::open(slaveName_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
     if (slave.get() < 0) throwErrno("open " + slaveName_);

@@ -196,6 +196,9 @@ public:
     std::optional<ExitStatus> waitForExit(std::chrono::milliseconds timeout = defaultTimeout);
     // Sends `signal` to the program (not to its process group).
     void sendSignal(int signal);
+    // Gives the pseudo-terminal a new size, which sends SIGWINCH to its foreground programs; the
+    // emulator stays 80x25 and shows what the program draws for the new size in its top left.
+    void resize(int rows, int columns);
     pid_t pid() const { return pid_; }
     bool hasExited() const { return status_.has_value(); }
 

@@ -47,6 +47,10 @@ TEST_P(Sequences, DecodeAtOnce) {
 TEST_P(Sequences, DecodeTheSameWhenSplitAtAnyByte) {
     const auto& bytes = GetParam().bytes;
     for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+        // A lone ESC at the end of a read before anything but "[" or "O" is the Esc key typed on
+        // its own (ReadBoundaries below).
+        if (bytes[cut - 1] == '\x1b' && (cut < 2 || bytes[cut - 2] != '\x1b') && bytes[cut] != '[' && bytes[cut] != 'O')
+            continue;
         KeyDecoder decoder;
         decoder.feed(bytes.substr(0, cut), Monotonic{0});
         auto events = decoder.take(Monotonic{1ms});
@@ -111,7 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"KittyCtrlPauseIsCtrlBreak", "\x1b[57362;5u", {ext(0)}},
         // Sequences that are no key of ours vanish without taking others along.
         SequenceCase{"UnknownSequenceIsDropped", "\x1b[99~x\x1b[200~y", {"x", "y"}},
-        SequenceCase{"RepliesAreNoKeys", "\x1b[?1u\x1b[5;10R\x1b[?1;2ca", {"a"}}),
+        SequenceCase{"RepliesAreNoKeys", "\x1b[?1u\x1b[5;10R\x1b[?1;2ca", {"a"}},
+        SequenceCase{"StringRepliesAreNoKeys",
+                     "\x1bP>|XTerm(379)\x1b\\\x1bP1+r636f6c6f7273=323536\x1b\\b\x1b]4;255;rgb:eeee/eeee/eeee\x07"
+                     "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\\x1bP0+r524742\x1b\\\x1bPq#0\x1b\\c",
+                     {"b", "c"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(KeyDecoder, LoneEscAfterTheWait) {
@@ -131,6 +139,71 @@ TEST(KeyDecoder, LateBytesAfterEscAreKeysOfTheirOwn) {
     decoder.feed("\x1b", Monotonic{100ms});
     decoder.feed("x", Monotonic{200ms});
     EXPECT_EQ(values(decoder.take(Monotonic{200ms})), (std::vector<std::string>{"\x1b", "x"}));
+}
+
+// Bytes as they arrive read by read, `after` ms apart: a person typing Esc and then a key makes
+// two reads; a sequence sent at once makes one, or on a slow link is cut after ESC [ or ESC O.
+struct Read {
+    int after;
+    std::string bytes;
+};
+struct BoundaryCase {
+    const char* name;
+    std::vector<Read> reads;
+    std::vector<std::string> keys;
+};
+void PrintTo(const BoundaryCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadBoundaries : public testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(ReadBoundaries, DecideBetweenEscThenKeyAndOneSequence) {
+    KeyDecoder decoder;
+    std::vector<KeyEvent> events;
+    Monotonic now{0};
+    for (const auto& read : GetParam().reads) {
+        now += std::chrono::milliseconds(read.after);
+        for (auto& e : decoder.take(now)) events.push_back(e);
+        decoder.feed(read.bytes, now);
+    }
+    for (auto& e : decoder.take(now + 100ms)) events.push_back(e);
+    EXPECT_EQ(values(events), GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyDecoder, ReadBoundaries,
+    testing::Values(
+        BoundaryCase{"EscThenDigitInALaterRead", {{0, "\x1b"}, {12, "2"}}, {"\x1b", "2"}},
+        BoundaryCase{"EscThenLetterOneMillisecondLater", {{0, "\x1b"}, {1, "d"}}, {"\x1b", "d"}},
+        BoundaryCase{"EscThenEnterInALaterRead", {{0, "\x1b"}, {10, "\r"}}, {"\x1b", "\r"}},
+        BoundaryCase{"EscThenEscInALaterRead", {{0, "\x1b"}, {10, "\x1b"}}, {"\x1b", "\x1b"}},
+        BoundaryCase{"EscAndDigitInOneReadIsAlt", {{0, "\x1b" "2"}}, {ext(121)}},
+        BoundaryCase{"CsiCutAfterItsStart", {{0, "\x1b["}, {5, "B"}}, {ext(80)}},
+        BoundaryCase{"Ss3CutAfterItsStart", {{0, "\x1bO"}, {5, "A"}}, {ext(72)}},
+        BoundaryCase{"CsiCutAfterTheEsc", {{0, "\x1b"}, {5, "[1;5D"}}, {ext(115)}},
+        BoundaryCase{"CsiCutInItsParameters", {{0, "\x1b[1;"}, {5, "5C"}}, {ext(116)}},
+        BoundaryCase{"StringAnswerCutBeforeItsEnd", {{0, "\x1bP>|tmux 3.3a\x1b"}, {5, "\\x"}}, {"x"}},
+        BoundaryCase{"AltShiftPAlone", {{0, "\x1bP"}}, {ext(25)}},
+        BoundaryCase{"UnfinishedStringIsDroppedWhole", {{0, "\x1bP>|abc"}, {80, "x"}}, {"x"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(KeyDecoder, StringAnswersCarryNameCapabilityAndColour) {
+    KeyDecoder decoder;
+    decoder.feed("\x1bP>|XTerm(379)\x1b\\\x1bP1+r636f6c6f7273=323536\x1b\\\x1bP0+r524742\x1b\\"
+                 "\x1b]4;255;rgb:eeee/eeee/eeee\x07",
+                 Monotonic{0});
+    const auto events = decoder.take(Monotonic{0});
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].kind, KeyEvent::Kind::terminalName);
+    EXPECT_EQ(events[0].text, "XTerm(379)");
+    EXPECT_EQ(events[1].kind, KeyEvent::Kind::capability);
+    EXPECT_EQ(events[1].first, 1);
+    EXPECT_EQ(events[1].text, "colors");
+    EXPECT_EQ(events[1].value, "256");
+    EXPECT_EQ(events[2].kind, KeyEvent::Kind::capability);
+    EXPECT_EQ(events[2].first, 0);
+    EXPECT_EQ(events[2].text, "RGB");
+    EXPECT_EQ(events[3].kind, KeyEvent::Kind::paletteColour);
+    EXPECT_EQ(events[3].first, 255);
 }
 
 TEST(KeyDecoder, TwoEscsAreTwoKeys) {

@@ -145,23 +145,4 @@ INSTANTIATE_TEST_SUITE_P(
                     AttributeCase{0x0C, ColourDepth::eight, "\x1b[0;1;31;40m"},
                     AttributeCase{0xE3, ColourDepth::eight, "\x1b[0;5;36;43m"}));
 
-TEST(ColourDepth, FromTheTerminalsDescription) {
-    EXPECT_EQ(platform::colourDepth("xterm-256color", "truecolor", 256), ColourDepth::trueColour);
-    EXPECT_EQ(platform::colourDepth("xterm-direct", "", 16777216), ColourDepth::trueColour);
-    EXPECT_EQ(platform::colourDepth("tmux-256color", "", 256), ColourDepth::palette256);
-    EXPECT_EQ(platform::colourDepth("xterm", "", 8), ColourDepth::eight);
-    EXPECT_EQ(platform::colourDepth("rxvt-16color", "", 16), ColourDepth::sixteen);
-    EXPECT_EQ(platform::colourDepth("foo-256color", "", -1), ColourDepth::palette256);
-    EXPECT_EQ(platform::colourDepth("unknown", "", -1), ColourDepth::sixteen);
-}
-
-TEST(CanShowMode13, NeedsAtLeast256ColoursOr24Bit) {
-    EXPECT_TRUE(platform::canShowMode13(256, ""));
-    EXPECT_TRUE(platform::canShowMode13(16777216, ""));
-    EXPECT_TRUE(platform::canShowMode13(8, "truecolor"));
-    EXPECT_TRUE(platform::canShowMode13(-1, "24bit"));
-    EXPECT_FALSE(platform::canShowMode13(88, ""));
-    EXPECT_FALSE(platform::canShowMode13(8, "yes"));
-}
-
 } // namespace

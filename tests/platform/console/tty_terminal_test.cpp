@@ -17,4 +17,13 @@ TEST(SizeProblem, NamesTheSizeNeededAndTheSizeFound) {
     EXPECT_TRUE(platform::sizeProblem(25, 79));
 }
 
+TEST(SizeNotice, OneCentredLineWhereItFitsElseBrokenBetweenWords) {
+    const std::string message = *platform::sizeProblem(20, 200);
+    const int column = (200 - static_cast<int>(message.size())) / 2 + 1;
+    EXPECT_EQ(platform::sizeNotice(20, 200, message),
+              "\x1b[0m\x1b[?25l\x1b[2J\x1b[10;" + std::to_string(column) + "H" + message);
+    EXPECT_EQ(platform::sizeNotice(5, 13, "ab cdef ghijklmnopq"),
+              "\x1b[0m\x1b[?25l\x1b[2J\x1b[2;4Hab cdef\x1b[3;2Hghijklmnopq");
+}
+
 } // namespace

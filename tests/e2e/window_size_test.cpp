@@ -1,0 +1,55 @@
+// The real launcher in a window that shrinks below 80x25 while it runs: one centred line names
+// the size it needs, the flow goes on unseen, and the window grown back shows the whole picture.
+#include "support/e2e_game.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using testing_support::E2eGame;
+using testing_support::TerminalSession;
+using testing_support::thisBuild;
+using testing_support::VtermScreen;
+
+TEST(WindowSize, ShrunkItNamesTheSizeNeededGrownBackItRedrawsAndKeysWereNotLost) {
+    E2eGame game{thisBuild()};
+    TerminalSession session(game.program());
+    ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
+
+    // 60 columns by 24 rows: the notice is wider than the window, so it is broken between words,
+    // each part centred, the block in the middle rows.
+    session.resize(24, 60);
+    ASSERT_TRUE(session.waitForText("smaller."));
+    std::string shown; // the notice's rows, joined again
+    for (int row = 1; row <= 24; ++row) {
+        std::string text = session.rowText(row);
+        text.erase(0, text.find_first_not_of(' '));
+        if (text.empty()) continue;
+        EXPECT_LE(text.size(), 60u) << row;
+        if (!shown.empty()) shown += ' ';
+        shown += text;
+    }
+    EXPECT_EQ(shown, "Varnok needs a terminal of at least 80 columns and 25 rows; this one has 60 columns "
+                     "and 24 rows. Make the window larger or the font smaller.")
+        << session.screen().dump();
+    EXPECT_FALSE(session.screen().contains("Enter --> Spiel starten")) << "no picture behind the notice";
+    EXPECT_FALSE(session.cursorVisible());
+
+    // Esc while the picture is hidden opens the setup menu all the same.
+    session.sendKeys("\x1b");
+    session.pump(std::chrono::milliseconds(300));
+    EXPECT_FALSE(session.screen().contains("Start der Anwendungen:"));
+
+    session.resize(25, 80);
+    ASSERT_TRUE(session.waitForScreen(
+        [](const VtermScreen& s) {
+            return s.contains("Start der Anwendungen: Auto") && s.contains("Verf\xC3\xBCgbare Laufwerke:") &&
+                   !s.contains("Varnok needs");
+        },
+        testing_support::defaultTimeout, "the setup menu in full"));
+    expectLine(session.screen(), {22, 20, "Start der Anwendungen: Auto", 15, 0});
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+// The one colour decision, for drawing and for mode 13h, from the terminal's description and
+// its answers, as the terminals measured answer.
+#include "platform/console/colour_support.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+using platform::ColourAnswers;
+using platform::ColourDepth;
+using platform::TerminalDescription;
+
+struct DecisionCase {
+    const char* name;
+    TerminalDescription description;
+    ColourAnswers answers;
+    ColourDepth depth;
+    bool asked; // whether the terminal is asked at all
+};
+
+void PrintTo(const DecisionCase& c, std::ostream* os) { *os << c.name; }
+
+class ColourDecision : public testing::TestWithParam<DecisionCase> {};
+
+TEST_P(ColourDecision, DepthAndMode13ComeFromTheSameResult) {
+    const auto& c = GetParam();
+    const ColourDepth depth = platform::colourDepth(c.description, c.answers);
+    EXPECT_EQ(depth, c.depth);
+    EXPECT_EQ(platform::canShowMode13(depth), c.depth >= ColourDepth::palette256);
+    EXPECT_EQ(platform::asksColours(c.description), c.asked);
+}
+
+ColourAnswers named(std::string name) {
+    ColourAnswers a;
+    a.name = std::move(name);
+    return a;
+}
+ColourAnswers capability(long colours, bool rgb = false) {
+    ColourAnswers a;
+    a.capabilityColours = colours;
+    a.capabilityRgb = rgb;
+    return a;
+}
+ColourAnswers palette() {
+    ColourAnswers a;
+    a.palette255 = true;
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, ColourDecision,
+    testing::Values(
+        // Asked, and no answer (a vt100) or only the device attributes (the same: nothing to believe).
+        DecisionCase{"Vt100AnswersNothing", {"vt100", "", -1}, {}, ColourDepth::sixteen, true},
+        DecisionCase{"XtermEightColoursOnlyDeviceAttributes", {"xterm", "", 8}, {}, ColourDepth::eight, true},
+        // The measured answers.
+        DecisionCase{"XtermNamesItself", {"xterm", "", 8}, named("XTerm(379)"), ColourDepth::trueColour, true},
+        DecisionCase{"TmuxWithTermScreen", {"screen", "", 8}, named("tmux 3.3a"), ColourDepth::palette256, true},
+        DecisionCase{"MltermCapabilityColors256", {"mlterm", "", 8}, capability(256), ColourDepth::palette256, true},
+        DecisionCase{"PaletteColour255Answered", {"rxvt", "", 8}, palette(), ColourDepth::palette256, true},
+        DecisionCase{"CapabilityRgb", {"xterm", "", 8}, capability(256, true), ColourDepth::trueColour, true},
+        DecisionCase{"CapabilityColorsBelow256", {"xterm", "", 8}, capability(88), ColourDepth::eight, true},
+        DecisionCase{"UnknownNameStillAt256", {"xterm", "", 8}, named("SomeTerm 1.0"), ColourDepth::palette256, true},
+        // The description already decides: not asked.
+        DecisionCase{"Terminfo256", {"xterm-256color", "", 256}, {}, ColourDepth::palette256, false},
+        DecisionCase{"TerminfoDirect", {"xterm-direct", "", 16777216}, {}, ColourDepth::trueColour, false},
+        DecisionCase{"ColortermTruecolor", {"xterm", "truecolor", 8}, {}, ColourDepth::trueColour, false},
+        DecisionCase{"Colorterm24bit", {"vt100", "24bit", -1}, {}, ColourDepth::trueColour, false},
+        DecisionCase{"ColortermOtherWordsCount", {"xterm", "yes", 8}, {}, ColourDepth::eight, true},
+        DecisionCase{"AnswerNeverLowers", {"xterm-direct", "", 16777216}, named("tmux 3.3a"), ColourDepth::trueColour, false},
+        DecisionCase{"Terminfo88", {"rxvt-unicode", "", 88}, {}, ColourDepth::sixteen, true},
+        // Unknown to terminfo: the name decides drawing and mode 13h alike.
+        DecisionCase{"UnknownTerm256Name", {"foo-256color", "", -1}, {}, ColourDepth::palette256, false},
+        DecisionCase{"UnknownTermPlainName", {"foo", "", -1}, {}, ColourDepth::sixteen, true},
+        // The Linux console would print the string questions.
+        DecisionCase{"LinuxConsoleNotAsked", {"linux", "", 8}, {}, ColourDepth::eight, false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ColourQuestions, EndWithoutTheDeviceAttributesRequest) {
+    // The caller sends the request that ends the round; the questions each close their string.
+    const std::string q(platform::colourQuestions());
+    EXPECT_EQ(q.find("\x1b[c"), std::string::npos);
+    EXPECT_EQ(q.rfind("\x1b\\"), q.size() - 2);
+}
+
+} // namespace
