@@ -90,7 +90,9 @@ bench: build
 
 # The Debian package, built from a scratch copy of the tree into $(BUILD)/deb/, and lintian on it.
 DEB_BUILD_OPTIONS ?= parallel=$(JOBS)
-deb: deps
+deb:
+	@tools/deps.sh deb
+	@tools/build_deps.sh
 	DEB_BUILD_OPTIONS='$(DEB_BUILD_OPTIONS)' tools/deb.sh $(BUILD)/deb
 
 clean:

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, silent when everything is there.
 #   tools/deps.sh player   what building the launcher and the stand-in game needs (make demo)
+#   tools/deps.sh deb      what building the Debian package needs besides debian/control's list
 #   tools/deps.sh          that and everything the tests, benchmarks and fuzzers need
 set -euo pipefail
 
@@ -26,10 +27,14 @@ test_packages=(
   xdotool x11-apps xterm kitty sakura libgl1-mesa-dri
 )
 
-case "${1:-all}" in
+deb_packages=(dpkg-dev debhelper lintian)
+
+mode="${1:-all}"
+case "$mode" in
   player) packages=("${player_packages[@]}") ;;
+  deb)    packages=("${deb_packages[@]}") ;;
   all)    packages=("${player_packages[@]}" "${test_packages[@]}") ;;
-  *)      echo "usage: tools/deps.sh [player]" >&2; exit 2 ;;
+  *)      echo "usage: tools/deps.sh [player|deb]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -39,7 +44,7 @@ for p in "${packages[@]}"; do
   fi
 done
 # The German messages are tested under LANG=de_DE.UTF-8 too, which needs that locale generated.
-german_locale() { locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; }
+german_locale() { [ "$mode" != all ] || locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; }
 [ ${#missing[@]} -eq 0 ] && german_locale && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
