@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -59,6 +60,9 @@ TEST(Package, BuildsCleanForLintianAndInstallsARunningLauncherThatItRemovesAgain
 
     const std::string before = machineState();
     const testing_support::TempDir scratch;
+    // The package tools' and the compiler's temporary files stay in this test's scratch.
+    fs::create_directory(scratch.path() / "tmp");
+    ::setenv("TMPDIR", (scratch.path() / "tmp").c_str(), 1);
     const fs::path out = scratch.path() / "deb";
     const fs::path root = scratch.path() / "root";
     const fs::path source = VARNOK_SOURCE_DIR;

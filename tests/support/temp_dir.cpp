@@ -1,9 +1,11 @@
 #include "support/temp_dir.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 namespace testing_support {
 
@@ -25,7 +27,13 @@ TempDir::~TempDir() {
         std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
     }
-    std::filesystem::remove_all(path_, ignored);
+    // A program a test has just killed may still be ending and write a last file meanwhile,
+    // which stops remove_all with "not empty": try again for a moment.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::remove_all(path_, ignored);
+        if (!std::filesystem::exists(path_, ignored)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 void TempDir::write(const std::filesystem::path& relative, std::string_view bytes) const {

@@ -249,14 +249,19 @@ bool Screenshot::cellAll(int row, int column, std::uint32_t rgb) const {
 RealTerminal::RealTerminal(const XServer& x, Kind kind, const std::string& script,
                            const std::filesystem::path& directory, const std::vector<std::string>& environment)
     : environment_(x.environment()), kind_(kind) {
-    char name[] = "/tmp/varnok-x11-XXXXXX";
-    if (!::mkdtemp(name)) {
+    std::string name = (std::filesystem::temp_directory_path() / "varnok-x11-XXXXXX").string();
+    if (!::mkdtemp(name.data())) {
         why_ = "no scratch directory";
         return;
     }
     socket_ = std::filesystem::path(name) / "kitty.socket";
     log_ = std::filesystem::path(name) / "terminal.log";
-    std::vector<std::string> env = environment_;
+    // The terminal's own temporary files (xterm makes one) go into this scratch folder too.
+    std::filesystem::create_directory(std::filesystem::path(name) / "tmp");
+    std::vector<std::string> env;
+    for (const auto& entry : environment_)
+        if (!entry.starts_with("TMPDIR=")) env.push_back(entry);
+    env.push_back("TMPDIR=" + (std::filesystem::path(name) / "tmp").string());
     env.insert(env.end(), environment.begin(), environment.end());
     // The script goes in a file: some terminals join the words of their command and split them
     // again, which would spoil its quoting.

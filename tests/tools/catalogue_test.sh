@@ -4,8 +4,9 @@
 set -euo pipefail
 root=$1
 cd "$root"
-pot=$(mktemp)
-trap 'rm -f "$pot"' EXIT
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/varnok-catalogue-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+pot=$scratch/messages.pot
 xgettext --language=C++ --keyword=translate --from-code=UTF-8 --no-location --omit-header -o "$pot" \
   $(grep -rl 'translate(' app launcher files platform --include='*.cpp')
 msgcmp po/de.po "$pot"

@@ -2,7 +2,7 @@
 # The layer check passes on the tree and fails on a copy of it with one wrong arrow planted.
 set -euo pipefail
 source_dir=$1
-scratch=$(mktemp -d)
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/varnok-layers-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
 "$source_dir/tools/check_layers.sh" "$source_dir"
