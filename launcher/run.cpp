@@ -29,7 +29,6 @@ void sayOnStandardError(const std::string& line) { std::fprintf(stderr, "%s\n", 
 } // namespace
 
 int runMain(int argc, char** argv) {
-    platform::startTranslation();
     const char* home = std::getenv("HOME");
     const std::filesystem::path configuration = configFolder(std::getenv("XDG_CONFIG_HOME"), home);
     std::error_code ec;

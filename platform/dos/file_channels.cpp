@@ -25,6 +25,7 @@ struct FileChannels::Channel {
     std::filesystem::path newFile;
     std::filesystem::path target;
     bool flushed = false;
+    bool wroteOut = false; // some of the data reached the new file already
     std::int64_t position = 0;
     std::array<char, blockSize> buffer{};
     std::size_t count = 0;
@@ -101,6 +102,24 @@ void discard(DirectoryListings& listings, const std::filesystem::path& created) 
     const auto directory = created.parent_path();
     listings.confirm(directory);
     if (host::removeFile(created) == 0) listings.noteRemoved(directory, created.filename().native());
+}
+
+// Whether the ordinary file at `path` (no link) holds exactly `count` bytes equal to `bytes`.
+bool holdsExactly(const std::filesystem::path& path, const char* bytes, std::size_t count) {
+    const auto opened = host::openExisting(path, host::Access::read, false);
+    if (opened.error != 0) return false;
+    const int fd = static_cast<int>(opened.value);
+    std::vector<char> held(count + 1);
+    std::size_t got = 0;
+    bool same = host::isPlainFile(fd);
+    while (same && got < held.size()) {
+        const auto r = host::readSome(fd, held.data() + got, held.size() - got);
+        if (r.error != 0) same = false;
+        if (r.error != 0 || r.value == 0) break;
+        got += static_cast<std::size_t>(r.value);
+    }
+    host::closeFd(fd);
+    return same && got == count && std::equal(bytes, bytes + count, held.data());
 }
 
 } // namespace
@@ -243,6 +262,7 @@ int FileChannels::writeOut(Channel& c) {
     }
     if (c.count == 0) return 0;
     const auto written = host::writeAll(c.fd, c.buffer.data(), c.count);
+    if (written.value > 0) c.wroteOut = true;
     const bool diskFull = static_cast<std::size_t>(written.value) < c.count &&
                           (written.error == 0 || failureForHostError(HostAction::write, written.error) == 61);
     if (diskFull) {
@@ -286,6 +306,13 @@ int FileChannels::write(int channel, std::string_view bytes) {
 // Writes out what is left, flushes when asked, closes, and puts a new file in the old one's
 // place. On a failure the new file is removed and the old one stays as it was.
 int FileChannels::finishOutput(Channel& c) {
+    // A settings file that already holds exactly these bytes stays as it is: it is on the disk
+    // already, and putting an equal file in its place would cost two flushes for nothing.
+    if (c.flushed && !c.newFile.empty() && !c.wroteOut && holdsExactly(c.target, c.buffer.data(), c.count)) {
+        host::closeFd(c.fd);
+        discard(listings_, c.newFile);
+        return 0;
+    }
     int failure = writeOut(c);
     if (failure == 0 && c.flushed) {
         if (const int error = host::flushToDisk(c.fd); error != 0)

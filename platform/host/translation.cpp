@@ -39,6 +39,9 @@ fs::path catalogueFolder() {
 } // namespace
 
 void startTranslation() {
+    static bool started = false;
+    if (started) return;
+    started = true;
     // Only the messages follow the locale: the DOS names and the screen keep the C rules. A
     // locale the system has not generated leaves C.UTF-8, under which gettext still honours
     // LANGUAGE (under plain C it would not).
@@ -48,7 +51,12 @@ void startTranslation() {
     ::bind_textdomain_codeset(messageDomain, "UTF-8");
 }
 
-const char* translate(const char* english) { return ::dgettext(messageDomain, english); }
+const char* translate(const char* english) {
+    // Loaded at the first message, not at start: most runs print none, and the locale's files
+    // cost a noticeable part of the time to the title screen.
+    startTranslation();
+    return ::dgettext(messageDomain, english);
+}
 
 std::string formatMessage(const char* format, ...) {
     va_list arguments;

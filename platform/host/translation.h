@@ -11,7 +11,8 @@ inline constexpr const char* messageDomain = "varnok";
 
 // Chooses the language from LANGUAGE, LC_ALL, LC_MESSAGES and LANG, and the catalogue folder:
 // beside the executable (the build tree), then ../share/locale from it (an installed tree),
-// then the folder given at build time. Touches nothing but this process's message locale.
+// then the folder given at build time. Touches nothing but this process's message locale. Done
+// once, by the first translate() at the latest.
 void startTranslation();
 
 // The message in the player's language (UTF-8); the English text itself when there is no

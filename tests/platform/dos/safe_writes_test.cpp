@@ -182,12 +182,37 @@ TEST_F(SafeWrites, TheSettingsFilesAreFlushedToTheDiskAndTheTempFilesAreNot) {
         write();
         return changes;
     };
-    const auto settings = [&] { files::writeSettings(dos(), 0, "C:\\", "Auto"); };
-    const auto sound = [&] { files::writeSoundSetting(dos(), 1); };
+    // Each write changes the file, as an equal one is left in place (below).
+    static int round = 0;
+    const auto settings = [&] { files::writeSettings(dos(), static_cast<std::int16_t>(++round % 2), "C:\\", "Auto"); };
+    const auto sound = [&] { files::writeSoundSetting(dos(), static_cast<float>(1 + ++round % 2)); };
     const auto level = [&] { files::writeLevelRecord(dos(), "D:\\"); };
     EXPECT_EQ(count(settings, true) - count(settings, false), 2) << "the file, then its directory";
     EXPECT_EQ(count(sound, true) - count(sound, false), 2);
     EXPECT_EQ(count(level, true) - count(level, false), 0);
+}
+
+// A settings file that already holds exactly the bytes written is left as it is: the same file,
+// nothing flushed, no new file left beside it; a different content replaces it as above.
+TEST_F(SafeWrites, ASettingsFileThatAlreadyHoldsTheBytesIsLeftInPlace) {
+    fs::create_directory(game() / "Data");
+    files::writeSettings(dos(), 0, "C:\\", "Auto");
+    struct stat first {};
+    ASSERT_EQ(::stat((game() / "Data" / "DATA.LAB").c_str(), &first), 0);
+    static int changes;
+    changes = 0;
+    platform::host::writeSeam() = {[] { ++changes; }, 0, true};
+    files::writeSettings(dos(), 0, "C:\\", "Auto");
+    struct stat second {};
+    ASSERT_EQ(::stat((game() / "Data" / "DATA.LAB").c_str(), &second), 0);
+    EXPECT_EQ(second.st_ino, first.st_ino) << "the file was replaced";
+    EXPECT_EQ(std::distance(fs::directory_iterator(game() / "Data"), fs::directory_iterator()), 1);
+    const int equalWrite = changes;
+    changes = 0;
+    files::writeSettings(dos(), 1, "C:\\", "Auto");
+    EXPECT_GT(changes, equalWrite + 2) << "a changed file is written anew and flushed";
+    EXPECT_EQ(readFile(game() / "Data" / "DATA.LAB").substr(0, 3), "1\r\n");
+    platform::host::writeSeam() = {};
 }
 
 // A FIFO, a device and a socket where the launcher opens a file: refused at once with the 75 a
