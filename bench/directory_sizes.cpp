@@ -93,8 +93,13 @@ PlainListing plainListing(const fs::path& directory) {
 // drive map; the floor stands in for the game program.
 struct Scene {
     fs::path root, game, temp, config;
+    const char* binary;
 
-    Scene(const fs::path& base, const std::string& name, int extra, int fxRecords) {
+    // `binary`: the FX rows run the bench's build without the settings' flushes, whose time
+    // varies with the disk by more than the check itself costs (their cost has a row of its own).
+    Scene(const fs::path& base, const std::string& name, int extra, int fxRecords,
+          const char* launcher = VARNOK_BINARY)
+        : binary(launcher) {
         root = base / name;
         game = root / "game";
         temp = root / "temp";
@@ -126,7 +131,7 @@ struct Scene {
                                         "HOME=" + base.string(), "XDG_CONFIG_HOME=" + config.string(),
                                         "SDL_AUDIODRIVER=dummy"};
         if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
-        return {VARNOK_BINARY, {}, env, game.string()};
+        return {binary, {}, env, game.string()};
     }
 };
 
@@ -173,7 +178,7 @@ void benchDirectorySizes(const AddRow& addRow) {
     const ScratchBase base;
     std::vector<Scene> scenes;
     for (const int n : sizes) scenes.emplace_back(base.path, "files" + std::to_string(n), n, 0);
-    const Scene fxSmall(base.path, "fx1", 10, 1), fxLarge(base.path, "fx2184", 10, 2184);
+    const Scene fxSmall(base.path, "fx1", 10, 1, UNFLUSHED_BINARY), fxLarge(base.path, "fx2184", 10, 2184, UNFLUSHED_BINARY);
 
     std::vector<Figures> figures(sizes.size());
     Figures small, large;
@@ -227,9 +232,9 @@ void benchDirectorySizes(const AddRow& addRow) {
                fixed(peakGoal, 0), "<= 2 x with 10 + listing", peak <= peakGoal);
     }
     const double fx1 = ms(median(small.work)), fx2184 = ms(median(large.work));
-    addRow("Enter -> hand-off (FX check within), two FX files of 1 record (ms)", fixed(fx1, 3), "-", "the reference",
+    addRow("Enter -> hand-off (FX check within), two FX files of 1 record, no flushes (ms)", fixed(fx1, 3), "-", "the reference",
            std::nullopt);
-    addRow("Enter -> hand-off (FX check within), two FX files of 2,184 records (ms)", fixed(fx2184, 3),
+    addRow("Enter -> hand-off (FX check within), two FX files of 2,184 records, no flushes (ms)", fixed(fx2184, 3),
            fixed(1.2 * fx1, 3), "<= 1.2 x 1 record", fx2184 <= 1.2 * fx1);
 }
 

@@ -30,6 +30,12 @@ fs::path underHome(const char* base, const char* home, const char* below) {
 
 bool holdsGame(const fs::path& directory) {
     std::error_code ec;
+    // The usual spellings first, one look each: a directory of many files is listed only when
+    // the game's names are spelt some other way.
+    for (const char* name : {"Data", "DATA", "data"})
+        if (fs::is_directory(directory / name, ec)) return true;
+    for (const char* name : {"menue.exe", "MENUE.EXE", "Menue.exe"})
+        if (fs::is_regular_file(directory / name, ec)) return true;
     for (fs::directory_iterator entry(directory, ec), end; !ec && entry != end; entry.increment(ec)) {
         const std::string name = entry->path().filename().string();
         if (sameLetters(name, "menue.exe") && entry->is_regular_file(ec)) return true;
