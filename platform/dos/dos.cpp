@@ -136,6 +136,12 @@ struct Dos::State {
 
     // The host file a channel was last opened on (kept after a failure closed it); empty for a
     // channel out of 1-255 or never opened.
+    // Raises `failure` (when not 0) with the host file of `channel`; on success nothing is looked
+    // up, as this runs for every byte and record read.
+    void raiseOnChannelIf(int failure, int channel) const {
+        if (failure != 0) raiseOnHost(failure, fileOf(channel));
+    }
+
     fs::path fileOf(int channel) const {
         if (channel < 1 || channel > 255) return {};
         return channelFiles[static_cast<std::size_t>(channel)];
@@ -252,7 +258,7 @@ void Dos::openFile(std::string_view name, OpenMode mode, int channel, Durability
 
 void Dos::closeFile(int channel) {
     if (!isOpen(channel)) return;
-    raiseOnHostIf(state_->channels.close(channel), state_->fileOf(channel));
+    state_->raiseOnChannelIf(state_->channels.close(channel), channel);
 }
 
 void Dos::closeAllFiles() {
@@ -274,12 +280,12 @@ bool Dos::isOpen(int channel) const { return state_->channels.isOpen(channel); }
 std::optional<OpenMode> Dos::channelMode(int channel) const { return state_->channels.mode(channel); }
 
 void Dos::writeBytes(int channel, std::string_view bytes) {
-    raiseOnHostIf(state_->channels.write(channel, bytes), state_->fileOf(channel));
+    state_->raiseOnChannelIf(state_->channels.write(channel, bytes), channel);
 }
 
 std::optional<unsigned char> Dos::readByte(int channel) {
     std::optional<unsigned char> byte;
-    raiseOnHostIf(state_->channels.readByte(channel, byte), state_->fileOf(channel));
+    state_->raiseOnChannelIf(state_->channels.readByte(channel, byte), channel);
     return byte;
 }
 
@@ -291,13 +297,13 @@ void Dos::skipBytes(int channel, const std::bitset<256>& bytes) {
 
 std::int32_t Dos::fileLength(int channel) {
     std::int32_t length = 0;
-    raiseOnHostIf(state_->channels.length(channel, length), state_->fileOf(channel));
+    state_->raiseOnChannelIf(state_->channels.length(channel, length), channel);
     return length;
 }
 
 std::string Dos::readBytes(int channel, std::size_t count) {
     std::string bytes;
-    raiseOnHostIf(state_->channels.readBytes(channel, count, bytes), state_->fileOf(channel));
+    state_->raiseOnChannelIf(state_->channels.readBytes(channel, count, bytes), channel);
     return bytes;
 }
 
