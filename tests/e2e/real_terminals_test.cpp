@@ -47,11 +47,16 @@ struct Scene {
         const std::string o = out.path().string();
         const std::string launcher = "env XDG_CONFIG_HOME='" + game.configHome().string() +
                                      "' SDL_AUDIODRIVER=dummy '" + thisBuild().binary.string() + "'";
+        // Each note is written under another name and then renamed, so that a test that sees the
+        // file never reads it half written.
+        const auto note = [&](const std::string& command, const std::string& name) {
+            return command + " > '" + o + "/." + name + "' && mv '" + o + "/." + name + "' '" + o + "/" + name + "'; ";
+        };
         // IUTF8 set first: VTE sets it on its own a moment after the start.
-        return "echo \"$TERM\" > '" + o + "/term'; stty iutf8; stty -g > '" + o + "/before'; " + launcher + "; echo $? > '" + o +
-               "/first'; " + launcher + "; echo $? > '" + o + "/second'; stty -g > '" + o +
-               "/after'; while IFS= read -r line; do [ -n \"$line\" ] && { printf '%s' \"$line\" > '" + o +
-               "/typed'; break; }; done";
+        return note("echo \"$TERM\"", "term") + "stty iutf8; " + note("stty -g", "before") + launcher + "; " +
+               note("echo $?", "first") + launcher + "; " + note("echo $?", "second") + note("stty -g", "after") +
+               "while IFS= read -r line; do [ -n \"$line\" ] && { " + note("printf '%s' \"$line\"", "typed") +
+               "break; }; done";
     }
     fs::path file(const std::string& name) const { return out.path() / name; }
 };
