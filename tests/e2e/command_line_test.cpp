@@ -1,37 +1,23 @@
 // The command-line answers that need no terminal: `--version` and `--help` print and end without
 // touching the terminal or any file.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/shell_run.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-struct LauncherRun {
-    int status = -1;
-    std::string output;
-};
+using LauncherRun = testing_support::ShellRun;
 
-// Runs the launcher in `directory` with standard input from /dev/null and standard output to a pipe.
+// Runs the launcher in `directory` with standard input from /dev/null and its output to a pipe.
 LauncherRun runLauncher(const std::filesystem::path& directory, const std::string& arguments,
                         const std::string& environment = {}) {
-    LauncherRun run;
-    const std::string command = "cd '" + directory.string() + "' && " + environment + " '" VARNOK_BINARY "' " +
-                                arguments + " </dev/null 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return testing_support::runShell("cd " + testing_support::quoted(directory) + " && " + environment + " '" VARNOK_BINARY
+                                     "' " + arguments + " </dev/null");
 }
 
 TEST(CommandLine, VersionPrintsTheVersionAndTouchesNoFile) {

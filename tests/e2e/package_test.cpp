@@ -16,6 +16,7 @@
 
 #include "support/e2e_game.h"
 #include "support/package_build.h"
+#include "support/shell_run.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -24,23 +25,9 @@ namespace fs = std::filesystem;
 using testing_support::E2eGame;
 using testing_support::TerminalSession;
 
-struct ShellRun {
-    int status = -1;
-    std::string output; // standard output and standard error together
-};
-
-ShellRun runShell(const std::string& command) {
-    ShellRun run;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+using testing_support::quoted;
+using testing_support::runShell;
+using testing_support::ShellRun;
 
 // What shows whether the machine and the trees changed: the package's state in the machine's
 // dpkg database, the source tree's status, and the package files beside the source tree.
