@@ -281,6 +281,11 @@ int FileChannels::writeOut(Channel& c) {
     return 0;
 }
 
+void FileChannels::abandonOutput(Channel& c) {
+    host::closeFd(c.fd);
+    if (!c.newFile.empty()) discard(listings_, c.newFile);
+}
+
 int FileChannels::write(int channel, std::string_view bytes) {
     Channel* c = find(channel);
     if (c == nullptr) return 52;
@@ -291,8 +296,7 @@ int FileChannels::write(int channel, std::string_view bytes) {
                 // The system took fewer bytes than given (the disk is full): the file is closed
                 // and the channel freed; a new file goes, the old one stays.
                 if (failure == 61) {
-                    host::closeFd(c->fd);
-                    if (!c->newFile.empty()) discard(listings_, c->newFile);
+                    abandonOutput(*c);
                     release(channel);
                 }
                 return failure;
@@ -309,8 +313,7 @@ int FileChannels::finishOutput(Channel& c) {
     // A settings file that already holds exactly these bytes stays as it is: it is on the disk
     // already, and putting an equal file in its place would cost two flushes for nothing.
     if (c.flushed && !c.newFile.empty() && !c.wroteOut && holdsExactly(c.target, c.buffer.data(), c.count)) {
-        host::closeFd(c.fd);
-        discard(listings_, c.newFile);
+        abandonOutput(c);
         return 0;
     }
     int failure = writeOut(c);
@@ -371,8 +374,7 @@ int FileChannels::writeFile(const std::string& key, const HostName& file, std::s
     while (at < bytes.size()) {
         if (c.count == blockSize) {
             if (const int failure = writeOut(c); failure != 0) {
-                host::closeFd(c.fd);
-                if (!c.newFile.empty()) discard(listings_, c.newFile);
+                abandonOutput(c);
                 return failure;
             }
         }
@@ -433,8 +435,7 @@ int FileChannels::length(int channel, std::int32_t& bytes) {
     if (c->mode == OpenMode::output) {
         if (const int failure = writeOut(*c); failure != 0) {
             if (failure == 61) {
-                host::closeFd(c->fd);
-                if (!c->newFile.empty()) discard(listings_, c->newFile);
+                abandonOutput(*c);
                 release(channel);
             }
             return failure;

@@ -90,6 +90,9 @@ private:
     Channel* find(int channel) const;
     int openOutput(Channel& c, const HostName& file) const;
     int writeOut(Channel& c);
+    // Closes an output channel's file without finishing it: a new file beside the old one is
+    // removed, so the old one stays as it was.
+    void abandonOutput(Channel& c);
     int finishOutput(Channel& c);
     void release(int channel);
 

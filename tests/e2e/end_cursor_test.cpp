@@ -21,11 +21,7 @@ TEST(EndCursor, TheCleanupLeavesItBelowTheFarewell) {
     E2eGame game{thisBuild()};
     const auto d = game.mapDrive('d');
     game.writeSettings("1", "D:\\", "Auto");
-    // What a game run leaves on the temp drive.
-    testing_support::writeFile(d / "ENDE.LAB", "1\r\n");
-    testing_support::writeFile(d / "DATA.LAB", "\"lev03-\"\r\n");
-    for (int k = 1; k <= 20; ++k)
-        testing_support::writeFile(d / testing_support::coinFileName(k), testing_support::coinFileRecords());
+    testing_support::leaveTempFiles(d);
     TerminalSession session(game.program());
     ASSERT_TRUE(session.waitForText("Varnok wird beendet..."));
     expectCleanEnd(session);
@@ -39,10 +35,7 @@ TEST(EndCursor, AnEndThatReadNoKeyLeavesNoAnswerForTheShell) {
     E2eGame game{thisBuild()};
     const auto d = game.mapDrive('d');
     game.writeSettings("1", "D:\\", "Auto");
-    testing_support::writeFile(d / "ENDE.LAB", "1\r\n");
-    testing_support::writeFile(d / "DATA.LAB", "\"lev03-\"\r\n");
-    for (int k = 1; k <= 20; ++k)
-        testing_support::writeFile(d / testing_support::coinFileName(k), testing_support::coinFileRecords());
+    testing_support::leaveTempFiles(d);
     auto program = game.program(std::nullopt, "xterm");
     program.args = {"-c", "'" + program.path.string() + "'; stty raw -echo min 0 time 10; od -An -tx1; echo left-over"};
     program.path = "/bin/sh";

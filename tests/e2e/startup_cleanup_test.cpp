@@ -13,19 +13,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::coinFileName;
 using testing_support::E2eGame;
+using testing_support::leaveTempFiles;
 using testing_support::TerminalSession;
 using testing_support::thisBuild;
-
-// What a game run leaves on the temp drive, in the capitals DOS gives new names.
-void leaveTempFiles(const fs::path& drive, int skipCoin = 0) {
-    testing_support::writeFile(drive / "ENDE.LAB", "1\r\n");
-    testing_support::writeFile(drive / "DATA.LAB", "\"lev03-\"\r\n");
-    for (int k = 1; k <= 20; ++k) {
-        if (k != skipCoin)
-            testing_support::writeFile(drive / ("MUENZE" + std::to_string(k) + ".LAB"),
-                                                testing_support::coinFileRecords());
-    }
-}
 
 TEST(Cleanup, TheEndMarkerLeadsToTheFarewellAndEveryTemporaryFileGoes) {
     E2eGame game{thisBuild()};

@@ -86,6 +86,14 @@ std::string coinFileRecords() {
 
 std::string coinFileName(int k) { return "Muenze" + std::to_string(k) + ".lab"; }
 
+void leaveTempFiles(const fs::path& drive, int skipCoin) {
+    writeFile(drive / "ENDE.LAB", "1\r\n");
+    writeFile(drive / "DATA.LAB", "\"lev03-\"\r\n");
+    for (int k = 1; k <= 20; ++k) {
+        if (k != skipCoin) writeFile(drive / ("MUENZE" + std::to_string(k) + ".LAB"), coinFileRecords());
+    }
+}
+
 std::optional<fs::path> findFile(const fs::path& directory, std::string_view name) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(directory, ec)) {

@@ -91,6 +91,9 @@ std::string settingsRecords(std::string_view launchFlag, std::string_view tempDr
 std::string coinFileRecords();
 // The name of coin file k, "Muenze<k>.lab".
 std::string coinFileName(int k);
+// What a game run leaves on the temp drive `drive`, in the capitals DOS gives new names: the end
+// marker, the level record and the coin files (all but coin file `skipCoin`, when given).
+void leaveTempFiles(const std::filesystem::path& drive, int skipCoin = 0);
 
 // Finds a host file whatever the case of its name (the DOS layer stores new names in capitals);
 // nullopt when none matches.
