@@ -11,7 +11,7 @@
 
 namespace launcher {
 
-Flow::Flow(Host host) : host_(host) {}
+Flow::Flow(Services services) : services_(services) {}
 
 int Flow::run() {
     FixedPoint next = FixedPoint::startUp;
@@ -110,19 +110,19 @@ void Flow::fatalReport(const platform::Failure& failure, Place place) {
     report += texts::reportAddress;
     report += address;
     report += "\r\n";
-    host_.console.writeStandardOutput(report);
+    services_.console.writeStandardOutput(report);
     throw EndLauncher{true, exitStatus::fatalReport};
 }
 
 int Flow::finish(bool keyPrompt, int status) {
     end_.status = status;
     try {
-        host_.dos.closeAllFiles();
+        services_.dos.closeAllFiles();
     } catch (const platform::Failure&) {
         // Data that cannot reach the disk at the very end has nowhere left to be reported.
     }
-    host_.speaker.stop();
-    auto& console = host_.console;
+    services_.speaker.stop();
+    auto& console = services_.console;
     if (keyPrompt && console.standardStreamsAreTerminal()) {
         // The launcher ends after this key whatever it is: Ctrl+C is only the key here.
         console.setBreakEnds(false);
@@ -138,49 +138,49 @@ int Flow::finish(bool keyPrompt, int status) {
 }
 
 void Flow::playAlarm() {
-    host_.console.flush();
-    host_.speaker.playMusic(texts::alarmTune);
+    services_.console.flush();
+    services_.speaker.playMusic(texts::alarmTune);
 }
 
 void Flow::printAt(int row, int column, std::string_view text) {
-    host_.console.locate(row, column);
-    host_.console.printLine(text);
+    services_.console.locate(row, column);
+    services_.console.printLine(text);
 }
 
 void Flow::markClock() {
-    state_.clockMark = platform::timeOfDay(host_.clock);
-    state_.clockMarkMonotonic = host_.clock.now();
+    state_.clockMark = platform::timeOfDay(services_.clock);
+    state_.clockMarkMonotonic = services_.clock.now();
 }
 
 void Flow::waitSinceMark(int seconds) {
-    auto& console = host_.console;
+    auto& console = services_.console;
     console.flush();
     // Measured on the monotonic clock: the time of day falls back to 0 at midnight. Keys typed
     // meanwhile are queued and stay; only Ctrl+C ends the wait, and the launcher.
     const auto until = state_.clockMarkMonotonic + std::chrono::seconds(seconds);
-    while (host_.clock.now() < until) {
+    while (services_.clock.now() < until) {
         console.waitForInput(until);
         console.pumpInput();
     }
 }
 
 void Flow::emptyKeyboard() {
-    host_.console.pumpInput();
+    services_.console.pumpInput();
     do {
-        state_.key = host_.console.pollKey();
+        state_.key = services_.console.pollKey();
     } while (!state_.key.empty());
 }
 
 void Flow::waitForNewKey() {
     // Only the fatal notices wait so, and the launcher ends after the key whatever it is.
-    host_.console.setBreakEnds(false);
+    services_.console.setBreakEnds(false);
     emptyKeyboard();
-    host_.console.waitForKey();
-    state_.key = host_.console.pollKey();
+    services_.console.waitForKey();
+    state_.key = services_.console.pollKey();
 }
 
 void Flow::driveProbe(const std::string& drive) {
-    auto& dos = host_.dos;
+    auto& dos = services_.dos;
     step([&] { dos.openFile(drive + "test.lab", platform::OpenMode::randomAccess, 1); });
     step([&] { dos.closeFile(1); });
     step([&] { dos.deleteFiles(drive + "test.lab"); });

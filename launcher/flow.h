@@ -6,15 +6,15 @@
 #include <string_view>
 
 #include "launcher/failure_handling.h"
-#include "launcher/host.h"
 #include "launcher/launcher_state.h"
+#include "launcher/services.h"
 #include "platform/host/failure.h"
 
 namespace launcher {
 
 class Flow {
 public:
-    explicit Flow(Host host);
+    explicit Flow(Services services);
 
     // Runs the launcher from its first step to its end and gives the exit code. The hand-off
     // to the game program does not return.
@@ -85,7 +85,7 @@ private:
     void waitForNewKey();
     void driveProbe(const std::string& drive);
 
-    Host host_;
+    Services services_;
     LauncherState state_;
     FailureState failures_;
     LauncherEnd end_;

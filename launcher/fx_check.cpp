@@ -26,7 +26,7 @@ void Flow::resizeFxTable(int records) {
 }
 
 void Flow::runFxChecks() {
-    auto& console = host_.console;
+    auto& console = services_.console;
     for (const std::string name : fxSoundFiles) {
         try {
             step([&] { resizeFxTable(500); });
@@ -54,7 +54,7 @@ void Flow::runFxChecks() {
 }
 
 std::int16_t Flow::checkFxFile(const std::string& name) {
-    auto& dos = host_.dos;
+    auto& dos = services_.dos;
     step([&] { dos.openFile(name, platform::OpenMode::binary, 1); });
     if (step([&] { return dos.fileLength(1); }) == 0) {
         step([&] { dos.closeFile(1); });
@@ -89,7 +89,7 @@ std::int16_t Flow::checkFxFile(const std::string& name) {
 }
 
 Ending Flow::fxFailureNotice() {
-    auto& console = host_.console;
+    auto& console = services_.console;
     console.setColor(12, 0);
     printAt(10, 20, texts::errorBanner);
     console.setColor(4, 0);
@@ -100,16 +100,16 @@ Ending Flow::fxFailureNotice() {
     // first, so that the speaker fallback finds channel 1 free. Only the FX sound file (the one
     // file opened for binary access) is closed; a sound setting file left open by a failed read
     // stays, and the fallback's failure on it names what went wrong.
-    const bool fileWasOpen = host_.dos.channelMode(1) == platform::OpenMode::binary;
-    if (fileWasOpen) step([&] { host_.dos.closeFile(1); }, places::fxFailureClose);
+    const bool fileWasOpen = services_.dos.channelMode(1) == platform::OpenMode::binary;
+    if (fileWasOpen) step([&] { services_.dos.closeFile(1); }, places::fxFailureClose);
     speakerFallback();
     if (fileWasOpen || failures_.retriesOfFailedStep >= fxCheckRetryLimit) return Ending::skipFxFile;
     return Ending::retry;
 }
 
 void Flow::speakerFallback() {
-    auto& console = host_.console;
-    auto& dos = host_.dos;
+    auto& console = services_.console;
+    auto& dos = services_.dos;
     step([&] { state_.soundSetting = files::readSoundSetting(dos); }, places::speakerFallbackRead);
     playAlarm();
     if (state_.soundSetting == 2) {

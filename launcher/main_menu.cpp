@@ -9,7 +9,7 @@
 namespace launcher {
 
 void Flow::mainMenu() {
-    auto& console = host_.console;
+    auto& console = services_.console;
     installHandler(FailureHandler::driveFailure);
     driveProbe(state_.tempDrive);
     console.setTextMode();
@@ -35,16 +35,16 @@ void Flow::mainMenu() {
 }
 
 Ending Flow::driveFailureNotice() {
-    auto& console = host_.console;
+    auto& console = services_.console;
     printAt(11, 25, texts::error);
-    platform::sleepSeconds(console, host_.clock, 2);
+    platform::sleepSeconds(console, services_.clock, 2);
     printAt(12, 20, texts::driveNotWritable);
     printAt(14, 20, texts::onlyTheLetter);
     printAt(16, 20, std::string(texts::currentDriveIs) + state_.tempDrive);
     console.locate(13, 20);
     state_.tempDrive = console.inputLine(texts::drivePrompt);
     state_.tempDrive += ":\\";
-    step([&] { files::writeSettingsShort(host_.dos, state_.launchFlag, state_.tempDrive, state_.startMode); },
+    step([&] { files::writeSettingsShort(services_.dos, state_.launchFlag, state_.tempDrive, state_.startMode); },
          places::driveFailureRewrite);
     return Ending::toMainMenu;
 }

@@ -11,7 +11,7 @@
 
 #include "launcher/flow.h"
 #include "launcher/game_directory.h"
-#include "launcher/host_messages.h"
+#include "launcher/player_messages.h"
 #include "platform/clock/clock.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"

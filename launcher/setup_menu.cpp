@@ -17,8 +17,8 @@ const std::string cursorUp{'\0', 'H'};
 } // namespace
 
 void Flow::setupPreparation() {
-    auto& console = host_.console;
-    auto& dos = host_.dos;
+    auto& console = services_.console;
+    auto& dos = services_.dos;
     console.clearScreen();
     console.setColor(15, 0);
     printAt(13, 30, texts::pleaseWait);
@@ -35,8 +35,8 @@ void Flow::setupPreparation() {
 }
 
 void Flow::setupMenu() {
-    auto& console = host_.console;
-    auto& dos = host_.dos;
+    auto& console = services_.console;
+    auto& dos = services_.dos;
     state_.driveTable = {"A:\\", "B:\\", "C:\\", "D:\\", "E:\\", "F:\\", "G:\\", "H:\\"};
     console.clearScreen();
     printAt(2, 34, texts::setupTitle);
@@ -87,22 +87,22 @@ void Flow::setupMenu() {
 }
 
 Ending Flow::setupFailureNotice() {
-    auto& console = host_.console;
+    auto& console = services_.console;
     console.clearScreen();
     console.setColor(12, 0);
     printAt(12, 14, texts::mediumNotWritable);
     console.setColor(15, 0);
-    platform::sleepSeconds(console, host_.clock, 5);
+    platform::sleepSeconds(console, services_.clock, 5);
     console.clearScreen();
     return Ending::toSetupMenu;
 }
 
 Ending Flow::pathPromptNotice() {
-    state_.gameDirectory = host_.console.inputLine(texts::pathPrompt);
+    state_.gameDirectory = services_.console.inputLine(texts::pathPrompt);
     // The typed path makes the retry succeed when it names the game directory; a path that
     // cannot be made current is passed over and the retry shows whether it helped.
     try {
-        host_.dos.changeDirectory(state_.gameDirectory);
+        services_.dos.changeDirectory(state_.gameDirectory);
     } catch (const platform::Failure&) {
     }
     return Ending::retry;

@@ -9,8 +9,8 @@
 namespace launcher {
 
 void Flow::startSequence() {
-    auto& console = host_.console;
-    auto& dos = host_.dos;
+    auto& console = services_.console;
+    auto& dos = services_.dos;
     installHandler(FailureHandler::graphicsFailure);
     step([&] { console.setGraphicsMode13(); });
     console.setTextMode();
@@ -31,7 +31,7 @@ void Flow::startSequence() {
 }
 
 Ending Flow::graphicsFailureNotice() {
-    auto& console = host_.console;
+    auto& console = services_.console;
     console.setTextMode();
     console.setColor(4, 0);
     printAt(11, 30, texts::errorBanner);
@@ -44,7 +44,7 @@ Ending Flow::graphicsFailureNotice() {
 }
 
 Ending Flow::tempFilesFailureNotice() {
-    auto& console = host_.console;
+    auto& console = services_.console;
     console.setColor(4, 0);
     printAt(10, 30, texts::errorBanner);
     console.setColor(10, 4);

@@ -8,8 +8,8 @@
 namespace launcher {
 
 void Flow::startUp() {
-    auto& dos = host_.dos;
-    auto& console = host_.console;
+    auto& dos = services_.dos;
+    auto& console = services_.console;
     installHandler(FailureHandler::start);
     step([&] { files::readSettings(dos, 3, {state_.launchFlag, state_.tempDrive, state_.startMode}); });
     step([&] { files::writeSettings(dos, 0, state_.tempDrive, state_.startMode); });

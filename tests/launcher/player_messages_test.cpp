@@ -1,7 +1,7 @@
 // The launcher's own lines for the causes the end-to-end tests cannot bring about on a plain
 // machine, the ends that say nothing, and how the game directory is found.
 #include "launcher/game_directory.h"
-#include "launcher/host_messages.h"
+#include "launcher/player_messages.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

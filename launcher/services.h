@@ -10,7 +10,7 @@ class Dos;
 
 namespace launcher {
 
-struct Host {
+struct Services {
     platform::Console& console;
     platform::Clock& clock;
     platform::Speaker& speaker;

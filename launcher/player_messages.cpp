@@ -1,5 +1,5 @@
 // The launcher's own messages: English here, translated through gettext (po/).
-#include "launcher/host_messages.h"
+#include "launcher/player_messages.h"
 
 #include <cerrno>
 #include <cstring>
