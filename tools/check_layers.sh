@@ -1,34 +1,28 @@
 #!/usr/bin/env bash
 # Holds every #include "..." of the launcher's own code to the allowed arrows between layers and
-# subsystems (HACKING.md). Prints each wrong include and exits 1; silent and 0 when all is well.
+# subsystems: the rows of tools/layers.txt, by which CMake links the libraries too. Prints each
+# wrong include and exits 1; silent and 0 when all is well.
 # Usage: tools/check_layers.sh [tree]   (default: the tree this script belongs to)
 set -euo pipefail
 root=${1:-"$(dirname "$0")/.."}
-cd "$root"
 
-# What the files of each folder may include, besides their own folder.
-allowed_for() {
-  case $1 in
-    app)              echo "launcher" ;;
-    launcher)         echo "files platform/dos platform/console platform/sound platform/clock platform/host" ;;
-    files)            echo "platform/dos platform/host" ;;
-    platform/console) echo "platform/clock platform/host" ;;
-    platform/sound)   echo "platform/clock platform/host" ;;
-    platform/clock)   echo "platform/host" ;;
-    platform/dos)     echo "platform/host" ;;
-    platform/host)    echo "" ;;
-    *)                return 1 ;;
-  esac
-}
+# The layer table: a row per folder, the folder and then what it may include besides itself.
+declare -A allowed_for
+while read -r folder uses; do
+  case $folder in ''|'#'*) continue ;; esac
+  allowed_for[$folder]=$uses
+done < "$(dirname "$0")/layers.txt"
+cd "$root"
 
 status=0
 for f in $(find app launcher files platform -type f \( -name '*.h' -o -name '*.cpp' \) | sort); do
   folder=$(dirname "$f")
-  if ! allowed=$(allowed_for "$folder"); then
+  if [ -z "${allowed_for[$folder]+row}" ]; then
     echo "$f: a source file in $folder/, which is no layer or subsystem (platform/ holds only subsystem folders)"
     status=1
     continue
   fi
+  allowed=${allowed_for[$folder]}
   while IFS= read -r line; do
     inc=${line#*\"}; inc=${inc%%\"*}
     target=$(dirname "$inc")

@@ -23,4 +23,13 @@ fails_with platform/host/failure.h '#include "platform/clock/clock.h"' 'platform
 fails_with files/line_records.cpp '#include "launcher/flow.h"' 'files/line_records.cpp: includes "launcher/flow.h"'
 fails_with platform/dos/dos.cpp '  #  include "platform/sound/speaker.h"' 'includes "platform/sound/speaker.h"'
 fails_with platform/stray.cpp '// a file of no subsystem' 'platform/stray.cpp: a source file in platform/'
-echo "layer check: 1 tree passed, 5 planted faults refused"
+# The check reads its arrows from the table: with the row widened, the same include passes.
+mkdir "$scratch/tools"
+cp "$source_dir/tools/check_layers.sh" "$scratch/tools/"
+sed 's|^platform/console .*|& platform/dos|' "$source_dir/tools/layers.txt" > "$scratch/tools/layers.txt"
+rm -rf "$scratch/tree"; mkdir "$scratch/tree"
+cp -r "$source_dir"/{app,launcher,files,platform} "$scratch/tree/"
+echo '#include "platform/dos/dos.h"' >> "$scratch/tree/platform/console/screen.cpp"
+"$source_dir/tools/check_layers.sh" "$scratch/tree" >/dev/null && { echo "not refused by the real table"; exit 1; }
+out=$("$scratch/tools/check_layers.sh" "$scratch/tree") || { echo "an arrow of the widened table refused: $out"; exit 1; }
+echo "layer check: 1 tree passed, 5 planted faults refused, the table's arrows followed"
