@@ -8,6 +8,7 @@
 #include "platform/dos/drive_map.h"
 #include "platform/host/failure.h"
 #include "platform/dos/file_channels.h"
+#include "platform/dos/hand_off.h"
 #include "platform/host/host_calls.h"
 #include "platform/dos/host_errors.h"
 #include "platform/dos/host_names.h"
@@ -15,7 +16,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace platform {
 
@@ -27,13 +27,6 @@ void raiseIf(int failure) {
     if (failure != 0) raiseFailure(failure);
 }
 
-// A failure met on the host file `path`, with the host's reason when it gave one.
-[[noreturn]] void raiseOnHost(int failure, const fs::path& path, int error) {
-    raiseFailure(failure, {HostCause::Kind::refused, path.string(), error, {}});
-}
-[[noreturn]] void raiseOnHost(int failure, const fs::path& path) {
-    raiseOnHost(failure, path, takeLastHostError());
-}
 void raiseOnHostIf(int failure, const fs::path& path) {
     if (failure != 0) raiseOnHost(failure, path);
 }
@@ -134,24 +127,17 @@ struct Dos::State {
         raiseFailure(failure, {HostCause::Kind::driveNotReady, link.target.string(), 0, drive});
     }
 
-    // The host file a channel was last opened on (kept after a failure closed it); empty for a
-    // channel out of 1-255 or never opened.
     // Raises `failure` (when not 0) with the host file of `channel`; on success nothing is looked
     // up, as this runs for every byte and record read.
     void raiseOnChannelIf(int failure, int channel) const {
         if (failure != 0) raiseOnHost(failure, fileOf(channel));
     }
 
+    // The host file a channel was last opened on (kept after a failure closed it); empty for a
+    // channel out of 1-255 or never opened.
     fs::path fileOf(int channel) const {
         if (channel < 1 || channel > 255) return {};
         return channelFiles[static_cast<std::size_t>(channel)];
-    }
-
-    // The PC emulator's path on the host; empty when it is not installed.
-    fs::path findEmulator() const {
-        if (config.findProgram) return config.findProgram(emulatorName);
-        const char* searchPath = std::getenv("PATH");
-        return findOnSearchPath(emulatorName, searchPath != nullptr ? searchPath : "");
     }
 
     // The emulator's run of `program`: every drive that can be used now, the place as it is.
@@ -365,80 +351,19 @@ void Dos::runProgram(std::string_view name) {
     if (located.host.state != HostName::State::found || located.host.isDirectory)
         raiseFailure(53, {HostCause::Kind::programMissing, program.string(), 0, {}});
 
-    // The executable header: a program file shorter than it is no program.
-    const auto opened = host::openExisting(program, host::Access::read);
-    if (opened.error != 0) raiseOnHost(failureForHostError(HostAction::openProgram, opened.error), program);
-    const int fd = static_cast<int>(opened.value);
-    char header[28];
-    std::size_t got = 0;
-    int readError = 0;
-    while (got < sizeof header) {
-        const auto r = host::readSome(fd, header + got, sizeof header - got);
-        if (r.error != 0) readError = r.error;
-        if (r.error != 0 || r.value == 0) break;
-        got += static_cast<std::size_t>(r.value);
-    }
-    host::closeFd(fd);
-    if (readError != 0) raiseOnHost(failureForHostError(HostAction::openProgram, readError), program);
-    if (got < sizeof header) raiseOnHost(53, program, ENOEXEC);
+    const auto header = readProgramHeader(program);
 
     // The game program starts in the current drive and directory as they stand.
     const auto here = state_->currentHostDirectory();
     if (!here) raiseOnHost(53, program.parent_path(), ENOENT);
 
-    // The host runs no DOS program itself: the PC emulator takes the launcher's place and runs
-    // it on the same drives. Like a missing program, a missing emulator is found out here,
-    // while the launcher is whole.
-    std::string programPath = program.string();
-    std::vector<std::string> arguments;
-    const bool dosProgram = isDosProgram(std::string_view(header, sizeof header));
-    if (dosProgram) {
-        const fs::path emulator = state_->findEmulator();
-        if (emulator.empty()) raiseFailure(53, {HostCause::Kind::emulatorMissing, programPath, 0, {}});
-        const bool display = state_->config.hasDisplay
-                                 ? state_->config.hasDisplay()
-                                 : emulatorHasDisplay(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                                                      std::getenv("SDL_VIDEODRIVER"));
-        if (!display) raiseFailure(53, {HostCause::Kind::noDisplay, programPath, 0, {}});
-        EmulatorCommandLine line = emulatorCommandLine(state_->emulatorRun(located.name));
-        if (line.failure != 0) raiseFailure(line.failure, {HostCause::Kind::emulatorUnfit, programPath, 0, {}});
-        programPath = emulator.string();
-        arguments.push_back(programPath);
-        arguments.insert(arguments.end(), line.arguments.begin(), line.arguments.end());
-    } else {
-        arguments.push_back(programPath);
-        arguments.insert(arguments.end(), state_->config.arguments.begin(), state_->config.arguments.end());
-    }
-
+    // The host runs no DOS program itself: DOSBox takes the launcher's place and runs it on the
+    // same drives.
+    HandOffCommand command = isDosProgram(std::string_view(header.data(), header.size()))
+                                 ? emulatorCommand(program, state_->emulatorRun(located.name), state_->config)
+                                 : nativeCommand(program, state_->config);
     closeAllFiles();
-    const fs::path previousDirectory = processDirectory();
-    if (const int error = host::changeProcessDirectory(*here); error != 0)
-        raiseOnHost(failureForHostError(HostAction::openProgram, error), *here);
-
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    if (state_->config.releaseHost) state_->config.releaseHost();
-    // DOSBox's banner and its sound system's complaints would cover the launcher's last screen.
-    host::SavedOutput terminalOutput;
-    if (dosProgram) {
-        const fs::path& log = state_->config.emulatorLog;
-        const host::Result logFile = log.empty() ? host::Result{-1, ENOENT} : host::openLog(log);
-        if (state_->config.announceEmulator) state_->config.announceEmulator(logFile.error == 0 ? log : fs::path{});
-        if (logFile.error == 0) host::redirectOutput(static_cast<int>(logFile.value), terminalOutput);
-    }
-    errno = 0;
-    if (state_->config.exec)
-        state_->config.exec(programPath.c_str(), argv.data());
-    else
-        ::execv(programPath.c_str(), argv.data());
-    // Still here: the host refused the program before anything was lost.
-    const int error = errno;
-    host::restoreOutput(terminalOutput);
-    if (!previousDirectory.empty()) host::changeProcessDirectory(previousDirectory);
-    if (state_->config.reclaimHost) state_->config.reclaimHost();
-    raiseOnHost(failureForHostError(HostAction::runProgram, error), programPath, error);
+    replaceProcess(std::move(command), *here, state_->config);
 }
 
 std::string Dos::currentDirectory() const {

@@ -1,31 +1,23 @@
 // File channels 1-255 with DOS's open modes, buffers and end-of-data rules.
 #include "platform/dos/file_channels.h"
 
-#include "platform/host/held_signals.h"
 #include "platform/dos/host_errors.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <limits>
-#include <unistd.h>
 #include <vector>
 
 namespace platform {
 
 struct FileChannels::Channel {
     OpenMode mode = OpenMode::input;
-    int fd = -1;
+    int fd = -1; // every mode but output
     std::string key;
     host::FileIdentity identity;
-    // Mode output: the new file written (empty when the old one is rewritten in its place) and
-    // the place it goes to at closing.
-    std::filesystem::path newFile;
-    std::filesystem::path target;
-    bool flushed = false;
-    bool wroteOut = false; // some of the data reached the new file already
+    // Mode output: the file that replaces the old one at closing.
+    std::unique_ptr<ReplacingFile> output;
     std::int64_t position = 0;
     std::array<char, blockSize> buffer{};
     std::size_t count = 0;
@@ -66,62 +58,6 @@ host::Result openWithAccess(const std::filesystem::path& path, OpenMode mode) {
     return r;
 }
 
-// The one place where the channels make new names in a directory and put them in the place of
-// others: a new file beside `target` under a hidden name that no DOS name can match (so neither
-// a lookup nor deleteFiles ever sees it), its move into the target's place, and its removal.
-// Each change is noted in the directory's kept listing, after a look that nobody else changed the
-// directory first, so that the launcher's own changes cost no new listing.
-host::Result createBeside(DirectoryListings& listings, const std::filesystem::path& target,
-                          const std::optional<host::FileOwnership>& like, std::filesystem::path& created) {
-    static unsigned counter = 0;
-    const auto directory = target.parent_path();
-    listings.confirm(directory);
-    host::Result r{-1, EEXIST};
-    for (int attempt = 0; attempt < 100 && r.error == EEXIST; ++attempt) {
-        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-        char suffix[48];
-        std::snprintf(suffix, sizeof suffix, ".%ld.%u.%llx", static_cast<long>(::getpid()), ++counter,
-                      static_cast<unsigned long long>(now) & 0xFFFFFFu);
-        created = directory / ("." + target.filename().string() + suffix);
-        r = host::createExclusive(created, like);
-    }
-    if (r.error == 0) listings.noteCreated(directory, created.filename().native());
-    return r;
-}
-
-int putInPlace(DirectoryListings& listings, const std::filesystem::path& created,
-               const std::filesystem::path& target) {
-    const auto directory = target.parent_path();
-    listings.confirm(directory);
-    const int error = host::renameOver(created, target);
-    if (error == 0) listings.noteRenamed(directory, created.filename().native(), target.filename().native());
-    return error;
-}
-
-void discard(DirectoryListings& listings, const std::filesystem::path& created) {
-    const auto directory = created.parent_path();
-    listings.confirm(directory);
-    if (host::removeFile(created) == 0) listings.noteRemoved(directory, created.filename().native());
-}
-
-// Whether the ordinary file at `path` (no link) holds exactly `count` bytes equal to `bytes`.
-bool holdsExactly(const std::filesystem::path& path, const char* bytes, std::size_t count) {
-    const auto opened = host::openExisting(path, host::Access::read, false);
-    if (opened.error != 0) return false;
-    const int fd = static_cast<int>(opened.value);
-    std::vector<char> held(count + 1);
-    std::size_t got = 0;
-    bool same = host::isPlainFile(fd);
-    while (same && got < held.size()) {
-        const auto r = host::readSome(fd, held.data() + got, held.size() - got);
-        if (r.error != 0) same = false;
-        if (r.error != 0 || r.value == 0) break;
-        got += static_cast<std::size_t>(r.value);
-    }
-    host::closeFd(fd);
-    return same && got == count && std::equal(bytes, bytes + count, held.data());
-}
-
 } // namespace
 
 FileChannels::FileChannels(DirectoryListings& listings) : listings_(listings) {}
@@ -131,6 +67,13 @@ FileChannels::~FileChannels() { closeAll(); }
 FileChannels::Channel* FileChannels::find(int channel) const {
     if (channel < 1 || channel > 255) return nullptr;
     return channels_[static_cast<std::size_t>(channel)].get();
+}
+
+FileChannels::Lookup FileChannels::lookUp(int channel, std::initializer_list<OpenMode> modes) const {
+    Channel* c = find(channel);
+    if (c == nullptr) return {nullptr, 52};
+    if (std::find(modes.begin(), modes.end(), c->mode) == modes.end()) return {nullptr, 54};
+    return {c, 0};
 }
 
 bool FileChannels::isOpen(int channel) const { return find(channel) != nullptr; }
@@ -166,8 +109,9 @@ int FileChannels::open(int channel, OpenMode mode, const std::string& key, const
         auto c = std::make_unique<Channel>();
         c->mode = mode;
         c->key = key;
-        c->flushed = durability == Durability::flushed;
-        if (const int failure = openOutput(*c, file); failure != 0) return failure;
+        c->output = std::make_unique<ReplacingFile>(listings_, durability);
+        if (const int failure = c->output->open(file); failure != 0) return failure;
+        c->identity = c->output->identity();
         channels_[static_cast<std::size_t>(channel)] = std::move(c);
         return 0;
     }
@@ -206,146 +150,29 @@ int FileChannels::open(int channel, OpenMode mode, const std::string& key, const
     return 0;
 }
 
-int FileChannels::openOutput(Channel& c, const HostName& file) const {
-    const auto old = host::entryAt(file.path);
-    std::optional<host::FileOwnership> like;
-    int inPlace = -1; // the old file opened for writing, for a directory that takes no new file
-    if (old.error == 0 && !old.isLink) {
-        if (!old.isRegular) return failureForHostError(HostAction::openOutput, EISDIR);
-        // Whether the old file may be written decides as it does for DOS (75 read-only, 70 a
-        // write-protected medium), also when it is only replaced.
-        const auto opened = host::openExisting(file.path, host::Access::write, false);
-        if (opened.error != 0) return failureForHostError(HostAction::openOutput, opened.error);
-        inPlace = static_cast<int>(opened.value);
-        if (!host::isPlainFile(inPlace)) {
-            host::closeFd(inPlace);
-            return failureForHostError(HostAction::openOutput, EISDIR);
-        }
-        like = old.ownership;
-    }
-    // A link standing at the name is replaced by the new file, never written through.
-    std::filesystem::path created;
-    const auto made = createBeside(listings_, file.path, like, created);
-    if (made.error == 0) {
-        if (inPlace >= 0) host::closeFd(inPlace);
-        c.fd = static_cast<int>(made.value);
-        c.newFile = created;
-        c.target = file.path;
-        c.identity = old.error == 0 ? host::identityAt(file.path) : host::identityOf(c.fd);
-        return 0;
-    }
-    if (inPlace < 0) return failureForHostError(HostAction::createOutput, made.error);
-    // The old file can be written but no new one made beside it (a folder without write
-    // permission, a directory with no room): DOS's way, cut at the first write-out and written
-    // anew.
-    c.fd = inPlace;
-    c.target = file.path;
-    c.identity = host::identityOf(c.fd);
-    c.truncationPending = true;
-    return 0;
-}
-
 void FileChannels::release(int channel) {
     channels_[static_cast<std::size_t>(channel)].reset();
 }
 
-int FileChannels::writeOut(Channel& c) {
-    // A signal that ends the launcher (its terminal handler re-raises it) waits until the file's
-    // cut and its data have both reached the system, where an old file is rewritten in its place.
-    const HeldSignals held;
-    // A write of zero bytes is how DOS cuts a file: the file opened for output is emptied only
-    // now, when its first data (or its closing) reach the system.
-    if (c.truncationPending) {
-        if (const int error = host::truncateHere(c.fd); error != 0)
-            return failureForHostError(HostAction::write, error);
-        c.truncationPending = false;
-    }
-    if (c.count == 0) return 0;
-    const auto written = host::writeAll(c.fd, c.buffer.data(), c.count);
-    if (written.value > 0) c.wroteOut = true;
-    const bool diskFull = static_cast<std::size_t>(written.value) < c.count &&
-                          (written.error == 0 || failureForHostError(HostAction::write, written.error) == 61);
-    if (diskFull) {
-        c.count = 0;
-        return 61;
-    }
-    if (written.error != 0) {
-        // What the system took is gone from the buffer, so that a retry does not repeat it.
-        const auto taken = static_cast<std::ptrdiff_t>(written.value);
-        std::copy(c.buffer.begin() + taken, c.buffer.begin() + static_cast<std::ptrdiff_t>(c.count),
-                  c.buffer.begin());
-        c.count -= static_cast<std::size_t>(taken);
-        return failureForHostError(HostAction::write, written.error);
-    }
-    c.count = 0;
-    return 0;
-}
-
-void FileChannels::abandonOutput(Channel& c) {
-    host::closeFd(c.fd);
-    if (!c.newFile.empty()) discard(listings_, c.newFile);
+void FileChannels::releaseIfAbandoned(int channel) {
+    const Channel* c = find(channel);
+    if (c != nullptr && c->output && !c->output->isOpen()) release(channel);
 }
 
 int FileChannels::write(int channel, std::string_view bytes) {
-    Channel* c = find(channel);
-    if (c == nullptr) return 52;
-    if (c->mode != OpenMode::output) return 54;
-    for (const char byte : bytes) {
-        if (c->count == blockSize) {
-            if (const int failure = writeOut(*c); failure != 0) {
-                // The system took fewer bytes than given (the disk is full): the file is closed
-                // and the channel freed; a new file goes, the old one stays.
-                if (failure == 61) {
-                    abandonOutput(*c);
-                    release(channel);
-                }
-                return failure;
-            }
-        }
-        c->buffer[c->count++] = byte;
-    }
-    return 0;
-}
-
-// Writes out what is left, flushes when asked, closes, and puts a new file in the old one's
-// place. On a failure the new file is removed and the old one stays as it was.
-int FileChannels::finishOutput(Channel& c) {
-    // A settings file that already holds exactly these bytes stays as it is: it is on the disk
-    // already, and putting an equal file in its place would cost two flushes for nothing.
-    if (c.flushed && !c.newFile.empty() && !c.wroteOut && holdsExactly(c.target, c.buffer.data(), c.count)) {
-        abandonOutput(c);
-        return 0;
-    }
-    int failure = writeOut(c);
-    if (failure == 0 && c.flushed) {
-        if (const int error = host::flushToDisk(c.fd); error != 0)
-            failure = failureForHostError(HostAction::close, error);
-    }
-    if (const int error = host::closeFd(c.fd); error != 0 && failure == 0)
-        failure = failureForHostError(HostAction::close, error);
-    if (c.newFile.empty()) return failure;
-    if (failure == 0) {
-        if (const int error = putInPlace(listings_, c.newFile, c.target); error != 0)
-            failure = failureForHostError(HostAction::close, error);
-    }
-    if (failure != 0) {
-        discard(listings_, c.newFile);
-        return failure;
-    }
-    // The directory's entry is the last thing a power cut could take.
-    if (c.flushed) {
-        if (const int error = host::flushDirectory(c.target.parent_path()); error != 0)
-            return failureForHostError(HostAction::close, error);
-    }
-    return 0;
+    const auto [c, failure] = lookUp(channel, {OpenMode::output});
+    if (c == nullptr) return failure;
+    const int appended = c->output->append(bytes);
+    releaseIfAbandoned(channel);
+    return appended;
 }
 
 int FileChannels::close(int channel) {
     Channel* c = find(channel);
     if (c == nullptr) return 0;
     int failure = 0;
-    if (c->mode == OpenMode::output) {
-        failure = finishOutput(*c);
+    if (c->output) {
+        failure = c->output->finish();
     } else if (const int error = host::closeFd(c->fd); error != 0) {
         failure = failureForHostError(HostAction::close, error);
     }
@@ -367,22 +194,13 @@ int FileChannels::writeFile(const std::string& key, const HostName& file, std::s
     if (file.state == HostName::State::refused)
         return failureForHostError(HostAction::openOutput, file.error);
     if (file.isDirectory) return failureForHostError(HostAction::openOutput, EISDIR);
-    Channel c;
-    c.mode = OpenMode::output;
-    if (const int failure = openOutput(c, file); failure != 0) return failure;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        if (c.count == blockSize) {
-            if (const int failure = writeOut(c); failure != 0) {
-                abandonOutput(c);
-                return failure;
-            }
-        }
-        c.buffer[c.count++] = bytes[at++];
-    }
+    // Whatever fails on the way, the file is abandoned as it goes out of scope.
+    ReplacingFile output(listings_, Durability::ordinary);
+    if (const int failure = output.open(file); failure != 0) return failure;
+    if (const int failure = output.append(bytes); failure != 0) return failure;
     // The new file keeps its identity when it takes the old one's place.
-    written = host::identityOf(c.fd);
-    return finishOutput(c);
+    written = host::identityOf(output.fd());
+    return output.finish();
 }
 
 int FileChannels::closeAll() {
@@ -396,9 +214,8 @@ int FileChannels::closeAll() {
 
 int FileChannels::readByte(int channel, std::optional<unsigned char>& byte) {
     byte.reset();
-    Channel* c = find(channel);
-    if (c == nullptr) return 52;
-    if (c->mode != OpenMode::input) return 54;
+    const auto [c, failure] = lookUp(channel, {OpenMode::input});
+    if (c == nullptr) return failure;
     if (c->endOfData) return 0;
     if (c->delivered == c->count) {
         const auto block = host::readSome(c->fd, c->buffer.data(), blockSize);
@@ -422,26 +239,22 @@ int FileChannels::readByte(int channel, std::optional<unsigned char>& byte) {
 }
 
 int FileChannels::putBackByte(int channel) {
-    Channel* c = find(channel);
-    if (c == nullptr) return 52;
-    if (c->mode != OpenMode::input) return 54;
+    const auto [c, failure] = lookUp(channel, {OpenMode::input});
+    if (c == nullptr) return failure;
     if (c->delivered > 0) --c->delivered;
     return 0;
 }
 
 int FileChannels::length(int channel, std::int32_t& bytes) {
-    Channel* c = find(channel);
-    if (c == nullptr) return 52;
-    if (c->mode == OpenMode::output) {
-        if (const int failure = writeOut(*c); failure != 0) {
-            if (failure == 61) {
-                abandonOutput(*c);
-                release(channel);
-            }
-            return failure;
-        }
+    const auto [c, failure] =
+        lookUp(channel, {OpenMode::input, OpenMode::output, OpenMode::randomAccess, OpenMode::binary});
+    if (c == nullptr) return failure;
+    if (c->output) {
+        const int writtenOut = c->output->writeOut();
+        releaseIfAbandoned(channel);
+        if (writtenOut != 0) return writtenOut;
     }
-    const auto size = host::fileSize(c->fd);
+    const auto size = host::fileSize(c->output ? c->output->fd() : c->fd);
     if (size.error != 0) return failureForHostError(HostAction::read, size.error);
     bytes = static_cast<std::int32_t>(
         std::min<std::int64_t>(size.value, std::numeric_limits<std::int32_t>::max()));
@@ -449,9 +262,8 @@ int FileChannels::length(int channel, std::int32_t& bytes) {
 }
 
 int FileChannels::skipBytes(int channel, const std::bitset<256>& bytes) {
-    Channel* c = find(channel);
-    if (c == nullptr) return 52;
-    if (c->mode != OpenMode::input) return 54;
+    const auto [c, failure] = lookUp(channel, {OpenMode::input});
+    if (c == nullptr) return failure;
     // What is passed over never needs the 512-byte blocks: it is read in large pieces, and the
     // block from the first byte that is kept on goes back into the buffer, the file's place set
     // back to right after it, as if the blocks had been read one by one.
@@ -495,9 +307,8 @@ int FileChannels::skipBytes(int channel, const std::bitset<256>& bytes) {
 }
 
 int FileChannels::readBytes(int channel, std::size_t count, std::string& bytes) {
-    Channel* c = find(channel);
-    if (c == nullptr) return 52;
-    if (c->mode == OpenMode::input || c->mode == OpenMode::output) return 54;
+    const auto [c, failure] = lookUp(channel, {OpenMode::randomAccess, OpenMode::binary});
+    if (c == nullptr) return failure;
     bytes.assign(count, '\0');
     std::size_t got = 0;
     while (got < count) {

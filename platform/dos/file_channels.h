@@ -7,10 +7,12 @@
 #include "platform/dos/dos_types.h"
 #include "platform/host/host_calls.h"
 #include "platform/dos/host_names.h"
+#include "platform/dos/replacing_file.h"
 
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +22,7 @@ namespace platform {
 
 class FileChannels {
 public:
-    static constexpr std::size_t blockSize = 512;
+    static constexpr std::size_t blockSize = ReplacingFile::blockSize;
     // How much a binary channel reads ahead at once: a whole FX sound file in a few reads.
     static constexpr std::size_t readAheadSize = 64 * 1024;
 
@@ -39,11 +41,9 @@ public:
     // Opens `file` (found by the host lookup) on `channel`, creating it when absent except in
     // mode input: 76, 53, 75, 70, 67 and the drive conditions, as DOS's Open and Create do. A
     // FIFO, device or socket is refused at once, with the 75 a directory gives.
-    // Mode output writes a new file beside `file`, created afresh and never through a link, which
-    // takes the old one's place (a link's as well) only when the channel is closed: the old file
-    // stays whole until then, and stays for good when writing fails. The new file gets the old
-    // one's permissions. Where the directory takes no new file but the old one may be written,
-    // that file is cut and written anew in its place, as DOS does.
+    // Mode output writes a ReplacingFile: a new file beside `file` that takes the old one's place
+    // (a link's as well) only when the channel is closed, so the old file stays whole until
+    // then, and stays for good when writing fails.
     int open(int channel, OpenMode mode, const std::string& key, const HostName& file,
              Durability durability = Durability::ordinary);
 
@@ -87,13 +87,16 @@ public:
 
 private:
     struct Channel;
+    // An open channel for a call that serves `modes`, or the failure: 52 for a channel not
+    // open (or outside 1-255), 54 for one open in another mode.
+    struct Lookup {
+        Channel* channel = nullptr;
+        int failure = 0;
+    };
+    Lookup lookUp(int channel, std::initializer_list<OpenMode> modes) const;
     Channel* find(int channel) const;
-    int openOutput(Channel& c, const HostName& file) const;
-    int writeOut(Channel& c);
-    // Closes an output channel's file without finishing it: a new file beside the old one is
-    // removed, so the old one stays as it was.
-    void abandonOutput(Channel& c);
-    int finishOutput(Channel& c);
+    // Frees an output channel whose file a failure abandoned (the disk is full).
+    void releaseIfAbandoned(int channel);
     void release(int channel);
 
     DirectoryListings& listings_;

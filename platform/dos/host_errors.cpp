@@ -1,6 +1,8 @@
 // The one table from errno to failure numbers.
 #include "platform/dos/host_errors.h"
 
+#include "platform/host/failure.h"
+
 #include <array>
 #include <cerrno>
 #include <utility>
@@ -102,6 +104,12 @@ int lastHostError = 0;
 } // namespace
 
 int takeLastHostError() { return std::exchange(lastHostError, 0); }
+
+void raiseOnHost(int failure, const std::filesystem::path& path, int error) {
+    raiseFailure(failure, {HostCause::Kind::refused, path.string(), error, {}});
+}
+
+void raiseOnHost(int failure, const std::filesystem::path& path) { raiseOnHost(failure, path, takeLastHostError()); }
 
 int failureForHostError(HostAction action, int error) {
     lastHostError = error;

@@ -1,6 +1,8 @@
 // The one table from the host's errno to the launcher's failure numbers, by what was being done.
 #pragma once
 
+#include <filesystem>
+
 namespace platform {
 
 // What the DOS layer was doing when the host refused.
@@ -27,5 +29,10 @@ int failureForHostError(HostAction action, int error);
 // The errno behind the number failureForHostError gave last; 0 once taken, until it gives
 // another. The DOS layer hands it on with the failure it raises, as the host's reason.
 int takeLastHostError();
+
+// Raises `failure` met on the host file `path`, with the host's reason `error` (0: none).
+[[noreturn]] void raiseOnHost(int failure, const std::filesystem::path& path, int error);
+// The same with the errno behind the number failureForHostError gave last.
+[[noreturn]] void raiseOnHost(int failure, const std::filesystem::path& path);
 
 } // namespace platform

@@ -1,6 +1,6 @@
-// The hand-off to the PC emulator: which headers are DOS programs, the search of PATH, and the
-// emulator's command line built from drives, place, program and arguments, with the names and
-// paths that cannot be put to it safely refused.
+// The hand-off to the PC emulator: which headers are DOS programs, whether it has a display, the
+// search of PATH, and the emulator's command line built from drives, place, program and
+// arguments, with the names and paths that cannot be put to it safely refused.
 #include "platform/dos/dos_emulator.h"
 
 #include "support/temp_dir.h"
@@ -23,6 +23,14 @@ TEST(DosProgram, IsMarkedByMzOrZmAtTheStart) {
     EXPECT_FALSE(platform::isDosProgram("mz"));
     EXPECT_FALSE(platform::isDosProgram("#!/bin/sh"));
     EXPECT_FALSE(platform::isDosProgram("M"));
+}
+
+TEST(EmulatorDisplay, ASessionOrAVideoDriverChosenOnPurpose) {
+    EXPECT_FALSE(platform::emulatorHasDisplay(nullptr, nullptr, nullptr));
+    EXPECT_FALSE(platform::emulatorHasDisplay("", "", ""));
+    EXPECT_TRUE(platform::emulatorHasDisplay(":0", nullptr, nullptr));
+    EXPECT_TRUE(platform::emulatorHasDisplay(nullptr, "wayland-0", nullptr));
+    EXPECT_TRUE(platform::emulatorHasDisplay(nullptr, nullptr, "dummy"));
 }
 
 TEST(SearchPath, FindsTheFirstExecutableFileAndPassesOverRelativeEntries) {

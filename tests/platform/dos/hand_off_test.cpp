@@ -134,14 +134,6 @@ TEST_F(RunProgram, ADosProgramIsHandedToTheEmulatorWithTheLaunchersDrivesAndPlac
     EXPECT_FALSE(dos().isOpen(1));
 }
 
-TEST(EmulatorDisplay, ASessionOrAVideoDriverChosenOnPurpose) {
-    EXPECT_FALSE(platform::emulatorHasDisplay(nullptr, nullptr, nullptr));
-    EXPECT_FALSE(platform::emulatorHasDisplay("", "", ""));
-    EXPECT_TRUE(platform::emulatorHasDisplay(":0", nullptr, nullptr));
-    EXPECT_TRUE(platform::emulatorHasDisplay(nullptr, "wayland-0", nullptr));
-    EXPECT_TRUE(platform::emulatorHasDisplay(nullptr, nullptr, "dummy"));
-}
-
 TEST_F(RunProgram, ADosProgramWithoutEmulatorDisplayOrASafeDriveIs53AndNothingIsGivenUp) {
     fs::path emulator;
     const fs::path oddLinks = scratch_.path() / "links\"\nEXIT";

@@ -1,0 +1,46 @@
+// The hand-off: the game program takes the launcher's place. Its header is read, the command that
+// runs it is formed (the program itself, or DOSBox for a DOS program), and the process replaced.
+#pragma once
+
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_emulator.h"
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The executable header's length: a program file shorter than it is no program.
+inline constexpr std::size_t programHeaderSize = 28;
+
+// The executable header of the host file `program`. Raises 75, 67 or 53 when the host refuses
+// to open or read it, 53 for a file shorter than the header.
+std::array<char, programHeaderSize> readProgramHeader(const std::filesystem::path& program);
+
+// What takes the launcher's place: the host program and its whole argv (its own name first).
+struct HandOffCommand {
+    std::string program;
+    std::vector<std::string> arguments;
+    bool dosProgram = false; // DOSBox runs a DOS program
+};
+
+// A host program run as it is, with the launcher's arguments.
+HandOffCommand nativeCommand(const std::filesystem::path& program, const DosConfig& config);
+// DOSBox running the DOS program `program` as `run` says. Like a missing program, what DOSBox
+// lacks is found out here, while the launcher is whole: raises 53 with the cause when no
+// DOSBox is installed, when it has no display for its window, and when the run cannot be put
+// to it safely.
+HandOffCommand emulatorCommand(const std::filesystem::path& program, const EmulatorRun& run,
+                               const DosConfig& config);
+
+// Replaces the process by `command`, started in the host directory `directory`: releaseHost
+// first, DOSBox's output into the emulator log. Returns only when the host refuses: then the
+// terminal output, the process directory and the host (reclaimHost) are taken back, and 75 (no
+// permission) or 53 (not a program the host runs) is raised.
+[[noreturn]] void replaceProcess(HandOffCommand command, const std::filesystem::path& directory,
+                                 const DosConfig& config);
+
+} // namespace platform

@@ -1,0 +1,73 @@
+// The output side of the file channels: a new file written beside the one it replaces, through
+// DOS's 512-byte buffer, that takes the old one's place only when it is finished. Errors are
+// values here: each call returns 0 or a failure number.
+#pragma once
+
+#include "platform/dos/directory_listings.h"
+#include "platform/dos/dos_types.h"
+#include "platform/dos/host_names.h"
+#include "platform/host/host_calls.h"
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+
+namespace platform {
+
+class ReplacingFile {
+public:
+    static constexpr std::size_t blockSize = 512;
+
+    // The files made and moved are told to `listings`, the kept listings of the lookup.
+    ReplacingFile(DirectoryListings& listings, Durability durability);
+    // A file still open is abandoned: the old one stays as it was.
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Opens the output for `file` (found by the host lookup, neither missing nor a directory): a
+    // new file beside it, created afresh and never through a link, with the old one's
+    // permissions. Where the directory takes no new file but the old one may be written, that
+    // file is cut at the first write-out and written anew in its place, as DOS does. Failures:
+    // 75 for an old file that is no ordinary file or may not be written, 70, 67 and the drive
+    // conditions.
+    int open(const HostName& file);
+
+    // Collects `bytes`, writing out each full block as the next byte arrives. 61 (the disk is
+    // full) abandons the file; 70, 75 leave it open.
+    int append(std::string_view bytes);
+    // Writes out what the buffer holds now; failures as append.
+    int writeOut();
+    // Writes out what is left, flushes for Durability::flushed, closes, and puts a new file in
+    // the old one's place (then flushes the directory). On a failure (61, 70, 75, 25) the new
+    // file is removed and the old one stays as it was. Closed afterwards either way.
+    int finish();
+    // Closes without finishing: a new file beside the old one is removed, so the old one stays.
+    void abandon();
+
+    bool isOpen() const { return fd_ >= 0; }
+    // The open file's descriptor; -1 once closed.
+    int fd() const { return fd_; }
+    // Where the file lives after finishing: the old file's place when one is replaced.
+    host::FileIdentity identity() const { return identity_; }
+
+private:
+    // The buffer written out, the file left open whatever happens.
+    int writeBuffer();
+
+    DirectoryListings& listings_;
+    const bool flushed_;
+    int fd_ = -1;
+    host::FileIdentity identity_;
+    // The new file written (empty when the old one is rewritten in its place) and the place it
+    // goes to at closing.
+    std::filesystem::path newFile_;
+    std::filesystem::path target_;
+    bool wroteOut_ = false; // some of the data reached the file already
+    bool truncationPending_ = false;
+    std::array<char, blockSize> buffer_{};
+    std::size_t count_ = 0;
+};
+
+} // namespace platform
