@@ -40,14 +40,17 @@ int runMain(int argc, char** argv) {
     }
 
     platform::SystemClock clock;
+    const char* term = std::getenv("TERM");
+    const char* colorterm = std::getenv("COLORTERM");
+    const platform::TerminalEnvironment terminalEnvironment{term ? term : "", colorterm ? colorterm : ""};
     std::optional<platform::TtyTerminal> terminal;
     try {
-        terminal.emplace(clock);
+        terminal.emplace(clock, terminalEnvironment);
     } catch (const platform::TerminalUnusable& unusable) {
         sayOnStandardError("varnok: " + unusable.message);
         return exitStatus::cannotRunHere;
     }
-    platform::Console console(*terminal, clock);
+    platform::Console console(*terminal, clock, terminalEnvironment);
     platform::SdlAudio audio;
     platform::Speaker speaker(clock, audio);
 

@@ -2,7 +2,6 @@
 #include "platform/console/console.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <deque>
 
 #include "platform/host/failure.h"
@@ -21,26 +20,27 @@ const std::string ctrlZ{'\x1A'};
 } // namespace
 
 struct Console::State {
-    State(Terminal& t, Clock& c) : terminal(t), clock(c) {}
+    State(Terminal& t, Clock& c, TerminalEnvironment e) : terminal(t), clock(c), environment(std::move(e)) {}
     Terminal& terminal;
     Clock& clock;
+    TerminalEnvironment environment;
     Screen screen;
     KeyDecoder decoder;
     std::deque<std::string> queue;
     std::uint64_t presses = 0;
     std::uint64_t beepsRung = 0;
 
-    bool pending = false;
+    bool changed = false; // drawn since the last frame sent
     bool breakEnds = true;
     bool shownOnce = false;
     bool startTaken = false;
 
     // What an operation drew is sent as one frame when the flow next looks at the keyboard,
     // waits, or gives the terminal up: the screen is complete whenever the player can act.
-    void present() { pending = true; }
+    void markChanged() { changed = true; }
     void flush(Console& console) {
-        if (!pending) return;
-        pending = false;
+        if (!changed) return;
+        changed = false;
         // Before the first frame: the answers to the terminal's questions that have come decide
         // how it is drawn.
         if (!shownOnce) {
@@ -57,9 +57,10 @@ struct Console::State {
     }
 };
 
-Console::Console(Terminal& terminal, Clock& clock) : state_(std::make_unique<State>(terminal, clock)) {
+Console::Console(Terminal& terminal, Clock& clock, TerminalEnvironment environment)
+    : state_(std::make_unique<State>(terminal, clock, std::move(environment))) {
     if (const auto at = terminal.startCursor()) takeStartCursor(*at);
-    state_->present();
+    state_->markChanged();
 }
 
 void Console::takeStartCursor(CursorPosition at) {
@@ -81,21 +82,19 @@ void Console::setTextMode() {
     // Already in 80x25 colour text: nothing happens. Leaving mode 13h blanks the screen.
     if (!state_->screen.graphicsMode()) return;
     state_->screen.switchMode(false);
-    state_->present();
+    state_->markChanged();
 }
 
 void Console::setGraphicsMode13() {
-    if (!state_->terminal.canShow256Colours()) {
-        const char* term = std::getenv("TERM");
-        raiseFailure(5, {HostCause::Kind::fewColours, {}, 0, term != nullptr ? term : ""});
-    }
+    if (!state_->terminal.canShow256Colours())
+        raiseFailure(5, {HostCause::Kind::fewColours, {}, 0, state_->environment.term});
     state_->screen.switchMode(true);
-    state_->present();
+    state_->markChanged();
 }
 
 void Console::clearScreen() {
     state_->screen.clear();
-    state_->present();
+    state_->markChanged();
 }
 
 void Console::setColor(int foreground) { setColor(foreground, state_->screen.background()); }
@@ -108,19 +107,19 @@ void Console::setColor(int foreground, int background) {
 void Console::locate(int row, int column) {
     if (row < 1 || row > Screen::rows || column < 1 || column > Screen::columns) raiseFailure(5);
     state_->screen.moveCursor(row, column);
-    state_->present();
+    state_->markChanged();
 }
 
 void Console::locate(int row, int column, int cursorShown) {
     if (cursorShown < 0 || cursorShown > 1) raiseFailure(5);
     locate(row, column);
     state_->screen.setCursorShown(cursorShown == 1);
-    state_->present();
+    state_->markChanged();
 }
 
 void Console::printLine(std::string_view text) {
     state_->screen.printLine(text);
-    state_->present();
+    state_->markChanged();
 }
 
 std::string Console::pollKey() {
@@ -143,30 +142,30 @@ std::string Console::inputLine(std::string_view prompt) {
         s.screen.write(prompt);
         LineEditor editor(s.screen);
         s.screen.setEditing(true);
-        s.present();
+        s.markChanged();
         auto outcome = LineEditor::Outcome::editing;
         while (outcome == LineEditor::Outcome::editing) {
             waitForKey();
             outcome = editor.key(s.takeKey());
-            s.present();
+            s.markChanged();
         }
         s.screen.setEditing(false);
         if (outcome == LineEditor::Outcome::interrupted) {
             pumpInput();
             s.queue.clear();
-            s.present();
+            s.markChanged();
             s.flush(*this);
             throw Interrupted{};
         }
         if (auto item = readItem(editor.entry())) {
-            s.present();
+            s.markChanged();
             s.flush(*this);
             return *item;
         }
         // Refused: the row below the entry is passed over, the notice gets a row of its own.
         s.screen.lineEnd();
         s.screen.printLine("Korrigieren Sie die Eingabe");
-        s.present();
+        s.markChanged();
     }
 }
 
@@ -176,7 +175,7 @@ void Console::writeStandardOutput(std::string_view text) {
         return;
     }
     state_->screen.writeTeletype(text);
-    state_->present();
+    state_->markChanged();
 }
 
 void Console::setBreakEnds(bool ends) { state_->breakEnds = ends; }
@@ -242,38 +241,38 @@ bool Console::waitForKeyUntil(Monotonic deadline) {
 
 void Console::beep() {
     state_->screen.beep();
-    state_->present();
+    state_->markChanged();
 }
 
 const Screen& Console::screen() const { return state_->screen; }
 
 void Console::release() {
     leaveScreen();
-    state_->terminal.release();
+    state_->terminal.release(Release::atEnd);
 }
 
 void Console::releaseForGood() {
     leaveScreen();
-    state_->terminal.releaseForGood();
+    state_->terminal.release(Release::forGood);
 }
 
 void Console::leaveScreen() {
     // Only a display left in another mode than the one found is switched back (and so blanked).
     if (state_->screen.graphicsMode()) {
         state_->screen.switchMode(false);
-        state_->present();
+        state_->markChanged();
     }
     state_->flush(*this);
 }
 
 void Console::releaseForHandOff() {
     leaveScreen();
-    state_->terminal.releaseForHandOff();
+    state_->terminal.release(Release::forHandOff);
 }
 
 void Console::reclaim() {
     state_->terminal.reclaim();
-    state_->present();
+    state_->markChanged();
 }
 
 void Console::flush() { state_->flush(*this); }

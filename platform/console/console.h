@@ -24,7 +24,8 @@ struct BreakPressed {};
 
 class Console {
 public:
-    Console(Terminal& terminal, Clock& clock);
+    // `environment` names the terminal in the causes of failures.
+    Console(Terminal& terminal, Clock& clock, TerminalEnvironment environment = {});
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;

@@ -19,6 +19,25 @@ struct CursorPosition {
     int column;
 };
 
+// What the environment says of the terminal, read once where the launcher starts and handed down.
+struct TerminalEnvironment {
+    std::string term;      // TERM
+    std::string colorterm; // COLORTERM
+};
+
+// The ways the terminal is given back.
+enum class Release {
+    // At an end: the cursor at the start of the line below the picture.
+    atEnd,
+    // At the launcher's end: as atEnd, and from here on no key can end the process by a signal
+    // (Ctrl+C, Ctrl+Backslash and Ctrl+Z do nothing), and what was typed ahead does not reach
+    // the shell.
+    forGood,
+    // Before the hand-off: the cursor left where the model has it, for the game program to go
+    // on from there.
+    forHandOff,
+};
+
 class Terminal {
 public:
     virtual ~Terminal() = default;
@@ -42,20 +61,15 @@ public:
     virtual bool standardStreamsAreTerminal() = 0;
     // Writes code page 437 text to the standard output when that is not the terminal.
     virtual void writeStandardOutput(std::string_view text) = 0;
-    // Gives the terminal back as it was found (cursor shown, colours reset, modes restored) at an
-    // end, the cursor at the start of the line below the picture.
-    virtual void release() = 0;
-    // The same before the hand-off, the cursor left where the model has it.
-    virtual void releaseForHandOff() = 0;
+    // Gives the terminal back as it was found (cursor shown, colours reset, modes restored), in
+    // the way `how` says; nothing when it is given back already (but forGood's signals and
+    // type-ahead are seen to all the same).
+    virtual void release(Release how) = 0;
     // Takes it again after release and shows everything anew.
     virtual void reclaim() = 0;
     // Stops the launcher as the shell's job control does (Ctrl+Z): the terminal given back
     // while it is stopped, taken again and everything shown anew when it continues.
     virtual void suspend() = 0;
-    // The release at the launcher's end: from here on no key can end the process by a signal
-    // (Ctrl+C, Ctrl+Backslash and Ctrl+Z do nothing), and what was typed ahead does not reach
-    // the shell.
-    virtual void releaseForGood() { release(); }
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
-// The real terminal: termios raw mode, one write per update, the kitty keyboard protocol when
-// the terminal has it, and a restore that runs at every end, signals and crashes included.
+// The real terminal: termios raw mode, the start-up questions and their answers, waiting in
+// ppoll, one write per update, the size notice when the window is too small, and the one way
+// of giving the terminal back (its restore on signals is terminal_restore.*).
 #include "platform/console/tty_terminal.h"
 
 #include <fcntl.h>
@@ -10,11 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <exception>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +22,9 @@
 #include "platform/console/key_decoder.h"
 #include "platform/console/screen.h"
 #include "platform/console/screen_renderer.h"
+#include "platform/console/size_notice.h"
+#include "platform/console/terminal_restore.h"
+#include "platform/console/terminfo.h"
 
 namespace platform {
 namespace {
@@ -32,145 +34,6 @@ using namespace std::chrono_literals;
 // How long after the start-up questions their answers are still looked for at an end; a terminal
 // that has said nothing by then answers nothing.
 constexpr Monotonic answerWait = 300ms;
-// The kitty keyboard flags pushed: disambiguate (1), alternate keys (4), all keys as escape
-// codes (8, so that Shift, Ctrl or Alt alone are seen) and their text (16).
-constexpr std::string_view kittyPush = "\x1b[>29u";
-constexpr std::string_view kittyPop = "\x1b[<u";
-constexpr std::string_view resetSequence = "\x1b[0m\x1b[?25h";
-
-// What a signal handler needs to give the terminal back. Only async-signal-safe calls touch it.
-struct SignalRestore {
-    int fd = -1;
-    termios saved{};
-    termios raw{};
-    int wakeWrite = -1;
-};
-SignalRestore g_restore;
-volatile sig_atomic_t g_active = 0;  // raw mode is in force
-volatile sig_atomic_t g_redraw = 0;  // resized or continued: draw everything again
-volatile sig_atomic_t g_kitty = 0;   // the keyboard flags are pushed
-// The row the cursor goes to at an end: 1-25, 26 for the line below row 25, 0 for where it is.
-volatile sig_atomic_t g_endRow = 0;
-std::terminate_handler g_previousTerminate = nullptr;
-
-constexpr int fatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int otherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
-constexpr std::size_t signalCount = std::size(fatalSignals) + std::size(otherSignals);
-
-void writeQuietly(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return; // a hung-up terminal takes nothing more
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
-}
-
-// The bytes that give the terminal back at an end: the cursor to the start of the line below
-// the picture, the keyboard flags popped, colours reset, the cursor shown. Async-signal-safe.
-std::size_t endBytes(char (&out)[48]) {
-    std::size_t n = 0;
-    auto add = [&](std::string_view bytes) {
-        for (char c : bytes) out[n++] = c;
-    };
-    const int row = g_endRow;
-    if (row >= 1 && row <= Screen::rows) {
-        add("\x1b[");
-        if (row >= 10) out[n++] = static_cast<char>('0' + row / 10);
-        out[n++] = static_cast<char>('0' + row % 10);
-        add(";1H");
-    } else if (row > Screen::rows) {
-        // Below the last row: a line feed there scrolls a terminal of 25 rows and moves down in
-        // a taller one.
-        add("\x1b[25;1H\n");
-    }
-    if (g_kitty) add(kittyPop);
-    add(resetSequence);
-    return n;
-}
-
-void restoreFromSignal() {
-    if (!g_active) return;
-    g_active = 0;
-    char bytes[48];
-    writeQuietly(g_restore.fd, bytes, endBytes(bytes));
-    ::tcsetattr(g_restore.fd, TCSANOW, &g_restore.saved);
-}
-
-void wake() {
-    g_redraw = 1;
-    if (g_restore.wakeWrite >= 0) {
-        const char c = 'w';
-        [[maybe_unused]] const auto n = ::write(g_restore.wakeWrite, &c, 1);
-    }
-}
-
-void onFatalSignal(int sig) {
-    // Give the terminal back, then die of the signal as if nothing had caught it.
-    restoreFromSignal();
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);
-}
-
-void onSuspend(int) {
-    const int savedErrno = errno;
-    const bool wasActive = g_active;
-    restoreFromSignal();
-    ::signal(SIGTSTP, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    ::raise(SIGTSTP);
-    // Here again after SIGCONT: take the terminal back.
-    struct sigaction action{};
-    action.sa_handler = onSuspend;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTSTP, &action, nullptr);
-    if (wasActive) {
-        ::tcsetattr(g_restore.fd, TCSANOW, &g_restore.raw);
-        if (g_kitty) writeQuietly(g_restore.fd, kittyPush.data(), kittyPush.size());
-        g_active = 1;
-    }
-    wake();
-    errno = savedErrno;
-}
-
-void onContinue(int) {
-    const int savedErrno = errno;
-    // Stopped by a signal that could not be caught: the shell may have changed the modes.
-    if (g_active) ::tcsetattr(g_restore.fd, TCSANOW, &g_restore.raw);
-    wake();
-    errno = savedErrno;
-}
-
-void onResize(int) {
-    const int savedErrno = errno;
-    wake();
-    errno = savedErrno;
-}
-
-void onTerminate() {
-    restoreFromSignal();
-    if (g_previousTerminate) g_previousTerminate();
-    std::abort();
-}
-
-} // namespace
-
-std::string noTerminal() {
-    return translate("Varnok needs a terminal and there is none: start it in a terminal window.");
-}
-
-std::optional<std::string> sizeProblem(int rows, int columns) {
-    if ((rows == 0 && columns == 0) || (rows >= Screen::rows && columns >= Screen::columns)) return std::nullopt;
-    return formatMessage(translate("Varnok needs a terminal of at least 80 columns and 25 rows; this one has "
-                                   "%d columns and %d rows. Make the window larger or the font smaller."),
-                         columns, rows);
-}
-
-namespace {
 
 // The row below the picture: below the lowest row the launcher has written, and not above the
 // row the cursor stood on at start (what the display had lies above it); 0 when neither is known.
@@ -186,42 +49,6 @@ int rowBelowPicture(const Screen& screen, std::optional<CursorPosition> start) {
     return std::max(lowest + 1, start ? start->row : 0);
 }
 
-std::vector<std::string> wrapWords(std::string_view text, std::size_t width) {
-    std::vector<std::string> lines;
-    std::string line;
-    while (!text.empty()) {
-        const auto blank = text.find(' ');
-        const std::string_view word = text.substr(0, blank);
-        text = blank == std::string_view::npos ? std::string_view{} : text.substr(blank + 1);
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            lines.push_back(std::move(line));
-            line.clear();
-        }
-        if (!line.empty()) line += ' ';
-        line += word;
-    }
-    if (!line.empty()) lines.push_back(std::move(line));
-    return lines;
-}
-
-} // namespace
-
-std::string sizeNotice(int rows, int columns, std::string_view message) {
-    const auto width = static_cast<std::size_t>(std::max(columns, 1));
-    const auto lines = wrapWords(message, width);
-    std::string out = "\x1b[0m\x1b[?25l\x1b[2J";
-    const int top = std::max(1, (rows - static_cast<int>(lines.size())) / 2 + 1);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int length = static_cast<int>(std::min(lines[i].size(), width));
-        const int column = std::max(1, (columns - length) / 2 + 1);
-        out += "\x1b[" + std::to_string(top + static_cast<int>(i)) + ";" + std::to_string(column) + "H";
-        out += lines[i].substr(0, width);
-    }
-    return out;
-}
-
-namespace {
-
 // Whether the bytes end with a device attributes answer, CSI ? digits and semicolons c.
 bool endsWithDeviceAttributes(std::string_view bytes) {
     if (bytes.empty() || bytes.back() != 'c') return false;
@@ -231,20 +58,14 @@ bool endsWithDeviceAttributes(std::string_view bytes) {
     return body.find_first_not_of("0123456789;") == std::string_view::npos;
 }
 
-std::string envOr(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 } // namespace
 
 struct TtyTerminal::State {
-    State(Clock& c, std::string t, std::string ct, TerminfoFacts terminfo)
-        : clock(c), term(std::move(t)), colorterm(std::move(ct)), colours(terminfo.colours),
+    State(Clock& c, TerminalEnvironment e, TerminfoFacts terminfo)
+        : clock(c), environment(std::move(e)), colours(terminfo.colours),
           renderer(colourDepth(description()), terminfo.backColourErase) {}
     Clock& clock;
-    std::string term;
-    std::string colorterm;
+    TerminalEnvironment environment;
     int colours = -1;
     ColourAnswers answers;
     int in = -1;
@@ -266,14 +87,13 @@ struct TtyTerminal::State {
     // The deadline of a wait: poll's own timeout may run late by a thousandth of its length
     // (5 ms in the five-second sleep); a timer has the kernel's timer slack only.
     int timer = -1;
-    std::array<struct sigaction, signalCount> previous{};
 
-    TerminalDescription description() const { return {term, colorterm, colours}; }
+    TerminalDescription description() const { return {environment.term, environment.colorterm, colours}; }
 
     void writeAll(std::string_view bytes) const { writeQuietly(out, bytes.data(), bytes.size()); }
 
     // What an end leaves the cursor at follows the picture last sent.
-    void noteEndRow() { g_endRow = rowBelowPicture(renderer.last(), start); }
+    void noteEndRow() { noteEndPosition(rowBelowPicture(renderer.last(), start)); }
 
     void show(std::string_view bytes) {
         writeAll(bytes);
@@ -281,8 +101,7 @@ struct TtyTerminal::State {
     }
 
     void takeSignals() {
-        if (!g_redraw) return;
-        g_redraw = 0;
+        if (!takeRedraw()) return;
         char buffer[64];
         while (::read(wake[0], buffer, sizeof buffer) > 0) {
         }
@@ -333,40 +152,29 @@ struct TtyTerminal::State {
         if (presented && !released && !tooSmall) show(renderer.redraw());
     }
 
-    void enterRaw() {
-        ::tcsetattr(in, TCSAFLUSH, &g_restore.raw);
-        if (kitty) writeAll(kittyPush);
-        g_active = 1;
-    }
-
-    void installHandlers();
-    void removeHandlers();
+    void release(Release how);
 };
 
-void TtyTerminal::State::installHandlers() {
-    std::size_t i = 0;
-    auto install = [&](int sig, void (*handler)(int), int flags) {
-        struct sigaction action{};
-        action.sa_handler = handler;
-        action.sa_flags = flags;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(sig, &action, &previous[i++]);
-    };
-    for (int sig : fatalSignals) install(sig, onFatalSignal, SA_RESETHAND);
-    install(SIGTSTP, onSuspend, 0);
-    install(SIGCONT, onContinue, SA_RESTART);
-    install(SIGWINCH, onResize, SA_RESTART);
-    g_previousTerminate = std::set_terminate(onTerminate);
+void TtyTerminal::State::release(Release how) {
+    if (how == Release::forGood) ignoreKeySignalsForGood();
+    if (!released) {
+        released = true;
+        takeLeftAnswers();
+        if (how == Release::forHandOff) {
+            // The cursor where the model has it: the game program goes on from there.
+            const auto& last = renderer.last();
+            noteEndPosition(last.cursorRow(), std::min(last.cursorColumn(), Screen::columns));
+        } else {
+            noteEndRow();
+        }
+        // The same bytes as when a signal ends the launcher.
+        giveBack(out);
+    }
+    // Keys typed for the launcher's last prompt are the launcher's, not the shell's.
+    if (how == Release::forGood) ::tcflush(in, TCIFLUSH);
 }
 
-void TtyTerminal::State::removeHandlers() {
-    std::size_t i = 0;
-    for (int sig : fatalSignals) ::sigaction(sig, &previous[i++], nullptr);
-    for (int sig : otherSignals) ::sigaction(sig, &previous[i++], nullptr);
-    std::set_terminate(g_previousTerminate);
-}
-
-TtyTerminal::TtyTerminal(Clock& clock) {
+TtyTerminal::TtyTerminal(Clock& clock, TerminalEnvironment environment) {
     int in = -1, out = -1, own = -1;
     const bool streams = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
     if (streams) {
@@ -386,21 +194,22 @@ TtyTerminal::TtyTerminal(Clock& clock) {
         }
     }
 
-    const std::string term = envOr("TERM");
-    state_ = std::make_unique<State>(clock, term, envOr("COLORTERM"), terminfoFacts(term));
+    const auto facts = terminfoFacts(environment.term);
+    state_ = std::make_unique<State>(clock, std::move(environment), facts);
     auto& s = *state_;
     s.in = in;
     s.out = out;
     s.ownFd = own;
     s.streamsAreTerminal = streams;
 
-    if (::tcgetattr(in, &g_restore.saved) != 0) {
+    termios found{};
+    if (::tcgetattr(in, &found) != 0) {
         if (own >= 0) ::close(own);
         throw TerminalUnusable{noTerminal()};
     }
     // Raw as cfmakeraw makes it, signals off too (Ctrl+C reaches the line editor as a key),
     // reads that never wait.
-    termios raw = g_restore.saved;
+    termios raw = found;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -408,17 +217,12 @@ TtyTerminal::TtyTerminal(Clock& clock) {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    g_restore.raw = raw;
-    g_restore.fd = in;
 
     if (::pipe2(s.wake, O_CLOEXEC | O_NONBLOCK) != 0) s.wake[0] = s.wake[1] = -1;
     s.timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-    g_restore.wakeWrite = s.wake[1];
-    g_kitty = 0;
-    g_endRow = 0;
-    s.installHandlers();
-    ::tcsetattr(in, TCSANOW, &raw);
-    g_active = 1;
+    keepModes(in, found, raw, s.wake[1]);
+    installHandlers();
+    enterRawMode(false, out);
     // One round of questions: the keyboard protocol, the cursor position, the colours when the
     // description leaves them open, and the device attributes, which every terminal answers, last.
     // Nothing waits for the answers: the console hands them over as they come (answered), and a
@@ -431,9 +235,9 @@ TtyTerminal::TtyTerminal(Clock& clock) {
 }
 
 TtyTerminal::~TtyTerminal() {
-    release();
-    state_->removeHandlers();
-    g_restore.wakeWrite = -1;
+    release(Release::atEnd);
+    removeHandlers();
+    stopWaking();
     for (int fd : state_->wake)
         if (fd >= 0) ::close(fd);
     if (state_->timer >= 0) ::close(state_->timer);
@@ -448,7 +252,7 @@ void TtyTerminal::answered(const KeyEvent& answer) {
     case KeyEvent::Kind::kittyFlags:
         if (s.kitty) break;
         s.kitty = true;
-        g_kitty = 1; // before the push: a pop without a push is harmless, the reverse is not
+        noteKittyPushed(); // before the push: a pop without a push is harmless, the reverse is not
         if (!s.released) s.writeAll(kittyPush);
         break;
     case KeyEvent::Kind::cursorPosition:
@@ -479,9 +283,7 @@ void TtyTerminal::answered(const KeyEvent& answer) {
 void TtyTerminal::present(const Screen& screen) {
     auto& s = *state_;
     if (s.released) return;
-    if (g_redraw) {
-        s.takeSignals();
-    }
+    if (redrawAsked()) s.takeSignals();
     s.presented = true;
     if (s.tooSmall) {
         // Kept as the picture to show when the window is large enough again.
@@ -562,35 +364,7 @@ void TtyTerminal::writeStandardOutput(std::string_view text) {
     writeQuietly(STDOUT_FILENO, utf8.data(), utf8.size());
 }
 
-void TtyTerminal::release() {
-    auto& s = *state_;
-    if (s.released) return;
-    s.released = true;
-    s.takeLeftAnswers();
-    s.noteEndRow();
-    // The same bytes as when a signal ends the launcher.
-    char bytes[48];
-    const std::size_t length = endBytes(bytes);
-    g_active = 0;
-    s.writeAll(std::string_view(bytes, length));
-    ::tcsetattr(s.in, TCSANOW, &g_restore.saved);
-}
-
-void TtyTerminal::releaseForHandOff() {
-    auto& s = *state_;
-    if (s.released) return;
-    s.released = true;
-    s.takeLeftAnswers();
-    // The cursor where the model has it: the game program goes on from there.
-    const auto& last = s.renderer.last();
-    std::string bytes = "\x1b[" + std::to_string(last.cursorRow()) + ";" +
-                        std::to_string(std::min(last.cursorColumn(), Screen::columns)) + "H";
-    if (s.kitty) bytes += kittyPop;
-    bytes += resetSequence;
-    g_active = 0;
-    s.writeAll(bytes);
-    ::tcsetattr(s.in, TCSANOW, &g_restore.saved);
-}
+void TtyTerminal::release(Release how) { state_->release(how); }
 
 void TtyTerminal::suspend() {
     // The handler of SIGTSTP gives the terminal back, stops, and takes it again on SIGCONT.
@@ -598,39 +372,11 @@ void TtyTerminal::suspend() {
     ::raise(SIGTSTP);
 }
 
-void TtyTerminal::releaseForGood() {
-    auto& s = *state_;
-    // Ignored before the terminal gives signals again, and kept so when the handlers are taken
-    // down: a Ctrl+C between here and the exit would otherwise be a death by signal, a
-    // Ctrl+Backslash a core file.
-    struct sigaction ignore{};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    std::size_t i = 0;
-    for (int sig : fatalSignals) {
-        if (sig == SIGINT || sig == SIGQUIT) {
-            ::sigaction(sig, &ignore, nullptr);
-            s.previous[i] = ignore;
-        }
-        ++i;
-    }
-    for (int sig : otherSignals) {
-        if (sig == SIGTSTP) {
-            ::sigaction(sig, &ignore, nullptr);
-            s.previous[i] = ignore;
-        }
-        ++i;
-    }
-    release();
-    // Keys typed for the launcher's last prompt are the launcher's, not the shell's.
-    ::tcflush(s.in, TCIFLUSH);
-}
-
 void TtyTerminal::reclaim() {
     auto& s = *state_;
     if (!s.released) return;
     s.released = false;
-    s.enterRaw();
+    enterRawMode(true, s.out);
     s.renderer.forget();
 }
 

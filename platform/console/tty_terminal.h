@@ -9,7 +9,6 @@
 
 #include "platform/clock/clock.h"
 #include "platform/console/terminal.h"
-#include "platform/console/terminfo.h"
 
 namespace platform {
 
@@ -19,22 +18,13 @@ struct TerminalUnusable {
     std::string message;
 };
 
-// The message for a launcher started without a terminal.
-std::string noTerminal();
-
-// The message for a terminal of this size, or nullopt when it is large enough (0 x 0: a size
-// the terminal does not report, taken as large enough).
-std::optional<std::string> sizeProblem(int rows, int columns);
-// The bytes that show `message` instead of the picture in a window of rows x columns: the window
-// blanked and the message centred, on one line where it fits, else broken between words.
-std::string sizeNotice(int rows, int columns, std::string_view message);
-
 class TtyTerminal final : public Terminal {
 public:
     // Takes over the controlling terminal (standard input and output when both are it, else
     // /dev/tty): raw mode with signals off, the key protocol query, the handlers that restore
-    // it. The screen is not cleared. Throws TerminalUnusable.
-    explicit TtyTerminal(Clock& clock);
+    // it. `environment` says what kind of terminal it is. The screen is not cleared. Throws
+    // TerminalUnusable.
+    TtyTerminal(Clock& clock, TerminalEnvironment environment);
     ~TtyTerminal() override;
     TtyTerminal(const TtyTerminal&) = delete;
     TtyTerminal& operator=(const TtyTerminal&) = delete;
@@ -48,11 +38,9 @@ public:
     bool canShow256Colours() override;
     bool standardStreamsAreTerminal() override;
     void writeStandardOutput(std::string_view text) override;
-    void release() override;
-    void releaseForHandOff() override;
+    void release(Release how) override;
     void reclaim() override;
     void suspend() override;
-    void releaseForGood() override;
 
 private:
     struct State;

@@ -85,9 +85,10 @@ public:
     bool standardStreamsAreTerminal() override { return streamsAreTerminal_; }
     void writeStandardOutput(std::string_view text) override { standardOutput_ += text; }
     void answered(const platform::KeyEvent&) override {}
-    void release() override { released_ = true; }
-    void releaseForGood() override { released_ = releasedForGood_ = true; }
-    void releaseForHandOff() override { released_ = true; }
+    void release(platform::Release how) override {
+        released_ = true;
+        if (how == platform::Release::forGood) releasedForGood_ = true;
+    }
     void reclaim() override { released_ = false; }
     void suspend() override { ++suspends_; }
     // How often Ctrl+Z asked to stop the launcher.

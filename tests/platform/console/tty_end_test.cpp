@@ -1,6 +1,6 @@
-// The real terminal back end at the launcher's end: after releaseForGood no key raises a signal
-// that ends the process (also once the terminal's handlers are taken down), and what was typed
-// ahead for the launcher is not left for the shell.
+// The real terminal back end at the launcher's end: after the release for good no key raises a
+// signal that ends the process (also once the terminal's handlers are taken down), and what was
+// typed ahead for the launcher is not left for the shell.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -62,10 +62,10 @@ TEST(TtyTerminal, AfterTheLastReleaseKeysRaiseNoSignalAndTypeAheadIsDropped) {
         platform::SystemClock clock;
         {
             std::optional<platform::TtyTerminal> terminal;
-            terminal.emplace(clock);
+            terminal.emplace(clock, platform::TerminalEnvironment{"xterm", ""});
             tell(toParent[1]);
             if (!await(toChild[0])) std::_Exit(91); // the keys are typed ahead now
-            terminal->releaseForGood();
+            terminal->release(platform::Release::forGood);
             int left = -1;
             ::ioctl(0, FIONREAD, &left);
             if (left != 0) std::_Exit(92);

@@ -1,5 +1,5 @@
-// The pure decisions of the real terminal back end.
-#include "platform/console/tty_terminal.h"
+// The messages of a missing or small terminal and the notice that stands in for the picture.
+#include "platform/console/size_notice.h"
 
 #include <gtest/gtest.h>
 

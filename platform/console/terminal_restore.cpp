@@ -1,0 +1,234 @@
+// The terminal's restore: process-wide state that only async-signal-safe calls touch, the end
+// bytes, and the handlers of the signals that end, stop, continue or resize the launcher.
+#include "platform/console/terminal_restore.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+
+#include "platform/console/screen.h"
+
+namespace platform {
+namespace {
+
+constexpr std::string_view resetSequence = "\x1b[0m\x1b[?25h";
+
+// What a signal handler needs to give the terminal back.
+struct Kept {
+    int fd = -1;
+    termios found{};
+    termios raw{};
+    int wakeWrite = -1;
+};
+Kept g_kept;
+volatile sig_atomic_t g_active = 0; // raw mode is in force
+volatile sig_atomic_t g_redraw = 0; // resized or continued: draw everything again
+volatile sig_atomic_t g_kitty = 0;  // the keyboard flags are pushed
+volatile sig_atomic_t g_endRow = 0;
+volatile sig_atomic_t g_endColumn = 1;
+std::terminate_handler g_previousTerminate = nullptr;
+
+constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// The action each signal had before the handlers came, by signal number.
+struct Previous {
+    bool kept = false;
+    struct sigaction action {};
+};
+std::array<Previous, NSIG> g_previous{};
+
+void restoreFromSignal() {
+    if (!g_active) return;
+    g_active = 0;
+    char bytes[endBytesRoom];
+    writeQuietly(g_kept.fd, bytes, endBytes(bytes));
+    ::tcsetattr(g_kept.fd, TCSANOW, &g_kept.found);
+}
+
+void wake() {
+    g_redraw = 1;
+    if (g_kept.wakeWrite >= 0) {
+        const char c = 'w';
+        [[maybe_unused]] const auto n = ::write(g_kept.wakeWrite, &c, 1);
+    }
+}
+
+void onEndingSignal(int sig) {
+    // Give the terminal back, then die of the signal as if nothing had caught it.
+    restoreFromSignal();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+void onSuspend(int) {
+    const int savedErrno = errno;
+    const bool wasActive = g_active;
+    restoreFromSignal();
+    ::signal(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(SIGTSTP);
+    // Here again after SIGCONT: take the terminal back.
+    struct sigaction action {};
+    action.sa_handler = onSuspend;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTSTP, &action, nullptr);
+    if (wasActive) {
+        ::tcsetattr(g_kept.fd, TCSANOW, &g_kept.raw);
+        if (g_kitty) writeQuietly(g_kept.fd, kittyPush.data(), kittyPush.size());
+        g_active = 1;
+    }
+    wake();
+    errno = savedErrno;
+}
+
+void onContinue(int) {
+    const int savedErrno = errno;
+    // Stopped by a signal that could not be caught: the shell may have changed the modes.
+    if (g_active) ::tcsetattr(g_kept.fd, TCSANOW, &g_kept.raw);
+    wake();
+    errno = savedErrno;
+}
+
+void onResize(int) {
+    const int savedErrno = errno;
+    wake();
+    errno = savedErrno;
+}
+
+void onTerminate() {
+    restoreFromSignal();
+    if (g_previousTerminate) g_previousTerminate();
+    std::abort();
+}
+
+void install(int sig, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    auto& previous = g_previous[static_cast<std::size_t>(sig)];
+    ::sigaction(sig, &action, &previous.action);
+    previous.kept = true;
+}
+
+} // namespace
+
+void writeQuietly(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return; // a hung-up terminal takes nothing more
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+void keepModes(int fd, const termios& found, const termios& raw, int wakeWrite) {
+    g_kept.fd = fd;
+    g_kept.found = found;
+    g_kept.raw = raw;
+    g_kept.wakeWrite = wakeWrite;
+    g_kitty = 0;
+    g_endRow = 0;
+    g_endColumn = 1;
+}
+
+const termios& foundModes() { return g_kept.found; }
+const termios& rawModes() { return g_kept.raw; }
+void stopWaking() { g_kept.wakeWrite = -1; }
+
+void enterRawMode(bool flush, int out) {
+    ::tcsetattr(g_kept.fd, flush ? TCSAFLUSH : TCSANOW, &g_kept.raw);
+    if (g_kitty) writeQuietly(out, kittyPush.data(), kittyPush.size());
+    g_active = 1;
+}
+
+void noteKittyPushed() { g_kitty = 1; }
+bool kittyPushed() { return g_kitty != 0; }
+
+void noteEndPosition(int row, int column) {
+    g_endRow = row;
+    g_endColumn = column;
+}
+
+std::size_t endBytes(char (&out)[endBytesRoom]) {
+    std::size_t n = 0;
+    auto add = [&](std::string_view bytes) {
+        for (char c : bytes) out[n++] = c;
+    };
+    auto addNumber = [&](int number) {
+        if (number >= 10) out[n++] = static_cast<char>('0' + number / 10);
+        out[n++] = static_cast<char>('0' + number % 10);
+    };
+    const int row = g_endRow;
+    if (row >= 1 && row <= Screen::rows) {
+        add("\x1b[");
+        addNumber(row);
+        add(";");
+        addNumber(g_endColumn);
+        add("H");
+    } else if (row > Screen::rows) {
+        // Below the last row: a line feed there scrolls a terminal of 25 rows and moves down in
+        // a taller one.
+        add("\x1b[25;1H\n");
+    }
+    if (g_kitty) add(kittyPop);
+    add(resetSequence);
+    return n;
+}
+
+void giveBack(int out) {
+    char bytes[endBytesRoom];
+    const std::size_t length = endBytes(bytes);
+    g_active = 0;
+    writeQuietly(out, bytes, length);
+    ::tcsetattr(g_kept.fd, TCSANOW, &g_kept.found);
+}
+
+bool takeRedraw() {
+    if (!g_redraw) return false;
+    g_redraw = 0;
+    return true;
+}
+
+bool redrawAsked() { return g_redraw != 0; }
+
+void installHandlers() {
+    for (int sig : endingSignals) install(sig, onEndingSignal, SA_RESETHAND);
+    install(SIGTSTP, onSuspend, 0);
+    install(SIGCONT, onContinue, SA_RESTART);
+    install(SIGWINCH, onResize, SA_RESTART);
+    g_previousTerminate = std::set_terminate(onTerminate);
+}
+
+void removeHandlers() {
+    for (int sig = 1; sig < NSIG; ++sig) {
+        auto& previous = g_previous[static_cast<std::size_t>(sig)];
+        if (!previous.kept) continue;
+        ::sigaction(sig, &previous.action, nullptr);
+        previous.kept = false;
+    }
+    std::set_terminate(g_previousTerminate);
+}
+
+void ignoreKeySignalsForGood() {
+    // Ignored before the terminal gives signals again, and kept so when the handlers are taken
+    // down: a Ctrl+C between here and the exit would otherwise be a death by signal, a
+    // Ctrl+Backslash a core file.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (int sig : {SIGINT, SIGQUIT, SIGTSTP}) {
+        ::sigaction(sig, &ignore, nullptr);
+        g_previous[static_cast<std::size_t>(sig)].action = ignore;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,64 @@
+// What gives the terminal back on every way out, signals and crashes included: the modes found
+// and the raw modes, the bytes that end the picture, and the signal handlers. The handlers run
+// at any moment, so everything they touch is process-wide and async-signal-safe; the terminal
+// back end (tty_terminal.*) sets it up and drives it.
+#pragma once
+
+#include <termios.h>
+
+#include <cstddef>
+#include <string_view>
+
+namespace platform {
+
+// The kitty keyboard flags pushed: disambiguate (1), alternate keys (4), all keys as escape
+// codes (8, so that Shift, Ctrl or Alt alone are seen) and their text (16).
+inline constexpr std::string_view kittyPush = "\x1b[>29u";
+inline constexpr std::string_view kittyPop = "\x1b[<u";
+
+// The room endBytes needs.
+inline constexpr std::size_t endBytesRoom = 48;
+
+// Writes all of it unless the terminal takes nothing more (hung up); async-signal-safe.
+void writeQuietly(int fd, const char* data, std::size_t length);
+
+// Keeps the terminal `fd`, the modes it was found in and the raw modes, and where a signal that
+// asks for a redraw (resize, continue) writes a byte to wake the wait (-1: nowhere).
+void keepModes(int fd, const termios& found, const termios& raw, int wakeWrite);
+const termios& foundModes();
+const termios& rawModes();
+// No more wake-ups: the wait's pipe is closed.
+void stopWaking();
+
+// Puts the terminal into raw mode (dropping what was typed when `flush`), the keyboard flags
+// pushed again on `out` when they were; from here on every end restores it.
+void enterRawMode(bool flush, int out);
+// Whether the keyboard flags are pushed: the end pops them.
+void noteKittyPushed();
+bool kittyPushed();
+// Where the cursor goes at an end: row 1-25 and its column, 26 for the start of the line below
+// row 25, 0 for where it is.
+void noteEndPosition(int row, int column = 1);
+// The bytes that give the terminal back at an end: the cursor to the end position, the keyboard
+// flags popped, colours reset, the cursor shown. Async-signal-safe.
+std::size_t endBytes(char (&out)[endBytesRoom]);
+// Gives the terminal back at once: the end bytes written to `out`, the modes found restored;
+// raw mode is no longer in force.
+void giveBack(int out);
+
+// Since the last call: whether the window was resized or the launcher continued after a stop,
+// so that everything must be drawn again. Clears it.
+bool takeRedraw();
+bool redrawAsked();
+
+// The handlers: each signal that ends the launcher gives the terminal back first and then ends
+// it as that signal would; Ctrl+Z (SIGTSTP) gives it back while stopped and takes it again;
+// SIGCONT and SIGWINCH ask for a redraw; std::terminate gives it back too. Each signal's action
+// found is kept and put back by removeHandlers.
+void installHandlers();
+void removeHandlers();
+// For the launcher's end: SIGINT, SIGQUIT and SIGTSTP ignored from now on, and kept ignored
+// when the handlers are removed, so that no key can turn the end into a death by signal.
+void ignoreKeySignalsForGood();
+
+} // namespace platform
