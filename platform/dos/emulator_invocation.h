@@ -1,0 +1,43 @@
+// The whole command that starts the emulator found: its program, Flatpak's sandbox opened for
+// exactly the folders the emulator must see, the options each emulator has for a run that the
+// launcher sets up, and the commands that mount the drives and run the program.
+#pragma once
+
+#include "platform/dos/emulator_search.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The emulator's own options before the commands: its start-up dialogs off, the player's
+// settings kept, the game directory's dosbox.conf (`configFile`, empty: none) read after them,
+// and every [autoexec] section skipped, so that only the launcher's commands mount drives.
+std::vector<std::string> emulatorOptions(EmulatorKind kind, const std::filesystem::path& configFile);
+
+struct EmulatorInvocation {
+    std::vector<std::string> argv; // the program first
+    int failure = 0;               // 53: a folder the emulator's sandbox cannot be given
+    std::filesystem::path hiddenFolder; // that folder
+};
+
+// The command: `emulator.program`, for a Flatpak app `run`, one `--filesystem=` for each of
+// `folders` that does not lie inside another of them, and the app id; then the emulator's
+// options and `commands` (the "-c" commands of emulatorCommandLine). For a sandbox, `folders`
+// and the paths in `commands` must be links resolved, as the sandbox does not follow a link out
+// of what it shares. Fails with 53 for a folder that a Flatpak cannot be given (the root, the
+// folders Flatpak keeps for itself such as /usr and /etc, a colon or backslash in the path, which
+// Flatpak's option would read otherwise) or that a Snap cannot read (anywhere but `home` outside
+// its hidden folders, /media, /run/media and /mnt).
+EmulatorInvocation emulatorInvocation(const Emulator& emulator, const std::vector<std::string>& commands,
+                                      const std::filesystem::path& configFile,
+                                      const std::vector<std::filesystem::path>& folders,
+                                      const std::filesystem::path& home);
+
+// Whether a Snap with the home and removable-media interfaces can read `folder`.
+bool snapCanRead(const std::filesystem::path& folder, const std::filesystem::path& home);
+// Whether `flatpak run --filesystem=` can share `folder` as it is named.
+bool flatpakCanShare(const std::filesystem::path& folder);
+
+} // namespace platform

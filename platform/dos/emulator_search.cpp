@@ -1,0 +1,170 @@
+// The search for the PC emulator, in the order of preference or as the player chose.
+#include "platform/dos/emulator_search.h"
+
+#include <array>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+bool mentions(std::string_view text, std::string_view word) {
+    return lowered(text).find(word) != std::string::npos;
+}
+
+// The kind a name says, when it says one: DOSBox-X's and Staging's programs and apps carry it.
+std::optional<EmulatorKind> kindInName(std::string_view name) {
+    if (mentions(name, "dosbox-x") || mentions(name, "dosbox_x")) return EmulatorKind::dosboxX;
+    if (mentions(name, "staging")) return EmulatorKind::staging;
+    return std::nullopt;
+}
+
+// DOSBox Staging's own builds call their program `dosbox` as DOSBox does; only its version
+// text tells them apart ("DOSBox Staging version 0.82.0" beside "DOSBox version 0.74-3").
+EmulatorKind kindOfProgram(const fs::path& program, const EmulatorLookup& lookup) {
+    if (const auto named = kindInName(program.filename().string())) return *named;
+    return mentions(lookup.versionText(program), "staging") ? EmulatorKind::staging : EmulatorKind::dosbox;
+}
+
+EmulatorKind kindOfApp(std::string_view appId) {
+    if (appId == stagingFlatpak) return EmulatorKind::staging;
+    if (appId == dosboxXFlatpak) return EmulatorKind::dosboxX;
+    return kindInName(appId).value_or(EmulatorKind::dosbox);
+}
+
+std::optional<Emulator> flatpakApp(std::string_view appId, const EmulatorLookup& lookup) {
+    const fs::path flatpak = lookup.onSearchPath(flatpakProgram);
+    if (flatpak.empty()) return std::nullopt;
+    return Emulator{kindOfApp(appId), EmulatorInstallation::flatpak, flatpak, std::string(appId)};
+}
+
+bool inSnapDirectory(const fs::path& program, const EmulatorLookup& lookup) {
+    return !lookup.snapDirectory.empty() && program.parent_path() == lookup.snapDirectory;
+}
+
+// A Flatpak installation's exported launcher (<installation>/exports/bin/<app id>).
+bool isFlatpakExport(const fs::path& program) {
+    const fs::path folder = program.parent_path();
+    return folder.filename() == "bin" && folder.parent_path().filename() == "exports" &&
+           isFlatpakAppId(program.filename().string());
+}
+
+// A program the player named, as the kind of installation its place shows.
+std::optional<Emulator> chosenProgram(const fs::path& program, const EmulatorLookup& lookup) {
+    if (isFlatpakExport(program)) return flatpakApp(program.filename().string(), lookup);
+    const auto installation =
+        inSnapDirectory(program, lookup) ? EmulatorInstallation::snap : EmulatorInstallation::native;
+    return Emulator{kindOfProgram(program, lookup), installation, program, {}};
+}
+
+std::optional<Emulator> chosenEmulator(std::string_view choice, const EmulatorLookup& lookup) {
+    if (isFlatpakAppId(choice)) {
+        if (!lookup.flatpakExported(choice) && !lookup.flatpakKnows(choice)) return std::nullopt;
+        return flatpakApp(choice, lookup);
+    }
+    if (choice.find('/') != std::string_view::npos) {
+        if (!lookup.isProgram(choice)) return std::nullopt;
+        return chosenProgram(choice, lookup);
+    }
+    fs::path program = lookup.onSearchPath(choice);
+    if (program.empty() && !lookup.snapDirectory.empty() && lookup.isProgram(lookup.snapDirectory / choice))
+        program = lookup.snapDirectory / choice;
+    if (program.empty()) return std::nullopt;
+    return chosenProgram(program, lookup);
+}
+
+// The places of one emulator, in the order they are looked at.
+struct Candidate {
+    EmulatorKind kind;
+    std::string_view program; // its own program name on PATH and as a Snap; empty: `dosbox`
+    std::string_view appId;
+    bool snap;
+};
+
+constexpr std::array<Candidate, 3> candidates{{
+    {EmulatorKind::staging, stagingProgram, stagingFlatpak, true},
+    {EmulatorKind::dosboxX, dosboxXProgram, dosboxXFlatpak, true},
+    {EmulatorKind::dosbox, {}, dosboxFlatpak, false},
+}};
+
+} // namespace
+
+bool isFlatpakAppId(std::string_view choice) {
+    // Flatpak's rule: at least three elements separated by points, each of letters, digits, _
+    // and - (the last element only), none empty or starting with a digit.
+    if (choice.empty() || choice.size() > 255) return false;
+    int elements = 1;
+    bool atStart = true;
+    for (std::size_t i = 0; i < choice.size(); ++i) {
+        const char c = choice[i];
+        if (c == '.') {
+            if (atStart) return false;
+            ++elements;
+            atStart = true;
+            continue;
+        }
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit && c != '-') return false;
+        if (atStart && digit) return false;
+        atStart = false;
+    }
+    return !atStart && elements >= 3;
+}
+
+std::string_view emulatorTitle(EmulatorKind kind) {
+    switch (kind) {
+    case EmulatorKind::staging: return "DOSBox Staging";
+    case EmulatorKind::dosboxX: return "DOSBox-X";
+    case EmulatorKind::dosbox: return "DOSBox";
+    }
+    return "DOSBox";
+}
+
+std::optional<Emulator> findEmulator(std::string_view choice, const EmulatorLookup& lookup) {
+    if (!choice.empty()) return chosenEmulator(choice, lookup);
+
+    // `dosbox` on PATH is DOSBox Staging or DOSBox: asked once, when first needed.
+    std::optional<std::optional<Emulator>> plainDosbox;
+    auto dosboxOnPath = [&]() -> const std::optional<Emulator>& {
+        if (!plainDosbox) {
+            const fs::path program = lookup.onSearchPath(dosboxProgram);
+            plainDosbox.emplace();
+            if (!program.empty() && !inSnapDirectory(program, lookup))
+                plainDosbox->emplace(Emulator{kindOfProgram(program, lookup), EmulatorInstallation::native, program, {}});
+        }
+        return *plainDosbox;
+    };
+
+    for (const Candidate& candidate : candidates) {
+        if (!candidate.program.empty()) {
+            const fs::path program = lookup.onSearchPath(candidate.program);
+            // A Snap's command on PATH is taken in the Snap's turn.
+            if (!program.empty() && !inSnapDirectory(program, lookup))
+                return Emulator{candidate.kind, EmulatorInstallation::native, program, {}};
+        }
+        if (candidate.kind != EmulatorKind::dosboxX) {
+            const auto& dosbox = dosboxOnPath();
+            if (dosbox && dosbox->kind == candidate.kind) return dosbox;
+        }
+        if (lookup.flatpakExported(candidate.appId)) {
+            if (auto app = flatpakApp(candidate.appId, lookup)) return app;
+        }
+        if (candidate.snap && !lookup.snapDirectory.empty()) {
+            const fs::path snap = lookup.snapDirectory / candidate.program;
+            if (lookup.isProgram(snap)) return Emulator{candidate.kind, EmulatorInstallation::snap, snap, {}};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace platform

@@ -1,0 +1,48 @@
+// The player's varnok.conf: the emulator setting, comments and blanks, and a warning for each
+// line not understood; a missing file holds nothing, a FIFO or a folder there is never waited on.
+#include "launcher/varnok_conf.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+TEST(VarnokConf, TakesTheEmulatorAndWarnsOfWhatItDoesNotKnow) {
+    const auto conf = launcher::parseVarnokConf("# my emulator\n"
+                                                "\n"
+                                                "   emulator   =  io.github.dosbox-staging \r\n"
+                                                "fullscreen = yes\n"
+                                                "just words\n"
+                                                "emulator=/opt/dosbox x/bin/dosbox-x",
+                                                "varnok.conf");
+    EXPECT_EQ(conf.emulator, "/opt/dosbox x/bin/dosbox-x"); // the last one holds
+    ASSERT_EQ(conf.warnings.size(), 2u);
+    EXPECT_EQ(conf.warnings[0], "varnok: varnok.conf, line 4: the setting \"fullscreen\" is unknown and left out; "
+                                "the known one is \"emulator\".");
+    EXPECT_EQ(conf.warnings[1], "varnok: varnok.conf, line 5: \"just words\" is no setting (key = value); it is "
+                                "left out.");
+    EXPECT_TRUE(launcher::parseVarnokConf("", "x").warnings.empty());
+}
+
+TEST(VarnokConf, IsReadOnlyFromAnOrdinaryFile) {
+    testing_support::TempDir dir;
+    EXPECT_TRUE(launcher::readVarnokConf(dir.path() / "missing.conf").warnings.empty());
+    dir.write("varnok.conf", "emulator = dosbox-x\n");
+    EXPECT_EQ(launcher::readVarnokConf(dir.path() / "varnok.conf").emulator, "dosbox-x");
+
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo.conf").c_str(), 0600), 0);
+    const auto fifo = launcher::readVarnokConf(dir.path() / "fifo.conf"); // returns at once
+    EXPECT_TRUE(fifo.emulator.empty());
+    ASSERT_EQ(fifo.warnings.size(), 1u);
+    EXPECT_NE(fifo.warnings[0].find("fifo.conf cannot be read"), std::string::npos);
+
+    std::filesystem::create_directory(dir.path() / "folder.conf");
+    EXPECT_EQ(launcher::readVarnokConf(dir.path() / "folder.conf").warnings.size(), 1u);
+    dir.write("big.conf", std::string(70 * 1024, '#'));
+    EXPECT_EQ(launcher::readVarnokConf(dir.path() / "big.conf").warnings.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+// Each emulator's whole command line, natively, as a Flatpak app with its sandbox opened for
+// exactly the folders it needs, and as a Snap, which fails with 53 for a folder it cannot read.
+#include "platform/dos/emulator_invocation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Emulator;
+using platform::EmulatorInstallation;
+using platform::EmulatorKind;
+using Args = std::vector<std::string>;
+
+const Args commands{"-c", "MOUNT C \"/home/spieler/varnok\"", "-c", "C:", "-c", "C:\\MENUE.EXE", "-c", "EXIT"};
+const fs::path home = "/home/spieler";
+const std::vector<fs::path> gameOnly{"/home/spieler/varnok"};
+
+Args concat(Args a, const Args& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct LineCase {
+    std::string name;
+    Emulator emulator;
+    fs::path configFile;
+    std::vector<fs::path> folders;
+    Args argv; // empty: refused with 53
+};
+
+std::ostream& operator<<(std::ostream& out, const LineCase& c) { return out << c.name; }
+
+class EmulatorInvocation : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(EmulatorInvocation, IsTheEmulatorsOwnCommandLine) {
+    const auto& c = GetParam();
+    const auto invocation = platform::emulatorInvocation(c.emulator, commands, c.configFile, c.folders, home);
+    if (c.argv.empty()) {
+        EXPECT_EQ(invocation.failure, 53);
+        EXPECT_TRUE(invocation.argv.empty());
+        EXPECT_FALSE(invocation.hiddenFolder.empty());
+        return;
+    }
+    EXPECT_EQ(invocation.failure, 0);
+    EXPECT_EQ(invocation.argv, c.argv);
+}
+
+const fs::path conf = "/home/spieler/varnok/DOSBOX.CONF";
+const std::string confText = conf.string();
+const Emulator nativeDosbox{EmulatorKind::dosbox, EmulatorInstallation::native, "/usr/bin/dosbox", {}};
+const Emulator nativeStaging{EmulatorKind::staging, EmulatorInstallation::native, "/usr/bin/dosbox-staging", {}};
+const Emulator nativeX{EmulatorKind::dosboxX, EmulatorInstallation::native, "/usr/bin/dosbox-x", {}};
+const Emulator stagingApp{EmulatorKind::staging, EmulatorInstallation::flatpak, "/usr/bin/flatpak",
+                          "io.github.dosbox-staging"};
+const Emulator xApp{EmulatorKind::dosboxX, EmulatorInstallation::flatpak, "/usr/bin/flatpak", "com.dosbox_x.DOSBox-X"};
+const Emulator xSnap{EmulatorKind::dosboxX, EmulatorInstallation::snap, "/snap/bin/dosbox-x", {}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Emulators, EmulatorInvocation,
+    ::testing::Values(
+        // DOSBox 0.74: -userconf -conf, -noautoexec (dosbox(1)).
+        LineCase{"Dosbox", nativeDosbox, {}, gameOnly, concat({"/usr/bin/dosbox", "-noautoexec"}, commands)},
+        LineCase{"DosboxWithTheGamesConf", nativeDosbox, conf, gameOnly,
+                 concat({"/usr/bin/dosbox", "-userconf", "-conf", confText, "-noautoexec"}, commands)},
+        // DOSBox Staging 0.82: --nolocalconf, --conf, --noautoexec; the primary configuration kept.
+        LineCase{"Staging", nativeStaging, {}, gameOnly,
+                 concat({"/usr/bin/dosbox-staging", "--nolocalconf", "--noautoexec"}, commands)},
+        LineCase{"StagingWithTheGamesConf", nativeStaging, conf, gameOnly,
+                 concat({"/usr/bin/dosbox-staging", "--nolocalconf", "--conf", confText, "--noautoexec"}, commands)},
+        // DOSBox-X: -fastlaunch, -nopromptfolder, -userconf -conf, -noautoexec.
+        LineCase{"DosboxX", nativeX, {}, gameOnly,
+                 concat({"/usr/bin/dosbox-x", "-fastlaunch", "-nopromptfolder", "-noautoexec"}, commands)},
+        LineCase{"DosboxXWithTheGamesConf", nativeX, conf, gameOnly,
+                 concat({"/usr/bin/dosbox-x", "-fastlaunch", "-nopromptfolder", "-userconf", "-conf", confText,
+                         "-noautoexec"},
+                        commands)},
+        // Flatpak: one --filesystem= for each folder, none inside another, before the app id.
+        LineCase{"StagingFlatpakInTheHome", stagingApp, {}, gameOnly,
+                 concat({"/usr/bin/flatpak", "run", "--filesystem=/home/spieler/varnok", "io.github.dosbox-staging",
+                         "--nolocalconf", "--noautoexec"},
+                        commands)},
+        LineCase{"FlatpakWithADriveOutsideTheHomeAndOneInsideTheGame", xApp, conf,
+                 {"/home/spieler/varnok", "/media/spieler/STICK", "/home/spieler/varnok/SAVE", "/home/spieler/varnok",
+                  "/tmp/ram disk"},
+                 concat({"/usr/bin/flatpak", "run", "--filesystem=/home/spieler/varnok",
+                         "--filesystem=/media/spieler/STICK", "--filesystem=/tmp/ram disk", "com.dosbox_x.DOSBox-X",
+                         "-fastlaunch", "-nopromptfolder", "-userconf", "-conf", confText, "-noautoexec"},
+                        commands)},
+        LineCase{"FlatpakDoesNotTakeAFolderPrefixForItsParent", stagingApp, {},
+                 {"/media/stick", "/media/stick2"},
+                 concat({"/usr/bin/flatpak", "run", "--filesystem=/media/stick", "--filesystem=/media/stick2",
+                         "io.github.dosbox-staging", "--nolocalconf", "--noautoexec"},
+                        commands)},
+        LineCase{"FlatpakIsNeverGivenTheRoot", stagingApp, {}, {"/"}, {}},
+        LineCase{"FlatpakCannotShareUsr", stagingApp, {}, {"/usr/share/games/varnok"}, {}},
+        LineCase{"FlatpakWouldReadAColonAsASuffix", stagingApp, {}, {"/media/a:ro"}, {}},
+        // Snap: the home but its hidden folders, /media, /run/media, /mnt.
+        LineCase{"SnapInTheHomeAndOnAStick", xSnap, {},
+                 {"/home/spieler/varnok", "/media/spieler/STICK", "/run/media/spieler/X", "/mnt/ram"},
+                 concat({"/snap/bin/dosbox-x", "-fastlaunch", "-nopromptfolder", "-noautoexec"}, commands)},
+        LineCase{"SnapCannotReadTmp", xSnap, {}, {"/home/spieler/varnok", "/tmp/ram"}, {}},
+        LineCase{"SnapCannotReadAHiddenFolderOfTheHome", xSnap, {}, {"/home/spieler/.local/share/varnok"}, {}},
+        LineCase{"SnapCannotReadANeighboursHome", xSnap, {}, {"/home/spieler2/varnok"}, {}}),
+    [](const ::testing::TestParamInfo<LineCase>& c) { return c.param.name; });
+
+TEST(EmulatorInvocationRefusal, NamesTheFolderTheSandboxCannotHave) {
+    const auto invocation = platform::emulatorInvocation(xSnap, commands, {}, {"/home/spieler/varnok", "/srv/d"}, home);
+    EXPECT_EQ(invocation.hiddenFolder, fs::path("/srv/d"));
+}
+
+} // namespace

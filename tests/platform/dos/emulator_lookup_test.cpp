@@ -1,0 +1,63 @@
+// The lookup on real files: PATH, the export folders of a user's and a system's Flatpak
+// installation, a stand-in `flatpak` that answers `info` for one app, Snap commands, and the
+// version text of stand-in emulators.
+#include "platform/dos/emulator_lookup.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Emulator;
+using platform::EmulatorInstallation;
+using platform::EmulatorKind;
+
+class EmulatorLookupOnTheHost : public ::testing::Test {
+protected:
+    fs::path program(const std::string& relative, const std::string& body) {
+        dir_.write(relative, "#!/bin/sh\n" + body);
+        ::chmod((dir_.path() / relative).c_str(), 0755);
+        return dir_.path() / relative;
+    }
+    platform::EmulatorPlaces places() const {
+        return {.searchPath = (dir_.path() / "bin").string() + ":" + (dir_.path() / "usr").string(),
+                .flatpakInstallations = {dir_.path() / "user-flatpak", dir_.path() / "system-flatpak"},
+                .snapDirectory = dir_.path() / "snap"};
+    }
+    testing_support::TempDir dir_;
+};
+
+TEST_F(EmulatorLookupOnTheHost, FindsTheExportedAppAndAsksFlatpakOnlyForAChosenOne) {
+    const fs::path flatpak = program("usr/flatpak", "[ \"$1\" = info ] && [ \"$2\" = org.example.Dos ]\n");
+    // As `flatpak install` leaves it: a launcher script in the installation's exports/bin.
+    program("system-flatpak/exports/bin/com.dosbox_x.DOSBox-X", "exec flatpak run com.dosbox_x.DOSBox-X \"$@\"\n");
+    const auto lookup = platform::hostEmulatorLookup(places());
+    EXPECT_EQ(platform::findEmulator("", lookup),
+              (Emulator{EmulatorKind::dosboxX, EmulatorInstallation::flatpak, flatpak, "com.dosbox_x.DOSBox-X"}));
+    EXPECT_EQ(platform::findEmulator("org.example.Dos", lookup),
+              (Emulator{EmulatorKind::dosbox, EmulatorInstallation::flatpak, flatpak, "org.example.Dos"}));
+    EXPECT_EQ(platform::findEmulator("org.example.Other", lookup), std::nullopt);
+}
+
+TEST_F(EmulatorLookupOnTheHost, TellsADosboxByItsVersionAndFindsSnaps) {
+    const fs::path dosbox = program("bin/dosbox", "[ \"$1\" = --version ] && echo 'DOSBox Staging version 0.82.0'\n");
+    const fs::path snapX = program("snap/dosbox-x", "exit 0\n");
+    const auto lookup = platform::hostEmulatorLookup(places());
+    EXPECT_EQ(platform::findEmulator("", lookup),
+              (Emulator{EmulatorKind::staging, EmulatorInstallation::native, dosbox, {}}));
+    EXPECT_EQ(platform::findEmulator("dosbox-x", lookup),
+              (Emulator{EmulatorKind::dosboxX, EmulatorInstallation::snap, snapX, {}}));
+
+    program("bin/dosbox", "echo 'DOSBox version 0.74-3, copyright 2002-2019 DOSBox Team.'\n");
+    EXPECT_EQ(platform::findEmulator("", lookup), // DOSBox-X's Snap comes before DOSBox
+              (Emulator{EmulatorKind::dosboxX, EmulatorInstallation::snap, snapX, {}}));
+    fs::remove(snapX);
+    EXPECT_EQ(platform::findEmulator("", lookup),
+              (Emulator{EmulatorKind::dosbox, EmulatorInstallation::native, dosbox, {}}));
+}
+
+} // namespace
