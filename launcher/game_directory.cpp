@@ -50,11 +50,16 @@ fs::path configFolder(const char* xdgConfigHome, const char* home) {
 
 std::optional<fs::path> findGameDirectory(const fs::path& current, const fs::path& configFolder) {
     if (holdsGame(current)) return current;
-    if (configFolder.empty()) return std::nullopt;
+    if (configFolder.empty() || gameLinkOfAnotherUser(configFolder)) return std::nullopt;
     std::error_code ec;
     const fs::path linked = fs::canonical(configFolder / "game", ec);
     if (ec || !fs::is_directory(linked, ec) || !holdsGame(linked)) return std::nullopt;
     return linked;
+}
+
+std::optional<platform::host::ForeignLink> gameLinkOfAnotherUser(const fs::path& configFolder) {
+    if (configFolder.empty()) return std::nullopt;
+    return platform::host::foreignLinkAmong({configFolder, configFolder / "game"});
 }
 
 fs::path emulatorLogFile(const char* xdgStateHome, const char* home) {

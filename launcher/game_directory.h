@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/host/host_calls.h"
+
 namespace launcher {
 
 // Whether `directory` holds a game: a file menue.exe or a folder Data, found without regard to
@@ -17,9 +19,14 @@ std::filesystem::path configFolder(const char* xdgConfigHome, const char* home);
 // The game directory: `current` when it holds a game, else the directory the link `game` in
 // `configFolder` leads to when that holds one; nullopt otherwise, before anything is read or
 // written. A game directory with a Data folder and no menue.exe is one all the same: its
-// missing game program is found out at the hand-off.
+// missing game program is found out at the hand-off. The link, and the configuration folder, are
+// followed only when they are the player's or root's (gameLinkOfAnotherUser tells).
 std::optional<std::filesystem::path> findGameDirectory(const std::filesystem::path& current,
                                                        const std::filesystem::path& configFolder);
+
+// The configuration folder or its link `game` when one of them is a link of another user's,
+// which findGameDirectory does not follow.
+std::optional<platform::host::ForeignLink> gameLinkOfAnotherUser(const std::filesystem::path& configFolder);
 
 // The log of DOSBox's output: $XDG_STATE_HOME/varnok/dosbox.log, else
 // $HOME/.local/state/varnok/dosbox.log; empty when neither is set.

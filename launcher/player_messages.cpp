@@ -105,6 +105,8 @@ std::optional<std::string> causeLine(const LauncherEnd& end) {
         return std::string(translate("varnok: DOSBox needs a graphical session for the game's window, and "
                                      "neither DISPLAY nor WAYLAND_DISPLAY is set. Start Varnok in a terminal "
                                      "on the desktop."));
+    case HostCause::Kind::foreignLink:
+        return foreignLinkLine(cause.path, cause.detail);
     case HostCause::Kind::fewColours:
         return formatMessage(translate("varnok: the terminal shows fewer than 256 colours (TERM=%s). Set "
                                        "COLORTERM=truecolor if it shows true colour, or use a 256-colour "
@@ -112,6 +114,13 @@ std::optional<std::string> causeLine(const LauncherEnd& end) {
                              cause.detail.empty() ? "" : cause.detail.c_str());
     }
     return std::nullopt;
+}
+
+std::string foreignLinkLine(const fs::path& link, const std::string& owner) {
+    return formatMessage(translate("varnok: %s is a link of %s's, and Varnok follows only your own links and "
+                                   "root's, so that nobody can lead it to your files. Remove the link (or have "
+                                   "%s remove it), or put a link of your own in its place."),
+                         link.c_str(), owner.c_str(), owner.c_str());
 }
 
 std::string noGameDirectoryLine(const fs::path& current, const fs::path& link) {

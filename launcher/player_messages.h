@@ -18,6 +18,9 @@ std::optional<std::string> causeLine(const LauncherEnd& end);
 // No game in `current` and none behind the link `link`: both ways named.
 std::string noGameDirectoryLine(const std::filesystem::path& current, const std::filesystem::path& link);
 
+// A link of `owner`'s (another user) that is not followed: named, and what to do about it.
+std::string foreignLinkLine(const std::filesystem::path& link, const std::string& owner);
+
 // At the hand-off of a DOS program: the game runs in DOSBox's window, its messages in `log`
 // (empty: none kept).
 std::string emulatorLine(const std::filesystem::path& log);

@@ -35,7 +35,9 @@ int runMain(int argc, char** argv) {
     const std::filesystem::path current = std::filesystem::current_path(ec);
     const auto gameDirectory = findGameDirectory(current, configuration);
     if (!gameDirectory) {
-        sayOnStandardError(noGameDirectoryLine(current, configuration / "game"));
+        const auto foreign = gameLinkOfAnotherUser(configuration);
+        sayOnStandardError(foreign ? foreignLinkLine(foreign->path, platform::host::userName(foreign->owner))
+                                   : noGameDirectoryLine(current, configuration / "game"));
         return exitStatus::cannotRunHere;
     }
 

@@ -31,6 +31,14 @@ void raiseOnHostIf(int failure, const fs::path& path) {
     if (failure != 0) raiseOnHost(failure, path);
 }
 
+// A link of another user's on the way to a file: refused as access to it, naming the link.
+[[noreturn]] void raiseForeignLink(const fs::path& link, uid_t owner) {
+    raiseFailure(75, {HostCause::Kind::foreignLink, link.string(), 0, host::userName(owner)});
+}
+void raiseIfForeignLink(const HostName& host) {
+    if (host.state == HostName::State::foreignLink) raiseForeignLink(host.path, host.linkOwner);
+}
+
 fs::path absoluteOr(const fs::path& path, const fs::path& fallback) {
     std::error_code ec;
     const fs::path chosen = path.empty() ? fallback : path;
@@ -115,11 +123,17 @@ struct Dos::State {
         return 0;
     }
 
-    // The host entry of a resolved name; raises the drive's failure with its link's state.
+    // The host entry of a resolved name; raises the drive's failure with its link's state, and
+    // 75 for a link of another user's on the way.
     void findOnHostOrRaise(Located& located) {
         const int failure = findOnHost(located);
-        if (failure == 0) return;
+        if (failure == 0) {
+            raiseIfForeignLink(located.host);
+            return;
+        }
         const char letter = located.name.drive;
+        if (const DriveRoot root = drives.root(letter); root.foreignLink)
+            raiseForeignLink(root.foreignLink->path, root.foreignLink->owner);
         const std::string drive = std::string(1, letter) + ":";
         const DriveLink link = readDriveLink(linkFolder, letter);
         if (link.state == DriveLink::State::absent)
@@ -319,7 +333,13 @@ void Dos::deleteFiles(std::string_view name) {
 void Dos::changeDirectory(std::string_view path) {
     if (path.empty()) raiseFailure(76);
     Located located = state_->locate(path, Wildcards::refused);
-    if (located.failure != 0 || state_->findOnHost(located) != 0) raiseFailure(76);
+    if (located.failure != 0) raiseFailure(76);
+    if (state_->findOnHost(located) != 0) {
+        if (const DriveRoot root = state_->drives.root(located.name.drive); root.foreignLink)
+            raiseForeignLink(root.foreignLink->path, root.foreignLink->owner);
+        raiseFailure(76);
+    }
+    raiseIfForeignLink(located.host);
     if (located.host.state != HostName::State::found || !located.host.isDirectory)
         raiseOnHost(76, located.host.path, ENOENT);
     if (const int error = host::probeDirectory(located.host.path); error != 0)
@@ -346,6 +366,7 @@ void Dos::runProgram(std::string_view name) {
     const fs::path& program = located.host.path;
     if (state_->findOnHost(located) != 0)
         raiseFailure(53, {HostCause::Kind::programMissing, dosForm(located.name), 0, {}});
+    raiseIfForeignLink(located.host);
     if (located.host.state == HostName::State::refused)
         raiseOnHost(failureForHostError(HostAction::openProgram, located.host.error), program);
     if (located.host.state != HostName::State::found || located.host.isDirectory)

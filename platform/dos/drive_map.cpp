@@ -18,6 +18,7 @@ DriveRoot mapDrive(char letter, const DriveLink& link) {
     switch (link.state) {
     case DriveLink::State::directory: return {link.target, 0};
     case DriveLink::State::missingTarget: return {{}, 71};
+    case DriveLink::State::foreignLink: return {{}, 75, link.foreignLink};
     case DriveLink::State::absent: break;
     }
     // DOS always has the floppy drives A: and B:; without a disk they are not ready.
@@ -37,10 +38,11 @@ DriveLink readDriveLink(const fs::path& folder, char letter) {
     if (folder.empty()) return {};
     const char name[] = {static_cast<char>(letter - 'A' + 'a'), ':', '\0'};
     const fs::path link = folder / name;
-    std::error_code ec;
-    const auto linkStatus = fs::symlink_status(link, ec);
-    if (ec || !fs::exists(linkStatus)) return {};
-    if (fs::is_directory(fs::status(link, ec)) && !ec) return {DriveLink::State::directory, link};
+    const host::EntryKind kind = host::lookAt(link);
+    if (kind.error != 0) return {};
+    if (kind.isLink && !host::trustedOwner(kind.linkOwner))
+        return {DriveLink::State::foreignLink, {}, host::ForeignLink{link, kind.linkOwner}};
+    if (kind.isDirectory) return {DriveLink::State::directory, link};
     return {DriveLink::State::missingTarget, {}};
 }
 
@@ -81,6 +83,8 @@ bool dosCanStandIn(char letter, const std::vector<std::string>& components) {
 
 DriveMap::DriveMap(fs::path folder, fs::path startDirectory)
     : folder_(std::move(folder)), startDirectory_(std::move(startDirectory)) {
+    if (!folder_.empty()) foreignFolder_ = host::foreignLinkAmong({folder_.parent_path(), folder_});
+    if (foreignFolder_) folder_.clear();
     if (readDriveLink(folder_, 'C').state == DriveLink::State::absent) return;
     std::error_code ec;
     const fs::path start = fs::weakly_canonical(startDirectory_, ec);
@@ -111,6 +115,7 @@ DriveMap::DriveMap(fs::path folder, fs::path startDirectory)
 
 DriveRoot DriveMap::root(char letter) const {
     if (letter == 'C' && cIsStartDirectory_) return {startDirectory_, 0};
+    if (foreignFolder_) return {{}, 75, foreignFolder_};
     return mapDrive(letter, readDriveLink(folder_, letter));
 }
 

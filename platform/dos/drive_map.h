@@ -5,7 +5,10 @@
 // launcher was started in.
 #pragma once
 
+#include "platform/host/host_calls.h"
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,33 +20,40 @@ struct DriveLink {
         absent,        // no link for this letter
         missingTarget, // a link whose target is gone or no directory (an unmounted medium)
         directory,     // a link to a directory
+        foreignLink,   // a link of another user's, never followed
     };
     State state = State::absent;
     std::filesystem::path target; // for `directory`: the path to reach the drive's root by
+    std::optional<host::ForeignLink> foreignLink = std::nullopt; // for `foreignLink`
 };
 
 // A drive's root on the host, or the failure number of a drive that cannot be used.
 struct DriveRoot {
     std::filesystem::path directory;
     int failure = 0;
+    std::optional<host::ForeignLink> foreignLink = std::nullopt; // the link of another user's behind a 75
 };
 
 // The drive of `letter` ('A'..'Z') from the state of its link: an unmapped A: or B: is a floppy
 // drive without a disk, not ready (71); any other unmapped letter is a unit that does not exist
-// (68); a link without its target is a drive without a medium, not ready (71).
+// (68); a link without its target is a drive without a medium, not ready (71); another user's
+// link is refused as access to the drive (75).
 DriveRoot mapDrive(char letter, const DriveLink& link);
 
 // The folder of drive links: $XDG_CONFIG_HOME/varnok/dosdevices, else
 // $HOME/.config/varnok/dosdevices; empty when neither is set (then no drive is mapped).
 std::filesystem::path driveMapFolder(const char* xdgConfigHome, const char* home);
 
-// Reads the state of the link of `letter` in `folder`.
+// Reads the state of the link of `letter` in `folder`: a link that is neither the caller's nor
+// root's is `foreignLink` (host::trustedOwner).
 DriveLink readDriveLink(const std::filesystem::path& folder, char letter);
 
 // The drive map of one run of the launcher. The links are read again at every use, so that a
 // medium mounted or unmounted while the launcher runs is seen as a DOS drive would see it.
 class DriveMap {
 public:
+    // A `folder` that is, or lies in, a link of another user's ("varnok" or "dosdevices") maps no
+    // drive but the start directory; the others are refused with 75, naming that link.
     // Decides where the start directory lies: on C: when there is no "c:" link; else on the
     // first mapped drive (C: first, then A: to Z:) whose directory holds it under a name DOS
     // can stand in (DOS names without a blank at the end, at most 63 characters below the
@@ -60,6 +70,7 @@ public:
 
 private:
     std::filesystem::path folder_;
+    std::optional<host::ForeignLink> foreignFolder_;
     std::filesystem::path startDirectory_;
     bool cIsStartDirectory_ = true;
     char startDrive_ = 'C';

@@ -102,6 +102,7 @@ int FileChannels::open(int channel, OpenMode mode, const std::string& key, const
                        Durability durability) {
     if (const int failure = checkOpen(channel, mode, key); failure != 0) return failure;
     if (file.state == HostName::State::pathMissing) return 76;
+    if (file.state == HostName::State::foreignLink) return 75;
     if (file.state == HostName::State::refused) return failureForHostError(openAction(mode), file.error);
     if (file.isDirectory) return failureForHostError(openAction(mode), EISDIR);
 
@@ -191,6 +192,7 @@ int FileChannels::writeFile(const std::string& key, const HostName& file, std::s
                     [&](const auto& c) { return c && c->mode == OpenMode::output && c->key == key; }))
         return 55;
     if (file.state == HostName::State::pathMissing) return 76;
+    if (file.state == HostName::State::foreignLink) return 75;
     if (file.state == HostName::State::refused)
         return failureForHostError(HostAction::openOutput, file.error);
     if (file.isDirectory) return failureForHostError(HostAction::openOutput, EISDIR);

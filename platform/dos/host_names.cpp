@@ -94,17 +94,16 @@ bool capitalsComeFirst(std::string_view component) {
 // the host would not say, and only a listing can tell.
 struct Quick {
     std::string name;
-    bool isDirectory = false;
+    host::EntryKind kind;
 };
 std::optional<Quick> quickLook(const std::filesystem::path& directory, std::string_view component) {
     const std::string exact = hostSpelling(component);
     const auto exactKind = host::lookAt(directory / exact);
-    if (exactKind.error == 0) return Quick{exact, exactKind.isDirectory};
+    if (exactKind.error == 0) return Quick{exact, exactKind};
     if (exactKind.error != ENOENT || !capitalsComeFirst(component)) return std::nullopt;
     const std::string capitals = hostSpelling(dosUpper(component));
     if (capitals == exact) return std::nullopt;
-    if (const auto kind = host::lookAt(directory / capitals); kind.error == 0)
-        return Quick{capitals, kind.isDirectory};
+    if (const auto kind = host::lookAt(directory / capitals); kind.error == 0) return Quick{capitals, kind};
     return std::nullopt;
 }
 
@@ -116,10 +115,10 @@ HostName findHostName(const std::filesystem::path& root, const std::vector<std::
     std::filesystem::path path = root;
     for (std::size_t i = 0; i < components.size(); ++i) {
         const bool last = i + 1 == components.size();
-        bool isDirectory = false;
+        host::EntryKind kind;
         if (auto quick = quickLook(path, components[i])) {
             path /= quick->name;
-            isDirectory = quick->isDirectory;
+            kind = quick->kind;
         } else {
             int error = 0;
             const DirectoryListing* listing = listings.listing(path, error);
@@ -134,12 +133,15 @@ HostName findHostName(const std::filesystem::path& root, const std::vector<std::
             path /= std::string(match->name);
             // A link's kind is where it leads, which may have changed since the listing.
             if (match->kind == host::ListedKind::unknown)
-                isDirectory = host::lookAt(path).isDirectory;
+                kind = host::lookAt(path);
             else
-                isDirectory = match->kind == host::ListedKind::directory;
+                kind.isDirectory = match->kind == host::ListedKind::directory;
         }
-        if (!last && !isDirectory) return {HostName::State::pathMissing, {}, false};
-        if (last) result.isDirectory = isDirectory;
+        // Another user's link could lead to the caller's own files, which its owner cannot reach.
+        if (kind.isLink && !host::trustedOwner(kind.linkOwner))
+            return {HostName::State::foreignLink, path, false, 0, kind.linkOwner};
+        if (!last && !kind.isDirectory) return {HostName::State::pathMissing, {}, false};
+        if (last) result.isDirectory = kind.isDirectory;
     }
     result.state = HostName::State::found;
     result.path = path;

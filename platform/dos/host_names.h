@@ -33,17 +33,21 @@ struct HostName {
                      // new file goes, its name in capitals as DOS stores it
         pathMissing, // a directory on the way does not exist (or is no directory)
         refused,     // the host could not list a directory on the way: `error` says why
+        foreignLink, // a link of another user's on the way (the last component included), never
+                     // followed: `path` is the link, `linkOwner` its owner
     };
     State state = State::pathMissing;
     std::filesystem::path path;
     bool isDirectory = false;
     int error = 0;
+    uid_t linkOwner = 0;
 };
 
 // Finds the host entry of `components` below `root`. No components: the root itself. A component
 // the host has in its exact spelling, or in capitals, is found with a look at that name alone;
 // only the others take the directory's listing from `listings` (so such names are found even
-// where the host would refuse the listing).
+// where the host would refuse the listing). A link is followed only when it is the caller's or
+// root's (host::trustedOwner); the first of anyone else's ends the search as `foreignLink`.
 HostName findHostName(const std::filesystem::path& root, const std::vector<std::string>& components,
                       DirectoryListings& listings);
 

@@ -21,6 +21,8 @@ struct HostCause {
         emulatorUnfit,   // DOSBox cannot be given the drives or names of `path` safely
         noDisplay,       // DOSBox has no graphical session to open its window in
         fewColours,      // the terminal shows fewer than 256 colours; `detail` is TERM
+        foreignLink,     // `path` is a link of another user's (`detail` names them), never
+                         // followed
     };
     Kind kind = Kind::refused;
     std::string path;

@@ -2,8 +2,10 @@
 #include "platform/host/host_calls.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <dirent.h>
+#include <pwd.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <ctime>
@@ -225,10 +227,35 @@ FileIdentity identityAt(const std::filesystem::path& path) {
 
 EntryKind lookAt(const std::filesystem::path& path) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) < 0) return {errno, false, false};
+    if (::lstat(path.c_str(), &st) < 0) return {errno};
+    EntryKind kind;
+    kind.isLink = S_ISLNK(st.st_mode);
+    kind.linkOwner = kind.isLink ? st.st_uid : 0;
     // A link is there even when it leads nowhere; then it is neither kind, as in a listing.
-    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) < 0) return {0, false, false};
-    return {0, S_ISDIR(st.st_mode), S_ISREG(st.st_mode)};
+    if (kind.isLink && ::stat(path.c_str(), &st) < 0) return kind;
+    kind.isDirectory = S_ISDIR(st.st_mode);
+    kind.isRegular = S_ISREG(st.st_mode);
+    return kind;
+}
+
+bool trustedOwner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
+
+std::optional<ForeignLink> foreignLinkAmong(std::initializer_list<std::filesystem::path> paths) {
+    for (const auto& path : paths) {
+        struct stat st {};
+        if (!path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && !trustedOwner(st.st_uid))
+            return ForeignLink{path, st.st_uid};
+    }
+    return std::nullopt;
+}
+
+std::string userName(uid_t uid) {
+    std::array<char, 4096> buffer{};
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+        return found->pw_name;
+    return std::to_string(uid);
 }
 
 int listDirectory(const std::filesystem::path& path,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,6 +85,20 @@ int renameOver(const std::filesystem::path& from, const std::filesystem::path& t
 Result fileSize(int fd);
 FileIdentity identityOf(int fd);
 
+// Whether a link (or a program) of `owner` may be trusted as the caller's own: it is the caller's
+// (effective user's) or root's. Anyone else's could lead the caller to files of its own that the
+// owner could not reach.
+bool trustedOwner(uid_t owner);
+// A link that belongs to neither the caller nor root, which the launcher never follows.
+struct ForeignLink {
+    std::filesystem::path path;
+    uid_t owner = 0;
+};
+// The first of `paths` that is such a link; nullopt when none is (or none is there).
+std::optional<ForeignLink> foreignLinkAmong(std::initializer_list<std::filesystem::path> paths);
+// The name of the user `uid`, or the number when the host knows no name for it.
+std::string userName(uid_t uid);
+
 // Removes a file; a read-only file (write permission bits clear) is refused with EACCES.
 int removeFile(const std::filesystem::path& path);
 
@@ -96,6 +111,8 @@ struct EntryKind {
     int error = 0;
     bool isDirectory = false;
     bool isRegular = false;
+    bool isLink = false; // the entry itself is a link, owned by `linkOwner`
+    uid_t linkOwner = 0;
 };
 EntryKind lookAt(const std::filesystem::path& path);
 

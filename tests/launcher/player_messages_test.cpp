@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <unistd.h>
 #include <filesystem>
 
 namespace {
@@ -84,6 +85,29 @@ TEST(GameDirectory, TheCurrentDirectoryFirstThenTheLink) {
     fs::create_directory(here.path() / "DATA");
     EXPECT_EQ(launcher::findGameDirectory(here.path(), config.path()), here.path()) << "the current one wins";
     EXPECT_EQ(launcher::findGameDirectory(game.path(), {}), game.path());
+}
+
+// The game link, or the configuration folder, as another user's link is not followed: no game
+// is found through it, and the line at the end names that link.
+TEST(GameDirectory, AnotherUsersGameLinkIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user's";
+    const testing_support::TempDir here, game, config;
+    fs::create_directory(game.path() / "Data");
+    fs::create_directory_symlink(game.path(), config.path() / "game");
+    ASSERT_EQ(::lchown((config.path() / "game").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(launcher::findGameDirectory(here.path(), config.path()), std::nullopt);
+    const auto foreign = launcher::gameLinkOfAnotherUser(config.path());
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(foreign->path, config.path() / "game");
+    EXPECT_EQ(foreign->owner, 65534u);
+
+    fs::create_directory_symlink(config.path(), here.path() / "varnok");
+    ASSERT_EQ(::lchown((here.path() / "varnok").c_str(), 65534, 65534), 0);
+    ::lchown((config.path() / "game").c_str(), 0, 0);
+    EXPECT_EQ(launcher::findGameDirectory(game.path() / "Data", here.path() / "varnok"), std::nullopt);
+    EXPECT_EQ(launcher::gameLinkOfAnotherUser(here.path() / "varnok")->path, here.path() / "varnok");
+    EXPECT_EQ(launcher::findGameDirectory(game.path() / "Data", config.path()), fs::canonical(game.path()))
+        << "root's link is followed";
 }
 
 TEST(GameDirectory, TheFoldersFollowTheXdgVariables) {
