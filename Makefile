@@ -74,11 +74,12 @@ build-player: deps-player $(BUILD_PLAYER)/CMakeCache.txt
 	cmake --build $(BUILD_PLAYER) -j $(JOBS) --target varnok menue
 
 # A fresh scratch copy of the example game directory, so the one in the repository never changes.
+# Ctrl+C (status 130) is the player's way out of the demo, not a failure make should report.
 demo: build-player
 	rm -rf $(BUILD_PLAYER)/demo-game
 	cp -r examples/game $(BUILD_PLAYER)/demo-game
 	cp $(BUILD_PLAYER)/menue $(BUILD_PLAYER)/demo-game/menue.exe
-	cd $(BUILD_PLAYER)/demo-game && ../varnok
+	cd $(BUILD_PLAYER)/demo-game && { ../varnok || [ $$? -eq 130 ]; }
 
 # Installs the launcher (stripped), its manual page and desktop entry under PREFIX.
 install: build-player

@@ -125,10 +125,12 @@ TEST(HostileFiles, AnotherUsersPfadLabNeverLeadsToTheirProgram) {
     // The player (uid 65534) owns the game directory; the rest of the scene is root's.
     for (fs::path p = game.directory().parent_path(); p != p.parent_path() && p != "/tmp"; p = p.parent_path())
         ::chmod(p.c_str(), 0755);
-    for (const auto& entry : fs::recursive_directory_iterator(game.directory()))
-        if (!entry.path().string().starts_with((game.directory() / "PUB").string()))
-            ::lchown(entry.path().c_str(), 65534, 65534);
-    ::chown(game.directory().c_str(), 65534, 65534);
+    for (const auto& entry : fs::recursive_directory_iterator(game.directory())) {
+        if (!entry.path().string().starts_with((game.directory() / "PUB").string())) {
+            ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+        }
+    }
+    ASSERT_EQ(::chown(game.directory().c_str(), 65534, 65534), 0);
 
     auto program = game.program();
     program.args.insert(program.args.begin(), program.path.string());

@@ -1,7 +1,9 @@
-// The Debian package, as `make deb` builds it (tools/deb.sh, here with nocheck; it runs lintian,
-// which must find no error and no warning), installed with dpkg into a throwaway root and removed from it again; the installed
-// /usr/games/varnok reaches its title screen from a game directory, tells the package's version,
-// and man finds its page. The machine, the source tree and the folder above it stay as they were.
+// The Debian package, as `make deb` builds it (tools/deb.sh with the tests, which compile with
+// Debian's hardening flags and run inside the package build; then lintian, which must find no
+// error and no warning), installed with dpkg into a throwaway root and removed from it again; the
+// installed /usr/games/varnok reaches its title screen from a game directory, tells the package's
+// version, and man finds its page and the package its README. The machine, the source tree and
+// the folder above it stay as they were.
 //
 // One test, since every step needs the package and building it is the cost: each CTest test
 // runs in a process of its own.
@@ -62,9 +64,9 @@ TEST(Package, BuildsCleanForLintianAndInstallsARunningLauncherThatItRemovesAgain
     const fs::path debFile = out / ("varnok_" VARNOK_VERSION "_" + architecture + ".deb");
     const fs::path changes = out / ("varnok_" VARNOK_VERSION "_" + architecture + ".changes");
 
-    // Built without its tests (they ran in this build already), four jobs at most; then linted.
+    // Built with its tests, as a fresh clone's `make deb` builds it, four jobs at most; then linted.
     const ShellRun built =
-        runShell("DEB_BUILD_OPTIONS='nocheck parallel=4' " + quoted(source / "tools/deb.sh") + " " + quoted(out));
+        runShell("DEB_BUILD_OPTIONS='parallel=4' " + quoted(source / "tools/deb.sh") + " " + quoted(out));
     ASSERT_TRUE(fs::is_regular_file(debFile)) << built.output;
     ASSERT_TRUE(fs::is_regular_file(changes)) << built.output;
     EXPECT_EQ(built.status, 0) << built.output;
@@ -80,7 +82,7 @@ TEST(Package, BuildsCleanForLintianAndInstallsARunningLauncherThatItRemovesAgain
     for (const char* file : {"usr/games/varnok", "usr/share/man/man6/varnok.6.gz", "usr/share/applications/varnok.desktop",
                              "usr/share/icons/hicolor/scalable/apps/varnok.svg",
                              "usr/share/icons/hicolor/48x48/apps/varnok.png", "usr/share/doc/varnok/copyright",
-                             "usr/share/doc/varnok/changelog.gz"})
+                             "usr/share/doc/varnok/changelog.gz", "usr/share/doc/varnok/README.md.gz"})
         EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
     const fs::path program = root / "usr/games/varnok";
 
