@@ -9,10 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -27,6 +29,12 @@ constexpr uid_t player = 65532;
 constexpr uid_t otherMember = 65533;
 constexpr gid_t sharedGroup = 4242;
 
+// The scene's owners; a refusal (the test is not root) fails the test.
+void changeOwner(const fs::path& path, uid_t user, gid_t group) {
+    if (::lchown(path.c_str(), user, group) != 0)
+        throw std::system_error(errno, std::generic_category(), "lchown " + path.string());
+}
+
 // The game folder as a group shares it: everything root's and the group's, the folders 2775,
 // the files 0664 and the game program 0755; the folders above open to all. `home` becomes the
 // player's private folder (0700).
@@ -34,7 +42,7 @@ void shareGameFolder(const E2eGame& game, const fs::path& home) {
     for (fs::path p = game.directory().parent_path(); p != p.parent_path() && p != "/tmp"; p = p.parent_path())
         ::chmod(p.c_str(), 0755);
     auto share = [](const fs::path& path) {
-        ::lchown(path.c_str(), 0, sharedGroup);
+        changeOwner(path, 0, sharedGroup);
         if (fs::is_symlink(path)) return;
         if (fs::is_directory(path))
             ::chmod(path.c_str(), 02775);
@@ -44,14 +52,14 @@ void shareGameFolder(const E2eGame& game, const fs::path& home) {
     share(game.directory());
     for (const auto& entry : fs::recursive_directory_iterator(game.directory())) share(entry.path());
     fs::create_directories(home);
-    ::chown(home.c_str(), player, player);
+    changeOwner(home, player, player);
     ::chmod(home.c_str(), 0700);
 }
 
 // A file of the player's: written, owned by the player, `mode`.
 void playersFile(const fs::path& path, std::string_view bytes, mode_t mode) {
     testing_support::writeFile(path, bytes);
-    for (fs::path p = path; p != path.parent_path().parent_path(); p = p.parent_path()) ::chown(p.c_str(), player, player);
+    for (fs::path p = path; p != path.parent_path().parent_path(); p = p.parent_path()) changeOwner(p, player, player);
     ::chmod(path.c_str(), mode);
 }
 

@@ -103,7 +103,7 @@ TEST(GameDirectory, AnotherUsersGameLinkIsNotFollowed) {
 
     fs::create_directory_symlink(config.path(), here.path() / "varnok");
     ASSERT_EQ(::lchown((here.path() / "varnok").c_str(), 65534, 65534), 0);
-    ::lchown((config.path() / "game").c_str(), 0, 0);
+    ASSERT_EQ(::lchown((config.path() / "game").c_str(), 0, 0), 0);
     EXPECT_EQ(launcher::findGameDirectory(game.path() / "Data", here.path() / "varnok"), std::nullopt);
     EXPECT_EQ(launcher::gameLinkOfAnotherUser(here.path() / "varnok")->path, here.path() / "varnok");
     EXPECT_EQ(launcher::findGameDirectory(game.path() / "Data", config.path()), fs::canonical(game.path()))
