@@ -13,16 +13,17 @@
 
 namespace {
 
-std::size_t checkEvents(const std::vector<platform::KeyEvent>& events) {
-    std::size_t rawBytes = 0;
-    for (const auto& e : events) {
-        if (e.raw.empty()) std::abort();
-        rawBytes += e.raw.size();
-        if (e.kind != platform::KeyEvent::Kind::key) continue;
+std::size_t checkEvents(const std::vector<platform::KeyOrAnswer>& events) {
+    std::size_t keyBytes = 0;
+    for (const auto& event : events) {
+        const auto* key = std::get_if<platform::Key>(&event);
+        if (key == nullptr) continue;
+        if (key->bytes.empty()) std::abort();
+        keyBytes += key->bytes.size();
         // One character, or character 0 and a scan code, or nothing for a press without a value.
-        if (e.value.size() > 2 || (e.value.size() == 2 && e.value[0] != '\0')) std::abort();
+        if (key->value.size() > 2 || (key->value.size() == 2 && key->value[0] != '\0')) std::abort();
     }
-    return rawBytes;
+    return keyBytes;
 }
 
 } // namespace

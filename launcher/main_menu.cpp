@@ -3,6 +3,7 @@
 #include "launcher/flow.h"
 #include "launcher/texts.h"
 #include "platform/console/console.h"
+#include "platform/console/key_values.h"
 #include "platform/dos/dos.h"
 #include "platform/console/timing_sleep.h"
 
@@ -27,10 +28,10 @@ void Flow::mainMenu() {
     printAt(20, 10, texts::readHelp);
     for (;;) {
         state_.key = console.pollKey();
-        if (state_.key == "\x1B" || state_.key == "\r") break;
+        if (state_.key == platform::keys::esc || state_.key == platform::keys::enter) break;
         if (state_.key.empty()) console.waitForKey();
     }
-    if (state_.key == "\x1B") setupPreparation();
+    if (state_.key == platform::keys::esc) setupPreparation();
     startSequence();
 }
 

@@ -4,6 +4,7 @@
 #include "launcher/flow.h"
 #include "launcher/texts.h"
 #include "platform/console/console.h"
+#include "platform/console/key_values.h"
 #include "platform/dos/dos.h"
 #include "platform/console/timing_sleep.h"
 
@@ -11,8 +12,6 @@ namespace launcher {
 namespace {
 
 constexpr int lastDriveIndex = 7;
-const std::string cursorDown{'\0', 'P'};
-const std::string cursorUp{'\0', 'H'};
 
 } // namespace
 
@@ -53,9 +52,9 @@ void Flow::setupMenu() {
     state_.selection = 0;
     for (;;) {
         state_.key = console.pollKey();
-        if (state_.key == cursorDown) {
+        if (state_.key == platform::keys::down) {
             if (++state_.selection > lastDriveIndex) state_.selection = 0;
-        } else if (state_.key == cursorUp) {
+        } else if (state_.key == platform::keys::up) {
             if (--state_.selection < 0) state_.selection = lastDriveIndex;
         }
         if (state_.key == "0") state_.startMode = texts::startModeAuto;
@@ -65,12 +64,12 @@ void Flow::setupMenu() {
         printAt(state_.selection >= lastDriveIndex ? 9 : state_.selection + 10, 27, " ");
         printAt(state_.selection <= 0 ? lastDriveIndex + 9 : state_.selection + 8, 27, " ");
         printAt(22, 20, std::string(texts::startOfPrograms) + state_.startMode + "  ");
-        if (state_.key == "\r" || state_.key == "\x1B") break;
+        if (state_.key == platform::keys::enter || state_.key == platform::keys::esc) break;
         // Every poll redraws; between polls the loop sleeps in the kernel until a key comes.
         if (state_.key.empty()) console.waitForKey();
     }
     step([&] { dos.changeDirectory(state_.gameDirectory); });
-    if (state_.key == "\x1B") startSequence();
+    if (state_.key == platform::keys::esc) startSequence();
 
     driveProbe(state_.driveTable[static_cast<std::size_t>(state_.selection)]);
     state_.tempDrive = state_.driveTable[static_cast<std::size_t>(state_.selection)];

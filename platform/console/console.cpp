@@ -6,19 +6,12 @@
 
 #include "platform/host/failure.h"
 #include "platform/console/key_decoder.h"
+#include "platform/console/key_values.h"
 #include "platform/console/line_editor.h"
 #include "platform/console/screen.h"
 #include "platform/console/terminal.h"
 
 namespace platform {
-namespace {
-
-const std::string ctrlC{'\x03'};
-const std::string ctrlBreak{'\0', '\0'};
-const std::string ctrlZ{'\x1A'};
-
-} // namespace
-
 struct Console::State {
     State(Terminal& t, Clock& c, TerminalEnvironment e) : terminal(t), clock(c), environment(std::move(e)) {}
     Terminal& terminal;
@@ -189,21 +182,22 @@ void Console::pumpInput() {
     s.decoder.feed(bytes, now);
     for (auto& event : s.decoder.take(now)) {
         // Answers to the terminal's own queries are no keys.
-        if (event.kind != KeyEvent::Kind::key) {
-            if (event.kind == KeyEvent::Kind::cursorPosition) takeStartCursor({event.first, event.second});
-            s.terminal.answered(event);
+        if (const auto* answer = std::get_if<TerminalAnswer>(&event)) {
+            if (const auto* at = std::get_if<CursorReport>(answer)) takeStartCursor({at->row, at->column});
+            s.terminal.answered(*answer);
             continue;
         }
-        if (event.value == ctrlZ) {
+        auto& key = std::get<Key>(event);
+        if (key.value == keys::ctrlZ) {
             s.terminal.suspend();
             continue;
         }
-        if (s.breakEnds && (event.value == ctrlC || event.value == ctrlBreak)) {
+        if (s.breakEnds && (key.value == keys::ctrlC || key.value == keys::ctrlBreak)) {
             s.queue.clear();
             throw BreakPressed{};
         }
         ++s.presses;
-        if (!event.value.empty()) s.queue.push_back(std::move(event.value));
+        if (!key.value.empty()) s.queue.push_back(std::move(key.value));
     }
 }
 

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdint>
 
+#include "platform/console/csi_parameters.h"
+#include "platform/console/key_values.h"
 #include "platform/host/cp437.h"
 
 namespace platform {
@@ -16,7 +18,7 @@ namespace {
 struct ExtendedKey {
     int plain, shift, ctrl, alt;
 };
-enum Key : std::uint8_t {
+enum KeyName : std::uint8_t {
     up, down, left, right, home, end, pageUp, pageDown, insert, del,
     f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
     shiftTab, keyCount
@@ -40,7 +42,7 @@ enum class Form : std::uint8_t { csi, tilde, ss3, linuxFunction };
 struct Sequence {
     Form form;
     int id;
-    Key key;
+    KeyName key;
     int modifiers;
 };
 constexpr Sequence sequenceTable[] = {
@@ -68,9 +70,10 @@ constexpr Sequence sequenceTable[] = {
     {Form::linuxFunction, 'E', f5, 0},
 };
 
-std::string extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+std::string extended(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
+std::string extended(char scan) { return std::string{'\0', scan}; }
 
-std::string keyValue(Key key, int modifiers) {
+std::string keyValue(KeyName key, int modifiers) {
     const auto& k = extendedKeys[key];
     if (modifiers & altBit) return extended(k.alt);
     if (modifiers & ctrlBit) return extended(k.ctrl);
@@ -94,9 +97,9 @@ std::optional<std::string> altValue(char32_t ch) {
     if (ch == '0') return extended(129);
     if (ch == '-') return extended(130);
     if (ch == '=') return extended(131);
-    if (ch == 0x7F || ch == 8) return extended(14); // Alt+Backspace
-    if (ch == 13) return extended(28);              // Alt+Enter
-    if (ch == 9) return extended(165);              // Alt+Tab
+    if (ch == 0x7F || ch == 8) return extended(scanCode::altBackspace);
+    if (ch == 13) return extended(scanCode::altEnter);
+    if (ch == 9) return extended(scanCode::altTab);
     return std::nullopt;
 }
 
@@ -108,135 +111,105 @@ std::string character(char32_t ch) {
 
 // A control byte or a printable ASCII byte as the PC gives it.
 std::string plainByte(unsigned char byte) {
-    if (byte == 0x7F || byte == 0x08) return "\x08"; // Backspace, in both of its forms
-    if (byte == 0x00) return extended(3);             // Ctrl+Space / Ctrl+@
+    if (byte == 0x7F || byte == 0x08) return std::string(keys::backspace); // in both of its forms
+    if (byte == 0x00) return extended(scanCode::ctrlSpace);
     return std::string(1, static_cast<char>(byte));
 }
 
-KeyEvent keyEvent(std::string value) {
-    KeyEvent e;
-    e.value = std::move(value);
-    return e;
-}
+Key keyOf(std::string value) { return Key{std::move(value), {}}; }
 
-std::optional<KeyEvent> asKey(std::optional<std::string> value) {
+std::optional<KeyOrAnswer> asKey(std::optional<std::string> value) {
     if (!value) return std::nullopt;
-    return keyEvent(std::move(*value));
-}
-
-// One parameter of a CSI sequence: its colon-separated parts ("97:65" -> 97, 65).
-struct Parameter {
-    std::vector<int> parts;
-    int get(std::size_t i, int fallback) const {
-        return i < parts.size() && parts[i] >= 0 ? parts[i] : fallback;
-    }
-};
-
-std::vector<Parameter> parseParameters(std::string_view text) {
-    std::vector<Parameter> params(1);
-    params.back().parts.push_back(-1);
-    for (char c : text) {
-        if (c == ';') {
-            params.emplace_back();
-            params.back().parts.push_back(-1);
-        } else if (c == ':') {
-            params.back().parts.push_back(-1);
-        } else if (c >= '0' && c <= '9') {
-            int& v = params.back().parts.back();
-            if (v < 0) v = 0;
-            if (v < 10'000'000) v = v * 10 + (c - '0');
-        }
-    }
-    return params;
+    return keyOf(std::move(*value));
 }
 
 // Modifier bits of a `1 + bits` parameter; Caps Lock and Num Lock are masked out.
-int modifierBits(const std::vector<Parameter>& params, std::size_t index) {
+int modifierBits(const std::vector<CsiParameter>& params, std::size_t index) {
     if (index >= params.size()) return 0;
     const int m = params[index].get(0, 1);
     return m > 0 ? (m - 1) & ~(64 | 128) : 0;
 }
 
-bool isRelease(const std::vector<Parameter>& params, std::size_t index) {
+bool isRelease(const std::vector<CsiParameter>& params, std::size_t index) {
     return index < params.size() && params[index].get(1, 1) == 3;
 }
 
+// The kitty keyboard protocol's code points of keys without a character (in the private-use area).
+namespace kitty {
+constexpr int privateUseFirst = 57344, privateUseLast = 63743;
+constexpr int pause = 57362;
+constexpr int keypad0 = 57399, keypad9 = 57408;
+// Keypad decimal, divide, multiply, subtract and add, in that order.
+constexpr int keypadDecimal = 57409, keypadAdd = 57413;
+constexpr int keypadEnter = 57414, keypadEqual = 57415;
+// Keypad left, right, up, down, page up, page down, home, end, insert and delete, in that order.
+constexpr int keypadLeft = 57417, keypadDelete = 57426;
+// Code points that are the C0 keys themselves.
+constexpr int escape = 27, enter = 13, tab = 9, backspace = 127, backspaceAsCtrlH = 8;
+} // namespace kitty
+
 // A key of the kitty keyboard protocol: CSI code[:shifted[:base]] ; modifiers[:event] ; text u.
-std::optional<KeyEvent> kittyKey(const std::vector<Parameter>& params) {
+std::optional<KeyOrAnswer> kittyKey(const std::vector<CsiParameter>& params) {
     if (isRelease(params, 1)) return std::nullopt;
     const int code = params[0].get(0, 0);
     const int mods = modifierBits(params, 1);
     const bool ctrl = mods & ctrlBit, alt = mods & altBit, shift = mods & shiftBit;
 
     // The keypad keys have numbers of their own; give them what the PC keypad gives.
-    if (code >= 57399 && code <= 57408) return keyEvent(std::string(1, static_cast<char>('0' + code - 57399)));
-    if (code >= 57409 && code <= 57413) return keyEvent(std::string(1, "./*-+"[code - 57409]));
-    if (code == 57414) return keyEvent("\r");
-    if (code == 57415) return keyEvent("=");
-    if (code >= 57417 && code <= 57426) {
-        static constexpr Key keypad[] = {left, right, up, down, pageUp, pageDown, home, end, insert, del};
-        return keyEvent(keyValue(keypad[code - 57417], mods));
+    if (code >= kitty::keypad0 && code <= kitty::keypad9)
+        return keyOf(std::string(1, static_cast<char>('0' + code - kitty::keypad0)));
+    if (code >= kitty::keypadDecimal && code <= kitty::keypadAdd)
+        return keyOf(std::string(1, "./*-+"[code - kitty::keypadDecimal]));
+    if (code == kitty::keypadEnter) return keyOf(std::string(keys::enter));
+    if (code == kitty::keypadEqual) return keyOf("=");
+    if (code >= kitty::keypadLeft && code <= kitty::keypadDelete) {
+        static constexpr KeyName keypad[] = {left, right, up, down, pageUp, pageDown, home, end, insert, del};
+        return keyOf(keyValue(keypad[code - kitty::keypadLeft], mods));
     }
-    if (code == 57362 && ctrl) return keyEvent(extended(0)); // Ctrl+Pause: Ctrl+Break
+    if (code == kitty::pause && ctrl) return keyOf(std::string(keys::ctrlBreak));
     // Modifiers and locks alone, and the other keys of the private-use area: a press without
     // a key value.
-    if (code >= 57344 && code <= 63743) return keyEvent("");
+    if (code >= kitty::privateUseFirst && code <= kitty::privateUseLast) return keyOf("");
 
     switch (code) {
-    case 27: return keyEvent("\x1b");
-    case 13: return keyEvent(alt ? extended(28) : "\r");
-    case 9: return keyEvent(shift ? extended(15) : alt ? extended(165) : "\t");
-    case 127:
-    case 8: return keyEvent(alt ? extended(14) : "\x08");
+    case kitty::escape: return keyOf(std::string(keys::esc));
+    case kitty::enter: return keyOf(alt ? extended(scanCode::altEnter) : std::string(keys::enter));
+    case kitty::tab:
+        return keyOf(shift ? extended(scanCode::shiftTab) : alt ? extended(scanCode::altTab) : std::string(keys::tab));
+    case kitty::backspace:
+    case kitty::backspaceAsCtrlH: return keyOf(alt ? extended(scanCode::altBackspace) : std::string(keys::backspace));
     default: break;
     }
 
     const auto ch = static_cast<char32_t>(code);
     if (alt && !ctrl) {
-        if (auto v = altValue(ch)) return keyEvent(*v);
+        if (auto v = altValue(ch)) return keyOf(*v);
     }
     if (ctrl) {
-        if (ch >= 'a' && ch <= 'z') return keyEvent(std::string(1, static_cast<char>(ch - 'a' + 1)));
-        if (ch == '[') return keyEvent("\x1b");
-        if (ch == '\\') return keyEvent("\x1c");
-        if (ch == ']') return keyEvent("\x1d");
-        if (ch == ' ' || ch == '@' || ch == '2') return keyEvent(extended(3));
+        if (ch >= 'a' && ch <= 'z') return keyOf(std::string(1, static_cast<char>(ch - 'a' + 1)));
+        if (ch == '[') return keyOf(std::string(keys::esc));
+        if (ch == '\\') return keyOf("\x1c");
+        if (ch == ']') return keyOf("\x1d");
+        if (ch == ' ' || ch == '@' || ch == '2') return keyOf(extended(scanCode::ctrlSpace));
     }
     // The text the key produces, when the terminal reports it, beats guessing the layout.
-    if (params.size() > 2 && params[2].get(0, 0) > 0) return keyEvent(character(static_cast<char32_t>(params[2].get(0, 0))));
+    if (params.size() > 2 && params[2].get(0, 0) > 0)
+        return keyOf(character(static_cast<char32_t>(params[2].get(0, 0))));
     if (shift) {
         const int shifted = params[0].get(1, 0);
-        if (shifted > 0) return keyEvent(character(static_cast<char32_t>(shifted)));
-        if (ch >= 'a' && ch <= 'z') return keyEvent(character(ch - 'a' + 'A'));
+        if (shifted > 0) return keyOf(character(static_cast<char32_t>(shifted)));
+        if (ch >= 'a' && ch <= 'z') return keyOf(character(ch - 'a' + 'A'));
     }
-    return keyEvent(character(ch));
+    return keyOf(character(ch));
 }
 
-std::optional<KeyEvent> interpretCsi(char marker, std::string_view paramText, char final) {
-    const auto params = parseParameters(paramText);
-    const bool noParams = paramText.empty();
-    if (marker == '?') {
-        if (final == 'u') {
-            KeyEvent e;
-            e.kind = KeyEvent::Kind::kittyFlags;
-            e.first = params[0].get(0, 0);
-            return e;
-        }
-        if (final == 'c') {
-            KeyEvent e;
-            e.kind = KeyEvent::Kind::deviceAttributes;
-            return e;
-        }
-        return std::nullopt;
-    }
+std::optional<KeyOrAnswer> interpretCsi(char marker, std::string_view paramText, char final) {
+    // Answers carry a private marker, or are the cursor report; a marked sequence that is no
+    // answer is no key either.
+    if (auto answer = controlSequenceAnswer(marker, paramText, final)) return *answer;
     if (marker != 0) return std::nullopt;
-    if (final == 'R' && params.size() == 2) {
-        KeyEvent e;
-        e.kind = KeyEvent::Kind::cursorPosition;
-        e.first = params[0].get(0, 1);
-        e.second = params[1].get(0, 1);
-        return e;
-    }
+    const auto params = parseCsiParameters(paramText);
+    const bool noParams = paramText.empty();
     if (final == 'u') return kittyKey(params);
     if (final == '~' || final == '^' || final == '@' || final == '$') {
         if (isRelease(params, 1)) return std::nullopt;
@@ -245,12 +218,12 @@ std::optional<KeyEvent> interpretCsi(char marker, std::string_view paramText, ch
         if (final == '^') mods |= ctrlBit;
         if (final == '@') mods |= ctrlBit | shiftBit;
         if (final == '$') mods |= shiftBit;
-        if (auto v = lookUp(Form::tilde, params[0].get(0, 0), mods)) return keyEvent(*v);
+        if (auto v = lookUp(Form::tilde, params[0].get(0, 0), mods)) return keyOf(*v);
         return std::nullopt;
     }
     if (!noParams && params[0].get(0, 1) != 1) return std::nullopt;
     if (isRelease(params, 1)) return std::nullopt;
-    if (auto v = lookUp(Form::csi, final, modifierBits(params, 1))) return keyEvent(*v);
+    if (auto v = lookUp(Form::csi, final, modifierBits(params, 1))) return keyOf(*v);
     return std::nullopt;
 }
 
@@ -258,10 +231,12 @@ enum class State : std::uint8_t { complete, incomplete };
 struct Parsed {
     State state;
     std::size_t length = 0;
-    std::optional<KeyEvent> event;
+    std::optional<KeyOrAnswer> event;
 };
 
-Parsed done(std::size_t length, std::optional<KeyEvent> event) { return {State::complete, length, std::move(event)}; }
+Parsed done(std::size_t length, std::optional<KeyOrAnswer> event) {
+    return {State::complete, length, std::move(event)};
+}
 constexpr Parsed waiting{State::incomplete, 0, std::nullopt};
 
 Parsed parseCsi(std::string_view s) {
@@ -295,63 +270,6 @@ Parsed parseCsi(std::string_view s) {
     return waiting;
 }
 
-// Two hex digits per byte ("636f6c6f7273" -> "colors"); nullopt for anything else.
-std::optional<std::string> fromHex(std::string_view hex) {
-    if (hex.size() % 2 != 0) return std::nullopt;
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    std::string out;
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int high = digit(hex[i]), low = digit(hex[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out += static_cast<char>(high * 16 + low);
-    }
-    return out;
-}
-
-KeyEvent answer(KeyEvent::Kind kind, int first, std::string text, std::string value = {}) {
-    KeyEvent e;
-    e.kind = kind;
-    e.first = first;
-    e.text = std::move(text);
-    e.value = std::move(value);
-    return e;
-}
-
-// The body of a device control string: the name answer ">|XTerm(379)" or a capability answer
-// "1+r636f6c6f7273=323536" / "0+r524742". Other strings are no answer of ours.
-std::optional<KeyEvent> interpretDcs(std::string_view body) {
-    if (body.rfind(">|", 0) == 0) return answer(KeyEvent::Kind::terminalName, 0, std::string(body.substr(2)));
-    if (body.size() >= 3 && (body[0] == '0' || body[0] == '1') && body.substr(1, 2) == "+r") {
-        std::string_view rest = body.substr(3);
-        rest = rest.substr(0, rest.find(';')); // the first capability when several come at once
-        const auto equals = rest.find('=');
-        const auto name = fromHex(rest.substr(0, equals));
-        if (!name) return std::nullopt;
-        std::string value;
-        if (equals != std::string_view::npos) {
-            const auto decoded = fromHex(rest.substr(equals + 1));
-            if (!decoded) return std::nullopt;
-            value = *decoded;
-        }
-        return answer(KeyEvent::Kind::capability, body[0] == '1' ? 1 : 0, *name, value);
-    }
-    return std::nullopt;
-}
-
-// The body of an operating system command: the palette answer "4;255;rgb:eeee/eeee/eeee".
-std::optional<KeyEvent> interpretOsc(std::string_view body) {
-    if (body.rfind("4;", 0) != 0) return std::nullopt;
-    const auto params = parseParameters(body.substr(2, body.find(';', 2) - 2));
-    const auto colour = body.find(";rgb:", 2);
-    if (colour == std::string_view::npos) return std::nullopt;
-    return answer(KeyEvent::Kind::paletteColour, params[0].get(0, -1), std::string(body.substr(colour + 1)));
-}
-
 // The expected length of a UTF-8 character from its first byte; 0 for a byte that starts none.
 std::size_t utf8Length(unsigned char lead) {
     if (lead >= 0xC2 && lead <= 0xDF) return 2;
@@ -377,7 +295,8 @@ Parsed parseString(std::string_view s) {
         else if (c == 0x1B || c == 0x18 || c == 0x1A) return done(i, std::nullopt); // cut off: dropped
         if (end == 0) continue;
         const auto body = s.substr(2, i - 2);
-        return done(end, osc ? interpretOsc(body) : interpretDcs(body));
+        auto answer = osc ? operatingSystemAnswer(body) : deviceControlAnswer(body);
+        return done(end, answer ? std::optional<KeyOrAnswer>(std::move(*answer)) : std::nullopt);
     }
     if (s.size() > longestString) return done(s.size(), std::nullopt);
     return waiting;
@@ -399,20 +318,20 @@ Parsed parseOne(std::string_view s) {
             if (s.size() < 3) return waiting;
             const char f = s[2];
             // The keypad in application mode: SS3 p..y are 0..9, SS3 j..o the operators.
-            if (f >= 'p' && f <= 'y') return done(3, keyEvent(std::string(1, static_cast<char>('0' + f - 'p'))));
-            if (f >= 'j' && f <= 'o') return done(3, keyEvent(std::string(1, "*+,-./"[f - 'j'])));
-            if (f == 'M') return done(3, keyEvent("\r"));
+            if (f >= 'p' && f <= 'y') return done(3, keyOf(std::string(1, static_cast<char>('0' + f - 'p'))));
+            if (f >= 'j' && f <= 'o') return done(3, keyOf(std::string(1, "*+,-./"[f - 'j'])));
+            if (f == 'M') return done(3, keyOf(std::string(keys::enter)));
             return done(3, asKey(lookUp(Form::ss3, f, 0)));
         }
         // ESC before a key is how most terminals send Alt with it.
         if (next != 0x1B && next < 0x80) {
-            if (auto v = altValue(next)) return done(2, keyEvent(*v));
-            if (next >= 0x20) return done(2, keyEvent(plainByte(next)));
+            if (auto v = altValue(next)) return done(2, keyOf(*v));
+            if (next >= 0x20) return done(2, keyOf(plainByte(next)));
         }
-        return done(1, keyEvent("\x1b"));
+        return done(1, keyOf(std::string(keys::esc)));
     }
-    if (b < 0x80) return done(1, keyEvent(plainByte(b)));
-    if (auto ch = decodeUtf8(s)) return done(ch->length, keyEvent(character(ch->ch)));
+    if (b < 0x80) return done(1, keyOf(plainByte(b)));
+    if (auto ch = decodeUtf8(s)) return done(ch->length, keyOf(character(ch->ch)));
     const auto expected = utf8Length(b);
     if (expected > s.size()) {
         bool prefix = true;
@@ -421,7 +340,7 @@ Parsed parseOne(std::string_view s) {
         if (prefix) return waiting;
     }
     // A byte that is no UTF-8: a terminal sending 8-bit Latin-1.
-    return done(1, keyEvent(character(b)));
+    return done(1, keyOf(character(b)));
 }
 
 // The first byte of held bytes given up: ESC is the Esc key, anything else a byte of its own.
@@ -430,10 +349,10 @@ Parsed giveUpOne(std::string_view s) {
     const auto b = static_cast<unsigned char>(s[0]);
     if (b == 0x1B && s.size() >= 2 && (s[1] == 'P' || s[1] == ']')) {
         if (s.size() > 2) return done(s.size(), std::nullopt);
-        return done(2, keyEvent(s[1] == 'P' ? *altValue('P') : plainByte(']')));
+        return done(2, keyOf(s[1] == 'P' ? *altValue('P') : plainByte(']')));
     }
-    if (b == 0x1B) return done(1, keyEvent("\x1b"));
-    return done(1, keyEvent(character(b)));
+    if (b == 0x1B) return done(1, keyOf(std::string(keys::esc)));
+    return done(1, keyOf(character(b)));
 }
 
 } // namespace
@@ -446,7 +365,7 @@ void KeyDecoder::decode(bool giveUp) {
             parsed = giveUpOne(buffer_);
         }
         if (parsed.event) {
-            parsed.event->raw = buffer_.substr(0, parsed.length);
+            if (auto* key = std::get_if<Key>(&*parsed.event)) key->bytes = buffer_.substr(0, parsed.length);
             ready_.push_back(std::move(*parsed.event));
         }
         buffer_.erase(0, parsed.length);
@@ -464,9 +383,9 @@ void KeyDecoder::feed(std::string_view bytes, Monotonic now) {
     decode(false);
 }
 
-std::vector<KeyEvent> KeyDecoder::take(Monotonic now) {
+std::vector<KeyOrAnswer> KeyDecoder::take(Monotonic now) {
     if (!buffer_.empty() && now - lastFeed_ >= escapeWait) decode(true);
-    std::vector<KeyEvent> events;
+    std::vector<KeyOrAnswer> events;
     events.swap(ready_);
     return events;
 }

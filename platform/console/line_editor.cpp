@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/console/key_values.h"
+
 namespace platform {
 namespace {
 
@@ -13,11 +15,15 @@ bool isWordCharacter(unsigned char c) {
            (c >= 128 && c <= 154) || (c >= 160 && c <= 165) || c == 225;
 }
 
-// Extended keys that sound the beep: cursor up and down, the page keys, the Alt combinations.
+// Extended keys that sound the beep: cursor up and down, the page keys, the Alt combinations
+// (the letters' rows, the digits' row, Alt with the cursor and page keys, Alt+Backspace,
+// Alt+Enter, Alt+Tab).
 bool refusedExtended(int scan) {
-    return scan == 72 || scan == 80 || scan == 73 || scan == 81 || (scan >= 16 && scan <= 25) ||
-           (scan >= 30 && scan <= 38) || (scan >= 44 && scan <= 50) || (scan >= 120 && scan <= 131) ||
-           (scan >= 151 && scan <= 163) || scan == 14 || scan == 28 || scan == 165;
+    constexpr auto code = [](char c) { return static_cast<int>(static_cast<unsigned char>(c)); };
+    return scan == code(scanCode::up) || scan == code(scanCode::down) || scan == code(scanCode::pageUp) ||
+           scan == code(scanCode::pageDown) || (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
+           (scan >= 44 && scan <= 50) || (scan >= 120 && scan <= 131) || (scan >= 151 && scan <= 163) ||
+           scan == code(scanCode::altBackspace) || scan == code(scanCode::altEnter) || scan == code(scanCode::altTab);
 }
 
 } // namespace
@@ -78,98 +84,104 @@ void LineEditor::type(unsigned char code) {
     ++pos_;
 }
 
+namespace {
+
+// What the editing keys do.
+enum class Action {
+    enter, interrupt, deleteBefore, deleteAt, clear, eraseToEnd, toStart, toEnd, left, right,
+    wordLeft, wordRight, tab, switchMode,
+};
+struct Binding {
+    std::string_view key;
+    Action action;
+};
+// The control keys and their extended twins do the same.
+constexpr Binding bindings[] = {
+    {keys::enter, Action::enter},         {keys::ctrlC, Action::interrupt},
+    {keys::ctrlBreak, Action::interrupt}, {keys::backspace, Action::deleteBefore},
+    {keys::del, Action::deleteAt},        {keys::esc, Action::clear},
+    {keys::ctrlU, Action::clear},         {keys::ctrlE, Action::eraseToEnd},
+    {keys::ctrlEnd, Action::eraseToEnd},  {keys::ctrlK, Action::toStart},
+    {keys::home, Action::toStart},        {keys::ctrlN, Action::toEnd},
+    {keys::end, Action::toEnd},           {keys::left, Action::left},
+    {keys::right, Action::right},         {keys::ctrlB, Action::wordLeft},
+    {keys::ctrlLeft, Action::wordLeft},   {keys::ctrlF, Action::wordRight},
+    {keys::ctrlRight, Action::wordRight}, {keys::tab, Action::tab},
+    {keys::ctrlR, Action::switchMode},    {keys::insert, Action::switchMode},
+};
+
+std::optional<Action> actionOf(std::string_view value) {
+    for (const auto& b : bindings)
+        if (b.key == value) return b.action;
+    return std::nullopt;
+}
+
+} // namespace
+
 LineEditor::Outcome LineEditor::key(std::string_view value) {
-    if (value.size() == 1) {
-        const auto c = static_cast<unsigned char>(value[0]);
-        switch (c) {
-        case 13: {
-            const auto at = positions_[pos_];
-            screen_.moveCursor(std::max(at.row, 1), at.column);
-            screen_.lineEnd();
-            return Outcome::entered;
+    const auto action = actionOf(value);
+    if (!action) {
+        // Control characters without an editing role are passed over.
+        const bool extended = value.size() == 2 && value[0] == '\0';
+        if (value.size() == 1 && static_cast<unsigned char>(value[0]) >= 32) type(static_cast<unsigned char>(value[0]));
+        if (extended && refusedExtended(static_cast<unsigned char>(value[1]))) screen_.beep();
+        show();
+        return Outcome::editing;
+    }
+    switch (*action) {
+    case Action::enter: {
+        const auto at = positions_[pos_];
+        screen_.moveCursor(std::max(at.row, 1), at.column);
+        screen_.lineEnd();
+        return Outcome::entered;
+    }
+    case Action::interrupt: {
+        const auto at = positions_[text_.size()];
+        screen_.moveCursor(std::max(at.row, 1), at.column);
+        screen_.write("*Unterbrochen*");
+        return Outcome::interrupted;
+    }
+    case Action::deleteBefore:
+        if (pos_ > 0) text_.erase(--pos_, 1);
+        else if (!text_.empty()) text_.erase(0, 1);
+        break;
+    case Action::deleteAt:
+        if (pos_ < text_.size()) text_.erase(pos_, 1);
+        break;
+    case Action::clear:
+        text_.clear();
+        pos_ = 0;
+        break;
+    case Action::eraseToEnd: text_.erase(pos_); break;
+    case Action::toStart: pos_ = 0; break;
+    case Action::toEnd: pos_ = text_.size(); break;
+    case Action::left:
+        if (pos_ > 0) --pos_;
+        break;
+    case Action::right:
+        // Cursor right at the end of the entry adds a blank.
+        if (pos_ == text_.size()) type(' ');
+        else ++pos_;
+        break;
+    case Action::wordLeft:
+        while (pos_ > 0 && !isWordCharacter(static_cast<unsigned char>(text_[pos_ - 1]))) --pos_;
+        while (pos_ > 0 && isWordCharacter(static_cast<unsigned char>(text_[pos_ - 1]))) --pos_;
+        break;
+    case Action::wordRight:
+        while (pos_ < text_.size() && isWordCharacter(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+        while (pos_ < text_.size() && !isWordCharacter(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+        break;
+    case Action::tab: {
+        // Blanks up to the next multiple of 8 positions, as far as the line allows.
+        std::size_t n = 8 - pos_ % 8;
+        while (n-- > 0) {
+            const auto before = screen_.beeps();
+            type(' ');
+            if (screen_.beeps() != before) break;
         }
-        case 3: {
-            const auto at = positions_[text_.size()];
-            screen_.moveCursor(std::max(at.row, 1), at.column);
-            screen_.write("*Unterbrochen*");
-            return Outcome::interrupted;
-        }
-        case 8:
-            if (pos_ > 0) text_.erase(--pos_, 1);
-            else if (!text_.empty()) text_.erase(0, 1);
-            break;
-        case 27:
-        case 21:
-            text_.clear();
-            pos_ = 0;
-            break;
-        case 5:
-            text_.erase(pos_);
-            break;
-        case 11:
-            pos_ = 0;
-            break;
-        case 14:
-            pos_ = text_.size();
-            break;
-        case 2:
-            while (pos_ > 0 && !isWordCharacter(static_cast<unsigned char>(text_[pos_ - 1]))) --pos_;
-            while (pos_ > 0 && isWordCharacter(static_cast<unsigned char>(text_[pos_ - 1]))) --pos_;
-            break;
-        case 6:
-            while (pos_ < text_.size() && isWordCharacter(static_cast<unsigned char>(text_[pos_]))) ++pos_;
-            while (pos_ < text_.size() && !isWordCharacter(static_cast<unsigned char>(text_[pos_]))) ++pos_;
-            break;
-        case 9: {
-            // Blanks up to the next multiple of 8 positions, as far as the line allows.
-            std::size_t n = 8 - pos_ % 8;
-            while (n-- > 0) {
-                const auto before = screen_.beeps();
-                type(' ');
-                if (screen_.beeps() != before) break;
-            }
-            break;
-        }
-        case 18:
-            insert_ = !insert_;
-            break;
-        default:
-            // Control characters without an editing role are passed over.
-            if (c >= 32) type(c);
-            break;
-        }
-    } else if (value.size() == 2 && value[0] == '\0') {
-        const int scan = static_cast<unsigned char>(value[1]);
-        switch (scan) {
-        case 0: // Ctrl+Break
-            return key("\x03");
-        case 83:
-            if (pos_ < text_.size()) text_.erase(pos_, 1);
-            break;
-        case 117:
-            return key("\x05");
-        case 71:
-            return key("\x0b");
-        case 79:
-            return key("\x0e");
-        case 75:
-            if (pos_ > 0) --pos_;
-            break;
-        case 77:
-            // Cursor right at the end of the entry adds a blank.
-            if (pos_ == text_.size()) type(' ');
-            else ++pos_;
-            break;
-        case 115:
-            return key("\x02");
-        case 116:
-            return key("\x06");
-        case 82:
-            return key("\x12");
-        default:
-            if (refusedExtended(scan)) screen_.beep();
-            break;
-        }
+        break;
+    }
+    case Action::switchMode: insert_ = !insert_; break;
     }
     show();
     return Outcome::editing;

@@ -28,7 +28,6 @@ public:
 
     const std::string& entry() const { return text_; }
     std::size_t position() const { return pos_; }
-    bool insertMode() const { return insert_; }
 
 private:
     void type(unsigned char code);

@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "platform/clock/clock.h"
+#include "platform/console/terminal_answers.h"
 
 namespace platform {
 
 class Screen;
-struct KeyEvent;
 
 struct CursorPosition {
     int row;
@@ -44,8 +44,8 @@ public:
 
     // Where the display's cursor stood when the launcher started (1-based), when it is known.
     virtual std::optional<CursorPosition> startCursor() = 0;
-    // An answer to the terminal's questions, read among the keys (the key decoder's answer events).
-    virtual void answered(const KeyEvent& answer) = 0;
+    // An answer to the terminal's questions, read among the keys.
+    virtual void answered(const TerminalAnswer& answer) = 0;
     // Shows the model: sends what changed since the last call, at once.
     virtual void present(const Screen& screen) = 0;
     // The bytes the terminal has sent since the last call; never waits.

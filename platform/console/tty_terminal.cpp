@@ -19,7 +19,6 @@
 
 #include "platform/host/cp437.h"
 #include "platform/host/translation.h"
-#include "platform/console/key_decoder.h"
 #include "platform/console/screen.h"
 #include "platform/console/screen_renderer.h"
 #include "platform/console/size_notice.h"
@@ -246,37 +245,32 @@ TtyTerminal::~TtyTerminal() {
 
 std::optional<CursorPosition> TtyTerminal::startCursor() { return state_->start; }
 
-void TtyTerminal::answered(const KeyEvent& answer) {
+void TtyTerminal::answered(const TerminalAnswer& answer) {
     auto& s = *state_;
-    switch (answer.kind) {
-    case KeyEvent::Kind::kittyFlags:
-        if (s.kitty) break;
+    if (std::holds_alternative<KittyFlags>(answer)) {
+        if (s.kitty) return;
         s.kitty = true;
         noteKittyPushed(); // before the push: a pop without a push is harmless, the reverse is not
         if (!s.released) s.writeAll(kittyPush);
-        break;
-    case KeyEvent::Kind::cursorPosition:
+    } else if (const auto* at = std::get_if<CursorReport>(&answer)) {
         if (!s.start) {
-            s.start = CursorPosition{answer.first, answer.second};
+            s.start = CursorPosition{at->row, at->column};
             s.noteEndRow();
         }
-        break;
-    case KeyEvent::Kind::terminalName:
-        s.answers.name = answer.text;
+    } else if (const auto* name = std::get_if<TerminalName>(&answer)) {
+        s.answers.name = name->name;
         s.upgradeColours();
-        break;
-    case KeyEvent::Kind::capability:
-        if (answer.first != 1) break; // a capability the terminal does not have
-        if (answer.text == "colors") s.answers.capabilityColours = std::strtol(answer.value.c_str(), nullptr, 10);
-        if (answer.text == "RGB") s.answers.capabilityRgb = true;
+    } else if (const auto* capability = std::get_if<Capability>(&answer)) {
+        if (!capability->known) return; // a capability the terminal does not have
+        if (capability->name == "colors")
+            s.answers.capabilityColours = std::strtol(capability->value.c_str(), nullptr, 10);
+        if (capability->name == "RGB") s.answers.capabilityRgb = true;
         s.upgradeColours();
-        break;
-    case KeyEvent::Kind::paletteColour:
-        if (answer.first == 255) s.answers.palette255 = true;
+    } else if (const auto* colour = std::get_if<PaletteColour>(&answer)) {
+        if (colour->index == 255) s.answers.palette255 = true;
         s.upgradeColours();
-        break;
-    case KeyEvent::Kind::deviceAttributes: s.roundOpen = false; break;
-    case KeyEvent::Kind::key: break;
+    } else if (std::holds_alternative<DeviceAttributes>(answer)) {
+        s.roundOpen = false;
     }
 }
 

@@ -30,7 +30,7 @@ public:
     TtyTerminal& operator=(const TtyTerminal&) = delete;
 
     std::optional<CursorPosition> startCursor() override;
-    void answered(const KeyEvent& answer) override;
+    void answered(const TerminalAnswer& answer) override;
     void present(const Screen& screen) override;
     std::string readInput() override;
     bool waitForInput(std::optional<Monotonic> deadline) override;

@@ -84,7 +84,7 @@ public:
     bool canShow256Colours() override { return colours256_; }
     bool standardStreamsAreTerminal() override { return streamsAreTerminal_; }
     void writeStandardOutput(std::string_view text) override { standardOutput_ += text; }
-    void answered(const platform::KeyEvent&) override {}
+    void answered(const platform::TerminalAnswer&) override {}
     void release(platform::Release how) override {
         released_ = true;
         if (how == platform::Release::forGood) releasedForGood_ = true;

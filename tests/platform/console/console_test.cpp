@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "platform/host/failure.h"
+#include "platform/console/key_values.h"
 #include "platform/console/screen.h"
 #include "support/failure_of.h"
 #include "support/fake_terminal.h"
@@ -92,7 +93,7 @@ TEST_F(ConsoleTest, PollKeyNeverWaitsAndGivesKeysInOrder) {
     EXPECT_EQ(console.pollKey(), std::string("\0P", 2));
     EXPECT_EQ(console.pollKey(), std::string("\0;", 2));
     EXPECT_EQ(console.pollKey(), "1");
-    EXPECT_EQ(console.pollKey(), "\x1b");
+    EXPECT_EQ(console.pollKey(), platform::keys::esc);
     EXPECT_EQ(console.pollKey(), "");
     EXPECT_EQ(clock.now(), Monotonic{0});
 }
@@ -100,7 +101,7 @@ TEST_F(ConsoleTest, PollKeyNeverWaitsAndGivesKeysInOrder) {
 TEST_F(ConsoleTest, LoneEscComesAfterItsWait) {
     terminal.send(keys::loneEsc, 1s);
     console.waitForKey();
-    EXPECT_EQ(console.pollKey(), "\x1b");
+    EXPECT_EQ(console.pollKey(), platform::keys::esc);
     EXPECT_EQ(clock.now(), Monotonic{1s + 50ms});
 }
 

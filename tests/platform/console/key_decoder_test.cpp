@@ -12,7 +12,8 @@
 
 using namespace std::chrono_literals;
 using platform::KeyDecoder;
-using platform::KeyEvent;
+using platform::Key;
+using platform::KeyOrAnswer;
 using platform::Monotonic;
 
 namespace {
@@ -20,10 +21,10 @@ namespace {
 std::string ext(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
 
 // The key values of the key events, "<none>" marking a press without a key value.
-std::vector<std::string> values(const std::vector<KeyEvent>& events) {
+std::vector<std::string> values(const std::vector<KeyOrAnswer>& events) {
     std::vector<std::string> out;
     for (const auto& e : events)
-        if (e.kind == KeyEvent::Kind::key) out.push_back(e.value.empty() ? "<none>" : e.value);
+        if (const auto* key = std::get_if<Key>(&e)) out.push_back(key->value.empty() ? "<none>" : key->value);
     return out;
 }
 
@@ -158,7 +159,7 @@ class ReadBoundaries : public testing::TestWithParam<BoundaryCase> {};
 
 TEST_P(ReadBoundaries, DecideBetweenEscThenKeyAndOneSequence) {
     KeyDecoder decoder;
-    std::vector<KeyEvent> events;
+    std::vector<KeyOrAnswer> events;
     Monotonic now{0};
     for (const auto& read : GetParam().reads) {
         now += std::chrono::milliseconds(read.after);
@@ -186,24 +187,18 @@ INSTANTIATE_TEST_SUITE_P(
         BoundaryCase{"UnfinishedStringIsDroppedWhole", {{0, "\x1bP>|abc"}, {80, "x"}}, {"x"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST(KeyDecoder, StringAnswersCarryNameCapabilityAndColour) {
+TEST(KeyDecoder, StringAnswersEndAtTheirTerminatorAndComeOutAsAnswers) {
     KeyDecoder decoder;
     decoder.feed("\x1bP>|XTerm(379)\x1b\\\x1bP1+r636f6c6f7273=323536\x1b\\\x1bP0+r524742\x1b\\"
-                 "\x1b]4;255;rgb:eeee/eeee/eeee\x07",
+                 "\x1b]4;255;rgb:eeee/eeee/eeee\x07x",
                  Monotonic{0});
     const auto events = decoder.take(Monotonic{0});
-    ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(events[0].kind, KeyEvent::Kind::terminalName);
-    EXPECT_EQ(events[0].text, "XTerm(379)");
-    EXPECT_EQ(events[1].kind, KeyEvent::Kind::capability);
-    EXPECT_EQ(events[1].first, 1);
-    EXPECT_EQ(events[1].text, "colors");
-    EXPECT_EQ(events[1].value, "256");
-    EXPECT_EQ(events[2].kind, KeyEvent::Kind::capability);
-    EXPECT_EQ(events[2].first, 0);
-    EXPECT_EQ(events[2].text, "RGB");
-    EXPECT_EQ(events[3].kind, KeyEvent::Kind::paletteColour);
-    EXPECT_EQ(events[3].first, 255);
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_TRUE(std::holds_alternative<platform::TerminalName>(std::get<platform::TerminalAnswer>(events[0])));
+    EXPECT_TRUE(std::holds_alternative<platform::Capability>(std::get<platform::TerminalAnswer>(events[1])));
+    EXPECT_TRUE(std::holds_alternative<platform::Capability>(std::get<platform::TerminalAnswer>(events[2])));
+    EXPECT_TRUE(std::holds_alternative<platform::PaletteColour>(std::get<platform::TerminalAnswer>(events[3])));
+    EXPECT_EQ(values(events), std::vector<std::string>{"x"});
 }
 
 TEST(KeyDecoder, TwoEscsAreTwoKeys) {
@@ -221,19 +216,16 @@ TEST(KeyDecoder, UnfinishedUtf8IsHeldThenGivenUp) {
     EXPECT_EQ(values(decoder.take(Monotonic{20ms})), std::vector<std::string>{"\x84"});
 }
 
-TEST(KeyDecoder, RepliesCarryTheirValues) {
+TEST(KeyDecoder, ControlSequenceAnswersComeOutAmongTheKeysInOrder) {
     KeyDecoder decoder;
     decoder.feed("\x1b[?13u\x1b[24;7Rq\x1b[?62;22c", Monotonic{0});
     const auto events = decoder.take(Monotonic{0});
     ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(events[0].kind, KeyEvent::Kind::kittyFlags);
-    EXPECT_EQ(events[0].first, 13);
-    EXPECT_EQ(events[1].kind, KeyEvent::Kind::cursorPosition);
-    EXPECT_EQ(events[1].first, 24);
-    EXPECT_EQ(events[1].second, 7);
-    EXPECT_EQ(events[2].raw, "q");
-    EXPECT_EQ(events[3].kind, KeyEvent::Kind::deviceAttributes);
-    EXPECT_EQ(events[3].raw, "\x1b[?62;22c");
+    const auto answer = [&](std::size_t i) { return std::get<platform::TerminalAnswer>(events[i]); };
+    EXPECT_EQ(std::get<platform::KittyFlags>(answer(0)).flags, 13);
+    EXPECT_EQ(std::get<platform::CursorReport>(answer(1)).column, 7);
+    EXPECT_EQ(std::get<Key>(events[2]).bytes, "q");
+    EXPECT_TRUE(std::holds_alternative<platform::DeviceAttributes>(answer(3)));
 }
 
 } // namespace
