@@ -65,6 +65,21 @@ std::string drivePath(const HostCause& cause) {
     return (fs::path(cause.path) / (letter + ":")).string();
 }
 
+// How to install the emulator a player chose.
+std::string installHint(platform::EmulatorKind kind) {
+    switch (kind) {
+    case platform::EmulatorKind::staging:
+        return translate("Install it: flatpak install flathub io.github.dosbox-staging, or sudo snap install "
+                         "dosbox-staging.");
+    case platform::EmulatorKind::dosboxX:
+        return translate("Install it: flatpak install flathub com.dosbox_x.DOSBox-X, or sudo snap install "
+                         "dosbox-x.");
+    case platform::EmulatorKind::dosbox:
+        break;
+    }
+    return translate("Install it: sudo apt install dosbox, or flatpak install flathub com.dosbox.DOSBox.");
+}
+
 } // namespace
 
 std::optional<std::string> causeLine(const LauncherEnd& end) {
@@ -92,9 +107,27 @@ std::optional<std::string> causeLine(const LauncherEnd& end) {
                                        "(%s). Copy the whole game there."),
                              fs::path(cause.path).parent_path().c_str());
     case HostCause::Kind::emulatorMissing:
-        return formatMessage(translate("varnok: %s is a DOS program, and DOSBox is needed to run it. Install "
-                                       "Debian's package dosbox (sudo apt install dosbox)."),
+        return formatMessage(translate("varnok: %s is a DOS program, and DOSBox is needed to run it (DOSBox "
+                                       "Staging, DOSBox-X or DOSBox). Install Debian's package dosbox (sudo apt "
+                                       "install dosbox), or DOSBox Staging from Flathub (flatpak install flathub "
+                                       "io.github.dosbox-staging)."),
                              cause.path.c_str());
+    case HostCause::Kind::emulatorNotThere:
+        return formatMessage(translate("varnok: the emulator %s, chosen in %s, is not installed; no other is "
+                                       "started in its place. %s Or choose another one there."),
+                             cause.path.c_str(), cause.detail.c_str(),
+                             installHint(platform::kindNamed(cause.path)).c_str());
+    case HostCause::Kind::snapCannotRead:
+        return formatMessage(translate("varnok: %s, installed as a Snap, cannot read %s: a Snap sees only your "
+                                       "home folder (without its hidden folders), /media and /mnt. Move the "
+                                       "folder there, or install %s as a Flatpak or from your distribution."),
+                             cause.detail.c_str(), cause.path.c_str(), cause.detail.c_str());
+    case HostCause::Kind::flatpakCannotShare:
+        return formatMessage(translate("varnok: %s, installed as a Flatpak, cannot be given the folder %s: "
+                                       "Flatpak keeps it for itself (the root, /usr, /etc and the like) or "
+                                       "reads a colon or backslash in it otherwise. Move the folder, for example "
+                                       "into your home folder or under /media."),
+                             cause.detail.c_str(), cause.path.c_str());
     case HostCause::Kind::emulatorUnfit:
         return formatMessage(translate("varnok: DOSBox cannot be given the drives and names of %s safely. "
                                        "Keep the game and the drives' folders at paths of at most 200 "
@@ -130,10 +163,15 @@ std::string noGameDirectoryLine(const fs::path& current, const fs::path& link) {
                          current.c_str(), link.c_str(), link.c_str());
 }
 
-std::string emulatorLine(const fs::path& log) {
-    if (log.empty()) return translate("varnok: the game runs in DOSBox's window.");
-    return formatMessage(translate("varnok: the game runs in DOSBox's window; DOSBox's messages go to %s."),
-                         log.c_str());
+std::string emulatorLine(const platform::Emulator& emulator, const fs::path& log) {
+    const std::string title(platform::emulatorTitle(emulator.kind));
+    const char* installation = emulator.installation == platform::EmulatorInstallation::flatpak ? " (Flatpak)"
+                               : emulator.installation == platform::EmulatorInstallation::snap  ? " (Snap)"
+                                                                                                : "";
+    if (log.empty())
+        return formatMessage(translate("varnok: the game runs in %s's window%s."), title.c_str(), installation);
+    return formatMessage(translate("varnok: the game runs in %s's window%s; its messages go to %s."), title.c_str(),
+                         installation, log.c_str());
 }
 
 std::string usageText(const fs::path& configFolder, const fs::path& log) {
@@ -156,13 +194,18 @@ std::string usageText(const fs::path& configFolder, const fs::path& log) {
                   "Drives: C: is the game directory; a link %s/dosdevices/d: to a folder\n"
                   "makes that folder drive D: (a: to z: likewise).\n"
                   "\n"
+                  "Emulator: DOSBox Staging, DOSBox-X or DOSBox runs the DOS game, the first found\n"
+                  "on PATH, as a Flatpak or as a Snap; VARNOK_EMULATOR or a line emulator = ... in\n"
+                  "%s/varnok.conf chooses one (a program, a path or a Flatpak app id).\n"
+                  "\n"
                   "Files: Data/data.lab (settings) and Data/Sound.lab in the game directory; the\n"
-                  "temporary files on the temp drive; DOSBox's messages in %s.\n"
+                  "temporary files on the temp drive; the emulator's messages in %s.\n"
                   "\n"
                   "Exit status: 0 after the cleanup, 1 cannot run here, 2 start abandoned,\n"
                   "3 fatal report, 130 Ctrl+C; after the hand-off, the game's own.\n"
                   "Any other arguments are passed to the game. See varnok(6).\n"),
-        config.c_str(), config.c_str(), log.empty() ? "~/.local/state/varnok/dosbox.log" : log.c_str());
+        config.c_str(), config.c_str(), config.c_str(),
+        log.empty() ? "~/.local/state/varnok/dosbox.log" : log.c_str());
 }
 
 } // namespace launcher

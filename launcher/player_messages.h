@@ -8,6 +8,7 @@
 #include <string>
 
 #include "launcher/failure_handling.h"
+#include "platform/dos/emulator_search.h"
 
 namespace launcher {
 
@@ -21,9 +22,9 @@ std::string noGameDirectoryLine(const std::filesystem::path& current, const std:
 // A link of `owner`'s (another user) that is not followed: named, and what to do about it.
 std::string foreignLinkLine(const std::filesystem::path& link, const std::string& owner);
 
-// At the hand-off of a DOS program: the game runs in DOSBox's window, its messages in `log`
-// (empty: none kept).
-std::string emulatorLine(const std::filesystem::path& log);
+// At the hand-off of a DOS program: the game runs in the window of `emulator` (named with its
+// kind of installation), its messages in `log` (empty: none kept).
+std::string emulatorLine(const platform::Emulator& emulator, const std::filesystem::path& log);
 
 // The usage of --help: the keys, the drive map, the game link, the files.
 std::string usageText(const std::filesystem::path& configFolder, const std::filesystem::path& log);

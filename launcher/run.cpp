@@ -11,6 +11,7 @@
 
 #include "launcher/flow.h"
 #include "launcher/game_directory.h"
+#include "launcher/varnok_conf.h"
 #include "launcher/player_messages.h"
 #include "platform/clock/clock.h"
 #include "platform/console/console.h"
@@ -41,6 +42,11 @@ int runMain(int argc, char** argv) {
         return exitStatus::cannotRunHere;
     }
 
+    // The player's settings, read before the terminal is taken: their warnings stay readable.
+    const std::filesystem::path settingsFile = varnokConfFile(configuration);
+    const VarnokConf settings = readVarnokConf(settingsFile);
+    for (const auto& warning : settings.warnings) sayOnStandardError(warning);
+
     platform::SystemClock clock;
     const char* term = std::getenv("TERM");
     const char* colorterm = std::getenv("COLORTERM");
@@ -59,7 +65,23 @@ int runMain(int argc, char** argv) {
     platform::DosConfig config;
     config.startDirectory = *gameDirectory;
     config.emulatorLog = emulatorLogFile(std::getenv("XDG_STATE_HOME"), home);
-    config.announceEmulator = [](const std::filesystem::path& log) { sayOnStandardError(emulatorLine(log)); };
+    config.announceEmulator = [](const platform::Emulator& emulator, const std::filesystem::path& log) {
+        sayOnStandardError(emulatorLine(emulator, log));
+    };
+    // The emulator: VARNOK_EMULATOR before varnok.conf, else the first found.
+    const std::filesystem::path homeFolder = home != nullptr ? home : "";
+    if (const char* chosen = std::getenv("VARNOK_EMULATOR"); chosen != nullptr && *chosen != '\0') {
+        config.emulatorChoice = emulatorChoice(chosen, current, homeFolder);
+        config.emulatorChoiceSource = "VARNOK_EMULATOR";
+    } else if (!settings.emulator.empty()) {
+        config.emulatorChoice = emulatorChoice(settings.emulator, configuration, homeFolder);
+        config.emulatorChoiceSource = settingsFile.string();
+    }
+    const char* searchPath = std::getenv("PATH");
+    config.emulatorPlaces.searchPath = searchPath != nullptr ? searchPath : "";
+    config.emulatorPlaces.flatpakInstallations = platform::flatpakInstallations(
+        std::getenv("FLATPAK_USER_DIR"), std::getenv("XDG_DATA_HOME"), home, std::getenv("FLATPAK_SYSTEM_DIR"));
+    config.home = homeFolder;
     // The launcher takes no command line of its own; the game program gets the one it was given.
     config.arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
     config.releaseHost = [&] {

@@ -89,6 +89,12 @@ VarnokConf readVarnokConf(const fs::path& file) {
     return parseVarnokConf(text, file.string());
 }
 
+std::string emulatorChoice(std::string_view value, const fs::path& base, const fs::path& home) {
+    if (value.starts_with("~/") && !home.empty()) return (home / value.substr(2)).string();
+    if (value.find('/') == std::string_view::npos || value.front() == '/' || base.empty()) return std::string(value);
+    return (base / value).lexically_normal().string();
+}
+
 fs::path varnokConfFile(const fs::path& configFolder) {
     return configFolder.empty() ? fs::path{} : configFolder / "varnok.conf";
 }

@@ -23,6 +23,12 @@ VarnokConf parseVarnokConf(std::string_view text, const std::string& name);
 // at most 64 KiB is read: a FIFO or a device there never holds the start.
 VarnokConf readVarnokConf(const std::filesystem::path& file);
 
+// An emulator choice as the lookup takes it: "~/" stands for `home`, and a relative path (with a
+// "/") is taken from `base` (where the player started, or the configuration folder for
+// varnok.conf); a name or a Flatpak app id stays as it is.
+std::string emulatorChoice(std::string_view value, const std::filesystem::path& base,
+                           const std::filesystem::path& home);
+
 // The settings file in the configuration folder (launcher::configFolder).
 std::filesystem::path varnokConfFile(const std::filesystem::path& configFolder);
 

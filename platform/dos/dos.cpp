@@ -167,6 +167,7 @@ struct Dos::State {
         for (const auto& component : program.components)
             run.program.components.push_back(dosUpper(component));
         run.arguments = config.arguments;
+        run.gameDirectory = absoluteOr(config.startDirectory, processDirectory());
         return run;
     }
 
@@ -378,8 +379,8 @@ void Dos::runProgram(std::string_view name) {
     const auto here = state_->currentHostDirectory();
     if (!here) raiseOnHost(53, program.parent_path(), ENOENT);
 
-    // The host runs no DOS program itself: DOSBox takes the launcher's place and runs it on the
-    // same drives.
+    // The host runs no DOS program itself: the PC emulator takes the launcher's place and runs it
+    // on the same drives.
     HandOffCommand command = isDosProgram(std::string_view(header.data(), header.size()))
                                  ? emulatorCommand(program, state_->emulatorRun(located.name), state_->config)
                                  : nativeCommand(program, state_->config);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/dos/dos_types.h"
+#include "platform/dos/emulator_lookup.h"
+#include "platform/dos/emulator_search.h"
 
 namespace platform {
 
@@ -30,16 +32,26 @@ struct DosConfig {
     std::function<void()> reclaimHost;
     // Replaces the process image; ::execv unless a test puts its own in.
     std::function<int(const char* path, char* const argv[])> exec;
-    // Where DOSBox's own output (its standard output and error) goes at the hand-off of a DOS
-    // program; empty: the terminal.
+    // Where the emulator's own output (its standard output and error) goes at the hand-off of a
+    // DOS program; empty: the terminal.
     std::filesystem::path emulatorLog;
-    // Called after releaseHost when a DOS program goes to DOSBox, with the log that DOSBox's
-    // output goes to (empty when it could not be opened): tells the player where the game runs.
-    std::function<void(const std::filesystem::path& log)> announceEmulator;
-    // Whether DOSBox could open its window. Unset: DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER.
+    // Called after releaseHost when a DOS program goes to the emulator, with the emulator and the
+    // log that its output goes to (empty when it could not be opened): tells the player where the
+    // game runs.
+    std::function<void(const Emulator& emulator, const std::filesystem::path& log)> announceEmulator;
+    // Whether the emulator could open its window. Unset: DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER.
     std::function<bool()> hasDisplay;
-    // Finds a host program by its name (the PC emulator that runs DOS programs); empty when it
-    // is not installed. Unset: the search of the directories in PATH.
+    // The emulator the player chose (VARNOK_EMULATOR, or `emulator =` in varnok.conf): a program
+    // name, a path or a Flatpak app id; empty: the first one found. `emulatorChoiceSource` names
+    // where it was chosen, for the message when it is not there.
+    std::string emulatorChoice;
+    std::string emulatorChoiceSource;
+    // Where the emulators are looked for: PATH, the Flatpak installations, the Snap commands.
+    EmulatorPlaces emulatorPlaces;
+    // The player's home folder: what a Snap may read.
+    std::filesystem::path home;
+    // Finds a host program by its name on PATH; empty when it is not installed. Unset: the
+    // search of the directories in `emulatorPlaces.searchPath`.
     std::function<std::filesystem::path(std::string_view name)> findProgram;
 };
 

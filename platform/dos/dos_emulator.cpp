@@ -1,4 +1,4 @@
-// The hand-off of a DOS program to DOSBox: the emulator found on PATH and its command line.
+// The hand-off of a DOS program to the emulator: the PATH search and the emulator's commands.
 #include "platform/dos/dos_emulator.h"
 
 #include <system_error>
@@ -146,10 +146,7 @@ EmulatorCommandLine emulatorCommandLine(const EmulatorRun& run) {
     commands.push_back("EXIT");
     if (commands.size() > maximumEmulatorCommands) return {{}, unfit};
 
-    // The player's own start commands would mount their drives before these and make the
-    // launcher's mounts fail as "already mounted".
     EmulatorCommandLine line;
-    line.arguments.push_back("-noautoexec");
     for (auto& command : commands) {
         line.arguments.push_back("-c");
         line.arguments.push_back(std::move(command));

@@ -1,6 +1,6 @@
-// The hand-off of a DOS program to a PC emulator (DOSBox): which programs go there, where the
-// emulator is found, and the emulator's command line that gives it the launcher's drives, its
-// current drive and directory and the program to run.
+// The hand-off of a DOS program to a PC emulator: which programs go there, the PATH search, and
+// the emulator's commands that give it the launcher's drives, its current drive and directory
+// and the program to run.
 #pragma once
 
 #include "platform/dos/dos_names.h"
@@ -12,9 +12,6 @@
 #include <vector>
 
 namespace platform {
-
-// The emulator's program name, looked up on PATH.
-inline constexpr std::string_view emulatorName = "dosbox";
 
 // Whether an executable header marks a DOS program: "MZ", or "ZM" as early linkers wrote it.
 bool isDosProgram(std::string_view header);
@@ -42,10 +39,12 @@ struct EmulatorRun {
     std::vector<std::string> currentDirectory;   // components below the root (code page 437)
     DosName program;                             // the full DOS name of the program
     std::vector<std::string> arguments;          // the program's command line, word by word
+    std::filesystem::path gameDirectory;         // where the game's own dosbox.conf may lie
 };
 
-// The emulator's arguments after its own name, or the failure number 53 when the run cannot be
-// put to the emulator so that every name and path stays one argument of one command.
+// The emulator's "-c" commands, or the failure number 53 when the run cannot be put to the
+// emulator so that every name and path stays one argument of one command. The options before
+// them are each emulator's own (emulatorOptions).
 struct EmulatorCommandLine {
     std::vector<std::string> arguments;
     int failure = 0;
@@ -58,16 +57,15 @@ inline constexpr std::size_t maximumEmulatorCommands = 11;
 // DOS passes a program at most 126 characters of command line.
 inline constexpr std::size_t maximumCommandTail = 126;
 
-// Builds the emulator's command line: the player's own start commands skipped, then one "-c"
-// command each to mount every drive at its letter (A: and B: as floppy drives), to make the
-// current drive and directory current, to run the program with its arguments, and to end the
-// emulator when the program has ended. Host paths are quoted; every "%" is doubled, as the
-// emulator's batch processor reads them. Fails with 53 for a host path that is relative, longer
-// than maximumEmulatorPathLength or holds a double quote or a control character; a DOS name
-// component not in 8.3 form, outside printable ASCII, or holding a blank or a character DOS
-// refuses in names; an argument with a
-// control character, a double quote, < > or |, or a command line longer than 126 characters;
-// a current drive or program drive that is not handed over (drive Z: is the emulator's own and
+// Builds the emulator's commands: one "-c" command each to mount every drive at its letter (A:
+// and B: as floppy drives), to make the current drive and directory current, to run the program
+// with its arguments, and to end the emulator when the program has ended. Host paths are quoted;
+// every "%" is doubled, as the batch processor of DOSBox, DOSBox Staging and DOSBox-X reads them.
+// Fails with 53 for a host path that is relative, longer than maximumEmulatorPathLength or holds
+// a double quote or a control character; a DOS name component not in 8.3 form, outside
+// printable ASCII, or holding a blank or a character DOS refuses in names; an argument with a
+// control character, a double quote, < > or |, or a command line longer than 126 characters; a
+// current drive or program drive that is not handed over (drive Z: is the emulator's own and
 // never is); and more commands than the emulator runs.
 EmulatorCommandLine emulatorCommandLine(const EmulatorRun& run);
 

@@ -18,7 +18,23 @@ bool isExecutableFile(const fs::path& path) {
     return fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
 }
 
+bool isSet(const char* value) { return value != nullptr && *value != '\0'; }
+
 } // namespace
+
+std::vector<fs::path> flatpakInstallations(const char* flatpakUserDir, const char* xdgDataHome, const char* home,
+                                           const char* flatpakSystemDir) {
+    std::vector<fs::path> installations;
+    // XDG's rule: a relative XDG_DATA_HOME is no XDG_DATA_HOME.
+    if (isSet(flatpakUserDir))
+        installations.emplace_back(flatpakUserDir);
+    else if (isSet(xdgDataHome) && xdgDataHome[0] == '/')
+        installations.push_back(fs::path(xdgDataHome) / "flatpak");
+    else if (isSet(home))
+        installations.push_back(fs::path(home) / ".local" / "share" / "flatpak");
+    installations.emplace_back(isSet(flatpakSystemDir) ? flatpakSystemDir : "/var/lib/flatpak");
+    return installations;
+}
 
 EmulatorLookup hostEmulatorLookup(EmulatorPlaces places, std::function<fs::path(std::string_view)> onSearchPath) {
     EmulatorLookup lookup;

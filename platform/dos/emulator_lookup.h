@@ -17,6 +17,12 @@ struct EmulatorPlaces {
     std::filesystem::path snapDirectory = "/snap/bin";
 };
 
+// The Flatpak installations as Flatpak finds them: the user's ($FLATPAK_USER_DIR, else
+// $XDG_DATA_HOME/flatpak, else $HOME/.local/share/flatpak), then the system's
+// ($FLATPAK_SYSTEM_DIR, else /var/lib/flatpak). Null: unset.
+std::vector<std::filesystem::path> flatpakInstallations(const char* flatpakUserDir, const char* xdgDataHome,
+                                                        const char* home, const char* flatpakSystemDir);
+
 // The lookup on the host: files looked at only, except for the version of a `dosbox` and
 // `flatpak info` for an app the player chose, which run the program (no shell, a bounded wait).
 // `onSearchPath` set: used in place of the search of `places.searchPath`.

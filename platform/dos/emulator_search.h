@@ -62,6 +62,10 @@ std::optional<Emulator> findEmulator(std::string_view choice, const EmulatorLook
 // rather than a program.
 bool isFlatpakAppId(std::string_view choice);
 
+// The emulator a choice means by its name, for the way to install it: the Flatpak app ids and
+// the names of DOSBox Staging and DOSBox-X say theirs; anything else is taken for DOSBox.
+EmulatorKind kindNamed(std::string_view choice);
+
 // The emulator's name for the player: "DOSBox Staging", "DOSBox-X" or "DOSBox".
 std::string_view emulatorTitle(EmulatorKind kind);
 

@@ -1,6 +1,8 @@
 // The game program's header, the command that runs it, and the exec that puts it in our place.
 #include "platform/dos/hand_off.h"
 
+#include "platform/dos/emulator_invocation.h"
+#include "platform/dos/emulator_lookup.h"
 #include "platform/dos/host_errors.h"
 #include "platform/host/failure.h"
 #include "platform/host/host_calls.h"
@@ -16,11 +18,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// DOSBox's path on the host; empty when it is not installed.
-fs::path findEmulator(const DosConfig& config) {
-    if (config.findProgram) return config.findProgram(emulatorName);
-    const char* searchPath = std::getenv("PATH");
-    return findOnSearchPath(emulatorName, searchPath != nullptr ? searchPath : "");
+// The game directory's own emulator settings, in any case: dosbox.conf, DOSBOX.CONF ...; empty
+// when there are none.
+fs::path gameConfigFile(const fs::path& gameDirectory) {
+    std::error_code ec;
+    for (fs::directory_iterator it(gameDirectory, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        for (char& c : name) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        std::error_code typeError;
+        if (name == "dosbox.conf" && it->is_regular_file(typeError)) return it->path();
+    }
+    return {};
+}
+
+// Where the links of `path` lead; `path` itself when it cannot be resolved.
+fs::path resolved(const fs::path& path) {
+    std::error_code ec;
+    fs::path target = fs::canonical(path, ec);
+    return ec ? path : target;
 }
 
 fs::path processDirectory() {
@@ -50,24 +67,46 @@ std::array<char, programHeaderSize> readProgramHeader(const fs::path& program) {
 }
 
 HandOffCommand nativeCommand(const fs::path& program, const DosConfig& config) {
-    HandOffCommand command{program.string(), {program.string()}, false};
+    HandOffCommand command{program.string(), {program.string()}, false, {}};
     command.arguments.insert(command.arguments.end(), config.arguments.begin(), config.arguments.end());
     return command;
 }
 
-HandOffCommand emulatorCommand(const fs::path& program, const EmulatorRun& run, const DosConfig& config) {
+HandOffCommand emulatorCommand(const fs::path& program, EmulatorRun run, const DosConfig& config) {
     const std::string programPath = program.string();
-    const fs::path emulator = findEmulator(config);
-    if (emulator.empty()) raiseFailure(53, {HostCause::Kind::emulatorMissing, programPath, 0, {}});
     const bool display = config.hasDisplay ? config.hasDisplay()
                                            : emulatorHasDisplay(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
                                                                 std::getenv("SDL_VIDEODRIVER"));
     if (!display) raiseFailure(53, {HostCause::Kind::noDisplay, programPath, 0, {}});
+    const auto emulator =
+        findEmulator(config.emulatorChoice, hostEmulatorLookup(config.emulatorPlaces, config.findProgram));
+    if (!emulator && config.emulatorChoice.empty())
+        raiseFailure(53, {HostCause::Kind::emulatorMissing, programPath, 0, {}});
+    if (!emulator)
+        raiseFailure(53, {HostCause::Kind::emulatorNotThere, config.emulatorChoice, 0, config.emulatorChoiceSource});
+
+    // A sandbox sees the folders it is given, and no link out of them: the mounts and the shared
+    // folders name where the links lead (a drive link in the home to a stick under /media).
+    if (emulator->installation != EmulatorInstallation::native) {
+        for (auto& drive : run.drives) drive.root = resolved(drive.root);
+        run.gameDirectory = resolved(run.gameDirectory);
+    }
+    std::vector<fs::path> folders;
+    if (!run.gameDirectory.empty()) folders.push_back(run.gameDirectory);
+    for (const auto& drive : run.drives) {
+        if (drive.letter >= 'A' && drive.letter < 'Z') folders.push_back(drive.root);
+    }
     const EmulatorCommandLine line = emulatorCommandLine(run);
     if (line.failure != 0) raiseFailure(line.failure, {HostCause::Kind::emulatorUnfit, programPath, 0, {}});
-    HandOffCommand command{emulator.string(), {emulator.string()}, true};
-    command.arguments.insert(command.arguments.end(), line.arguments.begin(), line.arguments.end());
-    return command;
+    const EmulatorInvocation invocation = emulatorInvocation(
+        *emulator, line.arguments, gameConfigFile(run.gameDirectory), folders, config.home);
+    if (invocation.failure != 0) {
+        const auto kind = emulator->installation == EmulatorInstallation::snap ? HostCause::Kind::snapCannotRead
+                                                                                : HostCause::Kind::flatpakCannotShare;
+        raiseFailure(invocation.failure, {kind, invocation.hiddenFolder.string(), 0,
+                                          std::string(emulatorTitle(emulator->kind))});
+    }
+    return {invocation.argv.front(), invocation.argv, true, *emulator};
 }
 
 void replaceProcess(HandOffCommand command, const fs::path& directory, const DosConfig& config) {
@@ -80,12 +119,13 @@ void replaceProcess(HandOffCommand command, const fs::path& directory, const Dos
     argv.push_back(nullptr);
 
     if (config.releaseHost) config.releaseHost();
-    // DOSBox's banner and its sound system's complaints would cover the launcher's last screen.
+    // The emulator's banner and its sound system's complaints would cover the launcher's last
+    // screen.
     host::SavedOutput terminalOutput;
     if (command.dosProgram) {
         const fs::path& log = config.emulatorLog;
         const host::Result logFile = log.empty() ? host::Result{-1, ENOENT} : host::openLog(log);
-        if (config.announceEmulator) config.announceEmulator(logFile.error == 0 ? log : fs::path{});
+        if (config.announceEmulator) config.announceEmulator(command.emulator, logFile.error == 0 ? log : fs::path{});
         if (logFile.error == 0) host::redirectOutput(static_cast<int>(logFile.value), terminalOutput);
     }
     errno = 0;

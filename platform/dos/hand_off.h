@@ -1,9 +1,11 @@
 // The hand-off: the game program takes the launcher's place. Its header is read, the command that
-// runs it is formed (the program itself, or DOSBox for a DOS program), and the process replaced.
+// runs it is formed (the program itself, or the PC emulator for a DOS program), and the process
+// replaced.
 #pragma once
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_emulator.h"
+#include "platform/dos/emulator_search.h"
 
 #include <array>
 #include <cstddef>
@@ -24,20 +26,23 @@ std::array<char, programHeaderSize> readProgramHeader(const std::filesystem::pat
 struct HandOffCommand {
     std::string program;
     std::vector<std::string> arguments;
-    bool dosProgram = false; // DOSBox runs a DOS program
+    bool dosProgram = false; // the emulator runs a DOS program
+    Emulator emulator;       // which one, when it does
 };
 
 // A host program run as it is, with the launcher's arguments.
 HandOffCommand nativeCommand(const std::filesystem::path& program, const DosConfig& config);
-// DOSBox running the DOS program `program` as `run` says. Like a missing program, what DOSBox
-// lacks is found out here, while the launcher is whole: raises 53 with the cause when no
-// DOSBox is installed, when it has no display for its window, and when the run cannot be put
-// to it safely.
-HandOffCommand emulatorCommand(const std::filesystem::path& program, const EmulatorRun& run,
-                               const DosConfig& config);
+// The emulator (the player's choice, else the first found: findEmulator) running the DOS
+// program `program` as `run` says, with the game directory's dosbox.conf (any case) as its
+// configuration file. For a Flatpak or a Snap every drive's folder and the game directory are
+// named with their links resolved. Like a missing program, what the emulator lacks is found out
+// here, while the launcher is whole: raises 53 with the cause when it has no display for its
+// window (before any emulator is looked for), when no emulator or not the chosen one is
+// installed, when the run cannot be put to it safely, and when its sandbox cannot reach a folder.
+HandOffCommand emulatorCommand(const std::filesystem::path& program, EmulatorRun run, const DosConfig& config);
 
 // Replaces the process by `command`, started in the host directory `directory`: releaseHost
-// first, DOSBox's output into the emulator log. Returns only when the host refuses: then the
+// first, the emulator's output into the emulator log. Returns only when the host refuses: then the
 // terminal output, the process directory and the host (reclaimHost) are taken back, and 75 (no
 // permission) or 53 (not a program the host runs) is raised.
 [[noreturn]] void replaceProcess(HandOffCommand command, const std::filesystem::path& directory,

@@ -17,9 +17,13 @@ struct HostCause {
         driveNotReady,   // drive `detail` has a link whose target `path` is gone
         driveMissing,    // drive `detail` has no link in the folder `path`
         programMissing,  // the game program `path` is not there
-        emulatorMissing, // `path` is a DOS program and no DOSBox is installed
-        emulatorUnfit,   // DOSBox cannot be given the drives or names of `path` safely
-        noDisplay,       // DOSBox has no graphical session to open its window in
+        emulatorMissing, // `path` is a DOS program and no DOS emulator is installed
+        emulatorNotThere, // the emulator the player chose (`path`) is not installed; `detail`
+                          // says where it was chosen
+        emulatorUnfit,   // the emulator cannot be given the drives or names of `path` safely
+        snapCannotRead,  // the Snap emulator `detail` cannot read the folder `path`
+        flatpakCannotShare, // the Flatpak emulator `detail` cannot be given the folder `path`
+        noDisplay,       // the emulator has no graphical session to open its window in
         fewColours,      // the terminal shows fewer than 256 colours; `detail` is TERM
         foreignLink,     // `path` is a link of another user's (`detail` names them), never
                          // followed

@@ -4,6 +4,7 @@
 // DOSBox runs headless (SDL's dummy video and audio drivers) with a private home directory, so
 // that the player's own emulator settings are never touched.
 #include "platform/dos/dos_emulator.h"
+#include "platform/dos/emulator_search.h"
 #include "support/temp_dir.h"
 #include "support/vterm_session.h"
 
@@ -41,7 +42,7 @@ class DosEmulatorCircle : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* searchPath = std::getenv("PATH");
-        emulator_ = platform::findOnSearchPath(platform::emulatorName, searchPath ? searchPath : "");
+        emulator_ = platform::findOnSearchPath(platform::dosboxProgram, searchPath ? searchPath : "");
         if (emulator_.empty()) GTEST_SKIP() << "DOSBox is not installed (Debian package dosbox)";
         ASSERT_TRUE(fs::exists(dosGame)) << dosGame << " is assembled with the project (nasm)";
 

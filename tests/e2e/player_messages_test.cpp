@@ -78,9 +78,12 @@ std::vector<CauseCase> causeCases() {
          [](E2eGame& game, Program& program, const fs::path&) {
              makeDosGame(game);
              program.environment.push_back({"PATH", "/nonexistent"});
+             // The emulator is looked for only where it could open its window.
+             program.environment.push_back({"DISPLAY", ":99"});
          },
          false, 2,
-         [](const E2eGame&) { return std::string("is a DOS program, and DOSBox is needed to run it. Install Debian's package dosbox"); },
+         [](const E2eGame&) { return std::string("is a DOS program, and DOSBox is needed to run it (DOSBox Staging, DOSBox-X or "
+                                                  "DOSBox). Install Debian's package dosbox"); },
          "ist ein DOS-Programm, und DOSBox wird gebraucht"},
         {"no display",
          [](E2eGame& game, Program& program, const fs::path& scratch) {
@@ -197,7 +200,7 @@ TEST(DosboxHandOff, WithADisplayTheGameGoesToDosboxAndItsOutputToTheLog) {
         session.sendKeys("\r");
         const fs::path log = game.stateHome() / "varnok" / "dosbox.log";
         EXPECT_EQ(session.waitForExit(), ExitStatus::exited(7)) << "the game's status: " << session.screen().dump();
-        EXPECT_TRUE(session.screen().contains("varnok: the game runs in DOSBox's window; DOSBox's messages go to"))
+        EXPECT_TRUE(session.screen().contains("varnok: the game runs in DOSBox's window; its messages go to"))
             << session.screen().dump();
         EXPECT_NE(session.received().find(log.string()), std::string::npos) << "the log named (wrapped on screen)";
         EXPECT_FALSE(session.screen().contains("DOSBox version")) << "DOSBox's output is in the log";

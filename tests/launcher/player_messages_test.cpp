@@ -41,10 +41,45 @@ TEST(CauseLine, EachCauseGivesItsLine) {
         {endWith(2, 61, HostCause{HostCause::Kind::refused, "/mnt/d/DATA.LAB", 0, {}}),
          "varnok: /mnt/d/DATA.LAB: No space left on device. Free some space there, or choose another temp drive "
          "in the setup menu (Esc on the title screen)."},
+        {endWith(2, 53, HostCause{HostCause::Kind::emulatorNotThere, "io.github.dosbox-staging", 0,
+                                  "/home/p/.config/varnok/varnok.conf"}),
+         "varnok: the emulator io.github.dosbox-staging, chosen in /home/p/.config/varnok/varnok.conf, is not "
+         "installed; no other is started in its place. Install it: flatpak install flathub "
+         "io.github.dosbox-staging, or sudo snap install dosbox-staging. Or choose another one there."},
+        {endWith(2, 53, HostCause{HostCause::Kind::emulatorNotThere, "/opt/x/dosbox-x", 0, "VARNOK_EMULATOR"}),
+         "varnok: the emulator /opt/x/dosbox-x, chosen in VARNOK_EMULATOR, is not installed; no other is started "
+         "in its place. Install it: flatpak install flathub com.dosbox_x.DOSBox-X, or sudo snap install dosbox-x. "
+         "Or choose another one there."},
+        {endWith(2, 53, HostCause{HostCause::Kind::emulatorNotThere, "dosbox", 0, "VARNOK_EMULATOR"}),
+         "varnok: the emulator dosbox, chosen in VARNOK_EMULATOR, is not installed; no other is started in its "
+         "place. Install it: sudo apt install dosbox, or flatpak install flathub com.dosbox.DOSBox. Or choose "
+         "another one there."},
+        {endWith(2, 53, HostCause{HostCause::Kind::snapCannotRead, "/srv/ram", 0, "DOSBox-X"}),
+         "varnok: DOSBox-X, installed as a Snap, cannot read /srv/ram: a Snap sees only your home folder (without "
+         "its hidden folders), /media and /mnt. Move the folder there, or install DOSBox-X as a Flatpak or from "
+         "your distribution."},
+        {endWith(2, 53, HostCause{HostCause::Kind::flatpakCannotShare, "/usr/games/varnok", 0, "DOSBox Staging"}),
+         "varnok: DOSBox Staging, installed as a Flatpak, cannot be given the folder /usr/games/varnok: Flatpak "
+         "keeps it for itself (the root, /usr, /etc and the like) or reads a colon or backslash in it otherwise. "
+         "Move the folder, for example into your home folder or under /media."},
         // A failure the host had no say in: the DOS failure itself is named.
         {endWith(3, 55, std::nullopt), "varnok: the launcher stopped on DOS error 55, \"Datei bereits geöffnet\"."},
     };
     for (const Case& c : cases) EXPECT_EQ(launcher::causeLine(c.end), c.line);
+}
+
+TEST(EmulatorLine, NamesTheEmulatorItsInstallationAndTheLog) {
+    using platform::EmulatorInstallation;
+    using platform::EmulatorKind;
+    EXPECT_EQ(launcher::emulatorLine({EmulatorKind::staging, EmulatorInstallation::flatpak, "/usr/bin/flatpak",
+                                      "io.github.dosbox-staging"},
+                                     "/home/p/.local/state/varnok/dosbox.log"),
+              "varnok: the game runs in DOSBox Staging's window (Flatpak); its messages go to "
+              "/home/p/.local/state/varnok/dosbox.log.");
+    EXPECT_EQ(launcher::emulatorLine({EmulatorKind::dosboxX, EmulatorInstallation::snap, "/snap/bin/dosbox-x", {}}, {}),
+              "varnok: the game runs in DOSBox-X's window (Snap).");
+    EXPECT_EQ(launcher::emulatorLine({EmulatorKind::dosbox, EmulatorInstallation::native, "/usr/bin/dosbox", {}}, {}),
+              "varnok: the game runs in DOSBox's window.");
 }
 
 TEST(CauseLine, TheOtherEndsSayNothing) {

@@ -46,3 +46,24 @@ TEST(VarnokConf, IsReadOnlyFromAnOrdinaryFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(EmulatorChoice, ARelativePathIsTakenFromItsBaseAndTildeFromTheHome) {
+    struct Case {
+        const char* value;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"dosbox-x", "dosbox-x"},
+        {"io.github.dosbox-staging", "io.github.dosbox-staging"},
+        {"/opt/dosbox/dosbox", "/opt/dosbox/dosbox"},
+        {"~/bin/dosbox", "/home/p/bin/dosbox"},
+        {"./bin/dosbox", "/home/p/.config/varnok/bin/dosbox"},
+        {"../../dosbox-x/dosbox-x", "/home/p/dosbox-x/dosbox-x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(launcher::emulatorChoice(c.value, "/home/p/.config/varnok", "/home/p"), c.chosen) << c.value;
+}
+
+} // namespace

@@ -65,7 +65,6 @@ TEST(EmulatorCommandLine, MountsTheDrivesGoesToThePlaceRunsTheProgramAndEnds) {
     const auto line = platform::emulatorCommandLine(usualRun());
     ASSERT_EQ(line.failure, 0);
     EXPECT_EQ(line.arguments, (std::vector<std::string>{
-                                  "-noautoexec",
                                   "-c", "MOUNT C \"/home/spieler/varnok\"",
                                   "-c", "MOUNT D \"/home/spieler/.config/varnok/dosdevices/d:\"",
                                   "-c", "C:",
@@ -98,13 +97,12 @@ TEST_P(EmulatorCommands, AreBuiltOrRefusedWith53) {
     }
     ASSERT_EQ(line.failure, 0);
     ASSERT_FALSE(line.arguments.empty());
-    EXPECT_EQ(line.arguments.front(), "-noautoexec");
     std::vector<std::string> commands;
-    for (std::size_t i = 1; i + 1 < line.arguments.size(); i += 2) {
+    for (std::size_t i = 0; i + 1 < line.arguments.size(); i += 2) {
         EXPECT_EQ(line.arguments[i], "-c");
         commands.push_back(line.arguments[i + 1]);
     }
-    EXPECT_EQ(line.arguments.size() % 2, 1u);
+    EXPECT_EQ(line.arguments.size() % 2, 0u);
     EXPECT_EQ(commands, c.commands);
 }
 

@@ -71,6 +71,8 @@ protected:
         platform::DosConfig c;
         c.startDirectory = game();
         c.driveMapDirectory = links();
+        // The host's own Snaps never count; PATH and the Flatpak installations are empty.
+        c.emulatorPlaces.snapDirectory = scratch_.path() / "snap";
         return c;
     }
     platform::Dos& dos() {

@@ -61,3 +61,19 @@ TEST_F(EmulatorLookupOnTheHost, TellsADosboxByItsVersionAndFindsSnaps) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FlatpakInstallations, AreTheUsersThenTheSystemsAsFlatpakFindsThem) {
+    using P = std::vector<std::filesystem::path>;
+    EXPECT_EQ(platform::flatpakInstallations(nullptr, nullptr, "/home/p", nullptr),
+              (P{"/home/p/.local/share/flatpak", "/var/lib/flatpak"}));
+    EXPECT_EQ(platform::flatpakInstallations(nullptr, "/data", "/home/p", nullptr),
+              (P{"/data/flatpak", "/var/lib/flatpak"}));
+    EXPECT_EQ(platform::flatpakInstallations(nullptr, "relative", "/home/p", ""),
+              (P{"/home/p/.local/share/flatpak", "/var/lib/flatpak"}));
+    EXPECT_EQ(platform::flatpakInstallations("/u", "/data", "/home/p", "/s"), (P{"/u", "/s"}));
+    EXPECT_EQ(platform::flatpakInstallations(nullptr, nullptr, nullptr, nullptr), (P{"/var/lib/flatpak"}));
+}
+
+} // namespace

@@ -100,7 +100,9 @@ TEST_F(RunProgram, ADosProgramIsHandedToTheEmulatorWithTheLaunchersDrivesAndPlac
     std::string path;
     std::vector<std::string> argv;
     fs::path currentDirectory;
-    c.findProgram = [](std::string_view name) { return fs::path("/opt/emu/bin") / name; };
+    c.findProgram = [](std::string_view name) {
+        return name == "dosbox" ? fs::path("/opt/emu/bin/dosbox") : fs::path{};
+    };
     c.exec = [&](const char* p, char* const a[]) {
         events_.push_back("exec");
         path = p;
@@ -138,7 +140,7 @@ TEST_F(RunProgram, ADosProgramWithoutEmulatorDisplayOrASafeDriveIs53AndNothingIs
     fs::path emulator;
     const fs::path oddLinks = scratch_.path() / "links\"\nEXIT";
     auto c = recordingConfig();
-    c.findProgram = [&](std::string_view) { return emulator; };
+    c.findProgram = [&](std::string_view name) { return name == "dosbox" ? emulator : fs::path{}; };
     c.exec = [&](const char*, char* const[]) {
         events_.push_back("exec");
         return -1;
@@ -154,7 +156,7 @@ TEST_F(RunProgram, ADosProgramWithoutEmulatorDisplayOrASafeDriveIs53AndNothingIs
     EXPECT_EQ(attempt(), 53); // not installed
     EXPECT_EQ(causeOf([&] { dos().runProgram("menue.exe"); })->kind, platform::HostCause::Kind::emulatorMissing);
 
-    emulator = "/usr/bin/dosbox";
+    emulator = "/opt/emu/bin/dosbox";
     display_ = false; // no graphical session for DOSBox's window
     EXPECT_EQ(attempt(), 53);
     EXPECT_EQ(causeOf([&] { dos().runProgram("menue.exe"); })->kind, platform::HostCause::Kind::noDisplay);
