@@ -28,15 +28,15 @@ const std::bitset<256> zeroBytes = bytesOf({0});
 
 void requireWritable(platform::Dos& dos, int channel) {
     const auto mode = dos.channelMode(channel);
-    if (!mode) platform::raiseFailure(52);
-    if (*mode != platform::OpenMode::output) platform::raiseFailure(54);
+    if (!mode) platform::raiseFailure(platform::FailureNumber::badFileNameOrNumber);
+    if (*mode != platform::OpenMode::output) platform::raiseFailure(platform::FailureNumber::badFileMode);
 }
 
 void requireReadable(platform::Dos& dos, int channel) {
     const auto mode = dos.channelMode(channel);
-    if (!mode) platform::raiseFailure(52);
-    if (*mode == platform::OpenMode::output) platform::raiseFailure(62);
-    if (*mode != platform::OpenMode::input) platform::raiseFailure(54);
+    if (!mode) platform::raiseFailure(platform::FailureNumber::badFileNameOrNumber);
+    if (*mode == platform::OpenMode::output) platform::raiseFailure(platform::FailureNumber::inputPastEnd);
+    if (*mode != platform::OpenMode::input) platform::raiseFailure(platform::FailureNumber::badFileMode);
 }
 
 void writeRecord(platform::Dos& dos, int channel, std::string_view value) {
@@ -96,7 +96,7 @@ Field readField(platform::Dos& dos, int channel, bool asText) {
     std::optional<unsigned char> byte;
     do {
         byte = nextByte(dos, channel);
-        if (!byte) platform::raiseFailure(62);
+        if (!byte) platform::raiseFailure(platform::FailureNumber::inputPastEnd);
     } while (*byte == blank);
 
     Field field;

@@ -134,8 +134,8 @@ float parseNumberField(std::string_view field) {
     errno = 0;
     const double value = std::strtod(number.c_str(), nullptr);
     if (int mark = next(); mark == '%' || mark == '&') {
-        if (point || exponent) platform::raiseFailure(13);
-        if (mark == '%' && (value < -32768.0 || value > 32767.0)) platform::raiseFailure(13);
+        if (point || exponent) platform::raiseFailure(platform::FailureNumber::typeMismatch);
+        if (mark == '%' && (value < -32768.0 || value > 32767.0)) platform::raiseFailure(platform::FailureNumber::typeMismatch);
     }
     // strtof rounds the decimal text once, straight to single precision.
     errno = 0;

@@ -48,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (text.find('\0') != std::string::npos) std::abort();
             }
         } catch (const platform::Failure& failure) {
-            if (failure.number == 62) break;
+            if (failure.number == platform::FailureNumber::inputPastEnd) break;
             // A type mark that does not fit the number; the field is read all the same.
-            if (failure.number == 13 && number) continue;
+            if (failure.number == platform::FailureNumber::typeMismatch && number) continue;
             std::abort();
         }
     }

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 state.octave < 0 || state.octave > 6)
                 std::abort();
         } catch (const platform::Failure& failure) {
-            if (failure.number != 5 || !(state == before)) std::abort();
+            if (failure.number != platform::FailureNumber::illegalFunctionCall || !(state == before)) std::abort();
         }
     }
     return 0;

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         if (!std::isfinite(files::parseNumberField(field))) std::abort();
     } catch (const platform::Failure& failure) {
-        if (failure.number != 13) std::abort();
+        if (failure.number != platform::FailureNumber::typeMismatch) std::abort();
     }
 
     if (size < 4) return 0;

@@ -43,11 +43,12 @@ inline constexpr Place speakerFallbackWrite{0x0006, 0x0070};
 struct FailureState {
     std::optional<FailureHandler> handlerInForce;
     bool handling = false;
-    int failureNumber = 0;
+    // The failure being handled; none ({}, 0) while `handling` is false.
+    platform::FailureNumber failureNumber{};
     // How often the failed step has been retried so far.
     int retriesOfFailedStep = 0;
-    // The number last handed to a handler, kept after it ended (0 before the first failure).
-    int lastFailureNumber = 0;
+    // The number last handed to a handler, kept after it ended (none before the first failure).
+    platform::FailureNumber lastFailureNumber{};
     // What the host said about the failure being handled.
     std::optional<platform::HostCause> cause;
 };
@@ -65,7 +66,7 @@ inline constexpr int interrupted = 130;  // Ctrl+C or Ctrl+Break, as a shell cou
 // failure that led there with what the host said about it.
 struct LauncherEnd {
     int status = exitStatus::cleanup;
-    int failureNumber = 0;
+    platform::FailureNumber failureNumber{}; // none for an end without a failure
     std::optional<platform::HostCause> cause;
 };
 

@@ -57,7 +57,7 @@ void Flow::handleFailure(const platform::Failure& failure, Place place, int retr
         end_.failureNumber = failures_.failureNumber;
         end_.cause = failures_.cause;
     }
-    failures_.failureNumber = 0;
+    failures_.failureNumber = {};
     switch (ending) {
     case Ending::retry:
         return;
@@ -94,7 +94,7 @@ Ending Flow::runHandler(FailureHandler handler) {
 }
 
 void Flow::fatalReport(const platform::Failure& failure, Place place) {
-    const int number = failure.number;
+    const platform::FailureNumber number = failure.number;
     end_.failureNumber = number;
     end_.cause = failure.cause;
     char address[16];

@@ -17,11 +17,11 @@ constexpr int fxCheckRetryLimit = 3;
 } // namespace
 
 void Flow::resizeFxTable(int records) {
-    if (records < 1 || records > fxTableLimit) platform::raiseFailure(9);
+    if (records < 1 || records > fxTableLimit) platform::raiseFailure(platform::FailureNumber::indexOutOfRange);
     try {
         state_.fxTable.assign(static_cast<std::size_t>(records) + 1, FxRecord{});
     } catch (const std::bad_alloc&) {
-        platform::raiseFailure(7);
+        platform::raiseFailure(platform::FailureNumber::outOfMemory);
     }
 }
 

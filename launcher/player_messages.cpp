@@ -16,7 +16,7 @@ using platform::HostCause;
 using platform::translate;
 
 // What the player can do about a refusal of the host.
-std::string fixFor(int error, int failure) {
+std::string fixFor(int error, platform::FailureNumber failure) {
     switch (error) {
     case EROFS:
         return translate("Make the medium writable, or choose another temp drive in the setup menu "
@@ -33,7 +33,7 @@ std::string fixFor(int error, int failure) {
     case ENOEXEC:
         return translate("Copy the game's files again, complete.");
     case 0:
-        if (failure == 61)
+        if (failure == platform::FailureNumber::diskFull)
             return translate("Free some space there, or choose another temp drive in the setup menu (Esc on "
                              "the title screen).");
         return translate("Copy the game's files again, complete.");
@@ -43,14 +43,14 @@ std::string fixFor(int error, int failure) {
 }
 
 // The host's reason in words: errno's text, or what the DOS failure says when the host gave none.
-std::string reasonFor(int error, int failure) {
+std::string reasonFor(int error, platform::FailureNumber failure) {
     if (error != 0) return std::strerror(error);
-    if (failure == 61) return std::strerror(ENOSPC);
-    return formatMessage(translate("DOS error %d, \"%s\""), failure,
+    if (failure == platform::FailureNumber::diskFull) return std::strerror(ENOSPC);
+    return formatMessage(translate("DOS error %d, \"%s\""), static_cast<int>(failure),
                          platform::cp437ToUtf8(platform::failureText(failure)).c_str());
 }
 
-std::string refusedLine(const HostCause& cause, int failure) {
+std::string refusedLine(const HostCause& cause, platform::FailureNumber failure) {
     std::string line = cause.path.empty()
                            ? formatMessage(translate("varnok: %s."), reasonFor(cause.error, failure).c_str())
                            : formatMessage(translate("varnok: %s: %s."), cause.path.c_str(),

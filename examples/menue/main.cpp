@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     try {
         return run(argc, argv);
     } catch (const platform::Failure& failure) {
-        say("Fehler " + std::to_string(failure.number) + ": " +
+        say("Fehler " + std::to_string(static_cast<int>(failure.number)) + ": " +
             std::string(platform::failureText(failure.number)));
         return 1;
     }

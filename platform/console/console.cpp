@@ -80,7 +80,8 @@ void Console::setTextMode() {
 
 void Console::setGraphicsMode13() {
     if (!state_->terminal.canShow256Colours())
-        raiseFailure(5, {HostCause::Kind::fewColours, {}, 0, state_->environment.term});
+        raiseFailure({FailureNumber::illegalFunctionCall,
+                      HostCause{HostCause::Kind::fewColours, {}, 0, state_->environment.term}});
     state_->screen.switchMode(true);
     state_->markChanged();
 }
@@ -93,18 +94,18 @@ void Console::clearScreen() {
 void Console::setColor(int foreground) { setColor(foreground, state_->screen.background()); }
 
 void Console::setColor(int foreground, int background) {
-    if (foreground < 0 || foreground > 31 || background < 0 || background > 15) raiseFailure(5);
+    if (foreground < 0 || foreground > 31 || background < 0 || background > 15) raiseFailure(FailureNumber::illegalFunctionCall);
     state_->screen.setColor(foreground, background);
 }
 
 void Console::locate(int row, int column) {
-    if (row < 1 || row > Screen::rows || column < 1 || column > Screen::columns) raiseFailure(5);
+    if (row < 1 || row > Screen::rows || column < 1 || column > Screen::columns) raiseFailure(FailureNumber::illegalFunctionCall);
     state_->screen.moveCursor(row, column);
     state_->markChanged();
 }
 
 void Console::locate(int row, int column, int cursorShown) {
-    if (cursorShown < 0 || cursorShown > 1) raiseFailure(5);
+    if (cursorShown < 0 || cursorShown > 1) raiseFailure(FailureNumber::illegalFunctionCall);
     locate(row, column);
     state_->screen.setCursorShown(cursorShown == 1);
     state_->markChanged();

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void raiseIf(int failure) {
-    if (failure != 0) raiseFailure(failure);
+    if (failure != 0) raiseFailure(FailureNumber{failure});
 }
 
 void raiseOnHostIf(int failure, const fs::path& path) {
@@ -33,7 +33,8 @@ void raiseOnHostIf(int failure, const fs::path& path) {
 
 // A link of another user's on the way to a file: refused as access to it, naming the link.
 [[noreturn]] void raiseForeignLink(const fs::path& link, uid_t owner) {
-    raiseFailure(75, {HostCause::Kind::foreignLink, link.string(), 0, host::userName(owner)});
+    raiseFailure({FailureNumber::pathFileAccessError,
+                  HostCause{HostCause::Kind::foreignLink, link.string(), 0, host::userName(owner)}});
 }
 void raiseIfForeignLink(const HostName& host) {
     if (host.state == HostName::State::foreignLink) raiseForeignLink(host.path, host.linkOwner);
@@ -137,8 +138,8 @@ struct Dos::State {
         const std::string drive = std::string(1, letter) + ":";
         const DriveLink link = readDriveLink(linkFolder, letter);
         if (link.state == DriveLink::State::absent)
-            raiseFailure(failure, {HostCause::Kind::driveMissing, linkFolder.string(), 0, drive});
-        raiseFailure(failure, {HostCause::Kind::driveNotReady, link.target.string(), 0, drive});
+            raiseFailure({FailureNumber{failure}, HostCause{HostCause::Kind::driveMissing, linkFolder.string(), 0, drive}});
+        raiseFailure({FailureNumber{failure}, HostCause{HostCause::Kind::driveNotReady, link.target.string(), 0, drive}});
     }
 
     // Raises `failure` (when not 0) with the host file of `channel`; on success nothing is looked
@@ -240,7 +241,7 @@ Dos::Dos(DosConfig config) : state_(std::make_unique<State>(std::move(config))) 
 Dos::~Dos() = default;
 
 void Dos::openFile(std::string_view name, OpenMode mode, int channel, Durability durability) {
-    if (name.empty()) raiseFailure(52);
+    if (name.empty()) raiseFailure(FailureNumber::badFileNameOrNumber);
     Located located = state_->locate(name, Wildcards::refused);
     raiseIf(located.failure);
     raiseIf(state_->channels.checkOpen(channel, mode, located.key));
@@ -311,7 +312,7 @@ std::string Dos::readBytes(int channel, std::size_t count) {
 void Dos::deleteFiles(std::string_view name) {
     Located located = state_->locate(name, Wildcards::inLastComponent);
     raiseIf(located.failure);
-    if (located.name.components.empty()) raiseFailure(53);
+    if (located.name.components.empty()) raiseFailure(FailureNumber::fileNotFound);
     const std::string pattern = located.name.components.back();
     located.name.components.pop_back();
     state_->findOnHostOrRaise(located);
@@ -332,13 +333,13 @@ void Dos::deleteFiles(std::string_view name) {
 }
 
 void Dos::changeDirectory(std::string_view path) {
-    if (path.empty()) raiseFailure(76);
+    if (path.empty()) raiseFailure(FailureNumber::pathNotFound);
     Located located = state_->locate(path, Wildcards::refused);
-    if (located.failure != 0) raiseFailure(76);
+    if (located.failure != 0) raiseFailure(FailureNumber::pathNotFound);
     if (state_->findOnHost(located) != 0) {
         if (const DriveRoot root = state_->drives.root(located.name.drive); root.foreignLink)
             raiseForeignLink(root.foreignLink->path, root.foreignLink->owner);
-        raiseFailure(76);
+        raiseFailure(FailureNumber::pathNotFound);
     }
     raiseIfForeignLink(located.host);
     if (located.host.state != HostName::State::found || !located.host.isDirectory)
@@ -352,26 +353,26 @@ void Dos::changeDirectory(std::string_view path) {
 
 void Dos::runCommand(std::string_view commandLine) {
     // DOS's command tail holds at most 127 bytes: "/C", a blank and the line, and its end.
-    if (commandLine.size() > 124) raiseFailure(5);
+    if (commandLine.size() > 124) raiseFailure(FailureNumber::illegalFunctionCall);
     if (const auto target = directoryCaptureTarget(commandLine)) state_->captureDirectory(*target);
 }
 
 void Dos::runProgram(std::string_view name) {
     Located located = state_->locate(name, Wildcards::refused);
     raiseIf(located.failure);
-    if (located.name.components.empty()) raiseFailure(53);
+    if (located.name.components.empty()) raiseFailure(FailureNumber::fileNotFound);
     if (located.name.components.back().find('.') == std::string::npos) {
         located.name.components.back() += ".EXE";
-        if (dosForm(located.name).size() > maximumNameLength) raiseFailure(64);
+        if (dosForm(located.name).size() > maximumNameLength) raiseFailure(FailureNumber::badFileName);
     }
     const fs::path& program = located.host.path;
     if (state_->findOnHost(located) != 0)
-        raiseFailure(53, {HostCause::Kind::programMissing, dosForm(located.name), 0, {}});
+        raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::programMissing, dosForm(located.name), 0, {}}});
     raiseIfForeignLink(located.host);
     if (located.host.state == HostName::State::refused)
         raiseOnHost(failureForHostError(HostAction::openProgram, located.host.error), program);
     if (located.host.state != HostName::State::found || located.host.isDirectory)
-        raiseFailure(53, {HostCause::Kind::programMissing, program.string(), 0, {}});
+        raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::programMissing, program.string(), 0, {}}});
 
     const auto header = readProgramHeader(program);
 

@@ -77,13 +77,14 @@ HandOffCommand emulatorCommand(const fs::path& program, EmulatorRun run, const D
     const bool display = config.hasDisplay ? config.hasDisplay()
                                            : emulatorHasDisplay(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
                                                                 std::getenv("SDL_VIDEODRIVER"));
-    if (!display) raiseFailure(53, {HostCause::Kind::noDisplay, programPath, 0, {}});
+    if (!display) raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::noDisplay, programPath, 0, {}}});
     const auto emulator =
         findEmulator(config.emulatorChoice, hostEmulatorLookup(config.emulatorPlaces, config.findProgram));
     if (!emulator && config.emulatorChoice.empty())
-        raiseFailure(53, {HostCause::Kind::emulatorMissing, programPath, 0, {}});
+        raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::emulatorMissing, programPath, 0, {}}});
     if (!emulator)
-        raiseFailure(53, {HostCause::Kind::emulatorNotThere, config.emulatorChoice, 0, config.emulatorChoiceSource});
+        raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::emulatorNotThere, config.emulatorChoice, 0,
+                                                      config.emulatorChoiceSource}});
 
     // A sandbox sees the folders it is given, and no link out of them: the mounts and the shared
     // folders name where the links lead (a drive link in the home to a stick under /media).
@@ -97,14 +98,15 @@ HandOffCommand emulatorCommand(const fs::path& program, EmulatorRun run, const D
         if (drive.letter >= 'A' && drive.letter < 'Z') folders.push_back(drive.root);
     }
     const EmulatorCommandLine line = emulatorCommandLine(run);
-    if (line.failure != 0) raiseFailure(line.failure, {HostCause::Kind::emulatorUnfit, programPath, 0, {}});
+    if (line.failure != 0)
+        raiseFailure({FailureNumber{line.failure}, HostCause{HostCause::Kind::emulatorUnfit, programPath, 0, {}}});
     const EmulatorInvocation invocation = emulatorInvocation(
         *emulator, line.arguments, gameConfigFile(run.gameDirectory), folders, config.home);
     if (invocation.failure != 0) {
         const auto kind = emulator->installation == EmulatorInstallation::snap ? HostCause::Kind::snapCannotRead
                                                                                 : HostCause::Kind::flatpakCannotShare;
-        raiseFailure(invocation.failure, {kind, invocation.hiddenFolder.string(), 0,
-                                          std::string(emulatorTitle(emulator->kind))});
+        raiseFailure({FailureNumber{invocation.failure},
+                      HostCause{kind, invocation.hiddenFolder.string(), 0, std::string(emulatorTitle(emulator->kind))}});
     }
     return {invocation.argv.front(), invocation.argv, true, *emulator};
 }

@@ -106,7 +106,7 @@ int lastHostError = 0;
 int takeLastHostError() { return std::exchange(lastHostError, 0); }
 
 void raiseOnHost(int failure, const std::filesystem::path& path, int error) {
-    raiseFailure(failure, {HostCause::Kind::refused, path.string(), error, {}});
+    raiseFailure({FailureNumber{failure}, HostCause{HostCause::Kind::refused, path.string(), error, {}}});
 }
 
 void raiseOnHost(int failure, const std::filesystem::path& path) { raiseOnHost(failure, path, takeLastHostError()); }

@@ -6,34 +6,33 @@
 
 namespace platform {
 
-void raiseFailure(int number) { throw Failure{number}; }
+void raiseFailure(Failure failure) { throw failure; }
 
-void raiseFailure(int number, HostCause cause) { throw Failure{number, std::move(cause)}; }
-
-std::string_view failureText(int number) {
+std::string_view failureText(FailureNumber number) {
+    using F = FailureNumber;
     // Code page 437: \x84 is a-umlaut, \x94 o-umlaut, \x81 u-umlaut, \xE1 sharp s.
-    static constexpr std::array<std::pair<int, std::string_view>, 20> texts{{
-        {5, "Unzul\x84ssiger Funktionsaufruf"},
-        {7, "Speicherkapazit\x84t reicht nicht aus"},
-        {9, "Index au\xE1"
+    static constexpr std::array<std::pair<FailureNumber, std::string_view>, 20> texts{{
+        {F::illegalFunctionCall, "Unzul\x84ssiger Funktionsaufruf"},
+        {F::outOfMemory, "Speicherkapazit\x84t reicht nicht aus"},
+        {F::indexOutOfRange, "Index au\xE1"
             "erhalb des Bereichs"},
-        {13, "Unvertr\x84gliche Datentypen"},
-        {25, "Ger\x84tefehler"},
-        {52, "Falscher Dateiname oder Dateinummer"},
-        {53, "Datei nicht gefunden"},
-        {54, "Falscher Dateimodus"},
-        {55, "Datei bereits ge\x94" "ffnet"},
-        {57, "Ger\x84te-E/A-Fehler"},
-        {61, "Diskette/Festplatte voll"},
-        {62, "Eingabe nach Dateiende"},
-        {64, "Unzul\x84ssiger Dateiname"},
-        {67, "Zu viele Dateien"},
-        {68, "Ger\x84t nicht verf\x81gbar"},
-        {70, "Zugriff nicht gestattet"},
-        {71, "Diskette nicht bereit"},
-        {72, "Datentr\x84gerfehler"},
-        {75, "Pfad-/Datei-Zugriffsfehler"},
-        {76, "Pfad nicht gefunden"},
+        {F::typeMismatch, "Unvertr\x84gliche Datentypen"},
+        {F::deviceFault, "Ger\x84tefehler"},
+        {F::badFileNameOrNumber, "Falscher Dateiname oder Dateinummer"},
+        {F::fileNotFound, "Datei nicht gefunden"},
+        {F::badFileMode, "Falscher Dateimodus"},
+        {F::fileAlreadyOpen, "Datei bereits ge\x94" "ffnet"},
+        {F::deviceIoError, "Ger\x84te-E/A-Fehler"},
+        {F::diskFull, "Diskette/Festplatte voll"},
+        {F::inputPastEnd, "Eingabe nach Dateiende"},
+        {F::badFileName, "Unzul\x84ssiger Dateiname"},
+        {F::tooManyFiles, "Zu viele Dateien"},
+        {F::deviceUnavailable, "Ger\x84t nicht verf\x81gbar"},
+        {F::permissionDenied, "Zugriff nicht gestattet"},
+        {F::diskNotReady, "Diskette nicht bereit"},
+        {F::diskMediaError, "Datentr\x84gerfehler"},
+        {F::pathFileAccessError, "Pfad-/Datei-Zugriffsfehler"},
+        {F::pathNotFound, "Pfad nicht gefunden"},
     }};
     for (const auto& [n, text] : texts) {
         if (n == number) return text;

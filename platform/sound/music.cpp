@@ -55,15 +55,15 @@ ToneQueue parseMusic(std::string_view musicString, MusicState& state) {
         std::optional<int> n;
         switch (c) {
         case 'T':
-            if (!(n = readNumber(musicString, pos, 32, 255))) raiseFailure(5);
+            if (!(n = readNumber(musicString, pos, 32, 255))) raiseFailure(FailureNumber::illegalFunctionCall);
             next.tempo = *n;
             break;
         case 'L':
-            if (!(n = readNumber(musicString, pos, 1, 64))) raiseFailure(5);
+            if (!(n = readNumber(musicString, pos, 1, 64))) raiseFailure(FailureNumber::illegalFunctionCall);
             next.length = *n;
             break;
         case 'O':
-            if (!(n = readNumber(musicString, pos, 0, 6))) raiseFailure(5);
+            if (!(n = readNumber(musicString, pos, 0, 6))) raiseFailure(FailureNumber::illegalFunctionCall);
             next.octave = *n;
             break;
         case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': {
@@ -74,7 +74,7 @@ ToneQueue parseMusic(std::string_view musicString, MusicState& state) {
             break;
         }
         default:
-            raiseFailure(5);
+            raiseFailure(FailureNumber::illegalFunctionCall);
         }
     }
     state = next;

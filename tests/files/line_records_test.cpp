@@ -41,7 +41,7 @@ protected:
                 out.push_back(op == 'T' ? files::readTextItem(dos, 1)
                                         : files::formatNumber(files::readNumberItem(dos, 1)));
             } catch (const platform::Failure& f) {
-                out.push_back("!" + std::to_string(f.number));
+                out.push_back("!" + std::to_string(static_cast<int>(f.number)));
             }
         }
         dos.closeFile(1);

@@ -66,7 +66,7 @@ TEST(ParseNumberField, TypeMarksThatDoNotFitFailWith13) {
             files::parseNumberField(field);
             ADD_FAILURE() << "no failure for " << field;
         } catch (const platform::Failure& f) {
-            EXPECT_EQ(f.number, 13) << field;
+            EXPECT_EQ(f.number, platform::FailureNumber::typeMismatch) << field;
         }
     }
     EXPECT_EQ(files::parseNumberField("32767%"), 32767.0f);

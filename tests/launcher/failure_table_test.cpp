@@ -80,7 +80,7 @@ int reportedNumber(const FlowHarness& h) {
         const auto at = text.find(tail);
         if (at == std::string::npos) continue;
         for (int n = 1; n <= 255; ++n) {
-            if (platform::failureText(n) == text.substr(0, at)) return n;
+            if (platform::failureText(platform::FailureNumber{n}) == text.substr(0, at)) return n;
         }
     }
     return 0;
@@ -476,7 +476,7 @@ std::optional<Reached> runCase(const FaultCase& fault, std::string& cannotRun) {
         return std::nullopt;
     }
     const FlowHarness::End end = scene.h.run();
-    Reached reached{scene.h.finalFailures->lastFailureNumber, reportedNumber(scene.h)};
+    Reached reached{static_cast<int>(scene.h.finalFailures->lastFailureNumber), reportedNumber(scene.h)};
     const int number = fault.viaReport ? reached.reported : reached.handed;
     EXPECT_EQ(number, fault.number) << fault.condition << "\n" << scene.h.dump();
     fault.check(scene, end);
@@ -497,7 +497,7 @@ INSTANTIATE_TEST_SUITE_P(HostConditions, FailureTable, testing::ValuesIn(faultCa
                              return std::to_string(param.param.number) + "_" + param.param.name;
                          });
 
-std::string utf8Text(int number) { return platform::cp437ToUtf8(platform::failureText(number)); }
+std::string utf8Text(int number) { return platform::cp437ToUtf8(platform::failureText(platform::FailureNumber{number})); }
 
 TEST(FailureTableReport, EveryNumberIsReachedOrSaysWhyNot) {
     std::map<int, std::vector<std::string>> rows;
@@ -528,9 +528,9 @@ TEST(FailureTableReport, EveryNumberIsReachedOrSaysWhyNot) {
     }
     std::cout << std::flush;
 
-    const std::string noText = std::string(platform::failureText(0));
+    const std::string noText = std::string(platform::failureText(platform::FailureNumber{}));
     for (int number = 1; number <= 255; ++number) {
-        if (platform::failureText(number) == noText) continue;
+        if (platform::failureText(platform::FailureNumber{number}) == noText) continue;
         EXPECT_TRUE(reached[number] || notRunHere[number] || unreachable().contains(number))
             << number << " (" << utf8Text(number) << ") is neither reached nor explained";
         EXPECT_FALSE(reached[number] && unreachable().contains(number)) << number;

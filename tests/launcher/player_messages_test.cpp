@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 using launcher::LauncherEnd;
 using platform::HostCause;
 
-LauncherEnd endWith(int status, int number, std::optional<HostCause> cause) { return {status, number, std::move(cause)}; }
+LauncherEnd endWith(int status, int number, std::optional<HostCause> cause) {
+    return {status, platform::FailureNumber{number}, std::move(cause)};
+}
 
 TEST(CauseLine, EachCauseGivesItsLine) {
     struct Case {

@@ -11,7 +11,7 @@ inline int failureOf(const std::function<void()>& operation) {
     try {
         operation();
     } catch (const platform::Failure& f) {
-        return f.number;
+        return static_cast<int>(f.number);
     }
     return 0;
 }

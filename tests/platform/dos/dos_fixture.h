@@ -23,7 +23,7 @@ int failureOf(Operation&& operation) {
     try {
         operation();
     } catch (const platform::Failure& failure) {
-        return failure.number;
+        return static_cast<int>(failure.number);
     }
     return 0;
 }

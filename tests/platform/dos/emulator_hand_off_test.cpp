@@ -53,7 +53,7 @@ protected:
         try {
             dos().runProgram("menue.exe");
         } catch (const platform::Failure& failure) {
-            return {failure.number, failure.cause};
+            return {static_cast<int>(failure.number), failure.cause};
         }
         return {0, std::nullopt};
     }

@@ -41,7 +41,7 @@ std::pair<int, std::optional<platform::HostCause>> failureAndCause(const std::fu
     try {
         operation();
     } catch (const platform::Failure& failure) {
-        return {failure.number, failure.cause};
+        return {static_cast<int>(failure.number), failure.cause};
     }
     return {0, std::nullopt};
 }

@@ -68,7 +68,7 @@ TEST_P(MalformedMusic, FailsWithFiveAndLeavesTheStateAsItWas) {
         platform::parseMusic(GetParam(), state);
         FAIL() << "no failure for " << GetParam();
     } catch (const platform::Failure& f) {
-        EXPECT_EQ(f.number, 5);
+        EXPECT_EQ(f.number, platform::FailureNumber::illegalFunctionCall);
     }
     EXPECT_EQ(state, before);
 }

@@ -57,7 +57,7 @@ TEST_F(SpeakerTest, MalformedStringFailsBeforeAnythingSoundsOrWaits) {
         speaker.playMusic("O2C#");
         FAIL();
     } catch (const platform::Failure& f) {
-        EXPECT_EQ(f.number, 5);
+        EXPECT_EQ(f.number, platform::FailureNumber::illegalFunctionCall);
     }
     EXPECT_TRUE(audio.played.empty());
     EXPECT_EQ(clock.now(), Monotonic{0});
