@@ -256,7 +256,7 @@ int FileChannels::length(int channel, std::int32_t& bytes) {
         releaseIfAbandoned(channel);
         if (writtenOut != 0) return writtenOut;
     }
-    const auto size = host::fileSize(c->output ? c->output->fd() : c->fd);
+    const auto size = c->output ? host::Result{c->output->lengthWritten(), 0} : host::fileSize(c->fd);
     if (size.error != 0) return failureForHostError(HostAction::read, size.error);
     bytes = static_cast<std::int32_t>(
         std::min<std::int64_t>(size.value, std::numeric_limits<std::int32_t>::max()));

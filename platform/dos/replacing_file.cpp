@@ -109,8 +109,10 @@ int ReplacingFile::open(const HostName& file) {
     }
     if (inPlace < 0) return failureForHostError(HostAction::createOutput, made.error);
     // The old file can be written but no new one made beside it (a folder without write
-    // permission, a directory with no room): DOS's way, cut at the first write-out and written
-    // anew.
+    // permission, a directory with no room): it is written anew in its place, the new bytes over
+    // the old ones from its start, and cut to the new length only at finish. So a kill or a full
+    // disk on the way leaves the old bytes, or the new ones followed by the rest of the old, which
+    // the readers of these files pass over; and a file no longer than before needs no new block.
     fd_ = inPlace;
     target_ = file.path;
     identity_ = host::identityOf(fd_);
@@ -137,19 +139,13 @@ int ReplacingFile::writeOut() {
 }
 
 int ReplacingFile::writeBuffer() {
-    // A signal that ends the launcher (its terminal handler re-raises it) waits until the file's
-    // cut and its data have both reached the system, where an old file is rewritten in its place.
+    // A signal that ends the launcher (its terminal handler re-raises it) waits until a block has
+    // reached the system, where an old file is rewritten in its place.
     const HeldSignals held;
-    // A write of zero bytes is how DOS cuts a file: the file opened for output is emptied only
-    // now, when its first data (or its closing) reach the system.
-    if (truncationPending_) {
-        if (const int error = host::truncateHere(fd_); error != 0)
-            return failureForHostError(HostAction::write, error);
-        truncationPending_ = false;
-    }
     if (count_ == 0) return 0;
     const auto written = host::writeAll(fd_, buffer_.data(), count_);
     if (written.value > 0) wroteOut_ = true;
+    writtenBytes_ += written.value;
     const bool diskFull = static_cast<std::size_t>(written.value) < count_ &&
                           (written.error == 0 || failureForHostError(HostAction::write, written.error) == 61);
     if (diskFull) {
@@ -167,6 +163,12 @@ int ReplacingFile::writeBuffer() {
     return 0;
 }
 
+std::int64_t ReplacingFile::lengthWritten() const {
+    if (truncationPending_) return writtenBytes_;
+    const auto size = host::fileSize(fd_);
+    return size.error == 0 ? size.value : writtenBytes_;
+}
+
 void ReplacingFile::abandon() {
     if (fd_ < 0) return;
     host::closeFd(fd_);
@@ -181,7 +183,18 @@ int ReplacingFile::finish() {
         abandon();
         return 0;
     }
-    int failure = writeBuffer();
+    int failure = 0;
+    {
+        // The last block and the cut behind it reach the system together.
+        const HeldSignals held;
+        failure = writeBuffer();
+        // A file rewritten in its place loses the old bytes past the new ones only now (DOS cuts
+        // at the first write-out).
+        if (failure == 0 && truncationPending_) {
+            if (const int error = host::truncateHere(fd_); error != 0) failure = failureForHostError(HostAction::write, error);
+            truncationPending_ = false;
+        }
+    }
     if (failure == 0 && flushed_) {
         if (const int error = host::flushToDisk(fd_); error != 0)
             failure = failureForHostError(HostAction::close, error);

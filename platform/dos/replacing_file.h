@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -29,7 +30,8 @@ public:
     // Opens the output for `file` (found by the host lookup, neither missing nor a directory): a
     // new file beside it, created afresh and never through a link, with the old one's
     // permissions. Where the directory takes no new file but the old one may be written, that
-    // file is cut at the first write-out and written anew in its place, as DOS does. Failures:
+    // file is written anew in its place, the new bytes over the old, and cut behind them at
+    // finish (DOS cuts at the first write-out; a kill or a full disk must not leave it empty). Failures:
     // 75 for an old file that is no ordinary file or may not be written, 70, 67 and the drive
     // conditions.
     int open(const HostName& file);
@@ -47,6 +49,9 @@ public:
     void abandon();
 
     bool isOpen() const { return fd_ >= 0; }
+    // The file's length as written so far (what it will hold at finish when the buffer is empty):
+    // for an old file rewritten in its place, the bytes written out, not the old bytes after them.
+    std::int64_t lengthWritten() const;
     // The open file's descriptor; -1 once closed.
     int fd() const { return fd_; }
     // Where the file lives after finishing: the old file's place when one is replaced.
@@ -65,6 +70,8 @@ private:
     std::filesystem::path newFile_;
     std::filesystem::path target_;
     bool wroteOut_ = false; // some of the data reached the file already
+    std::int64_t writtenBytes_ = 0;
+    // The old file rewritten in its place: cut behind the new bytes at finish.
     bool truncationPending_ = false;
     std::array<char, blockSize> buffer_{};
     std::size_t count_ = 0;

@@ -8,14 +8,21 @@
 #include "platform/host/host_calls.h"
 #include "support/tmpfs.h"
 
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -323,6 +330,131 @@ TEST_F(SafeWrites, AFolderThatTakesNoNewFileGetsTheFileRewrittenInPlace) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(readFile(game() / "Data" / "data.lab"), newSettings);
     EXPECT_EQ(hiddenFiles(game() / "Data"), 0);
+}
+
+// The settings the flow reads back from `dos` (launch flag, temp drive, start mode); nullopt
+// when they cannot be read.
+std::optional<std::string> settingsRead(platform::Dos& dos) {
+    float launchFlag = -1;
+    std::string drive, mode;
+    if (failureOf([&] { files::readSettings(dos, 3, {launchFlag, drive, mode}); }) != 0) return std::nullopt;
+    return std::to_string(static_cast<int>(launchFlag)) + " " + drive + " " + mode;
+}
+
+// Runs `write` in a child as the player (uid 65534), who may write the settings file but not its
+// root-owned folder; the child's exit status, or -signal.
+int asPlayerInPlace(const std::function<void()>& write) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+        write();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// Each change of a rewrite in place (the folder takes no new file beside it), a block written in
+// one call as the host does it: the child ends by SIGKILL right before the k-th, and the next start
+// reads the old settings or the new ones, never an empty or cut file; a new text shorter than
+// the old is followed by the old bytes' rest until the cut, which the reader passes over.
+TEST_F(SafeWrites, AKillAtEveryChangeOfARewriteInPlaceLeavesTheOldSettingsOrTheNew) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    fs::create_directory(game() / "Data");
+    for (fs::path p = scratch_.path(); p != p.parent_path() && p != fs::temp_directory_path(); p = p.parent_path())
+        ::chmod(p.c_str(), 0755);
+    ::chmod((game() / "Data").c_str(), 0755);
+    struct Case {
+        std::string old;
+        std::int16_t flag;
+        const char* drive;
+        const char* mode;
+    };
+    const std::vector<Case> cases = {
+        {oldSettings, 1, "D:\\", "Manuel"},                                  // longer than before
+        {"0\r\n\"C:\\\"\r\n\"Naricht\"\r\n\"Unbenannt\"\r\n0\r\n", 1, "D:\\", "Auto"}, // shorter
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::string fresh = std::to_string(c.flag) + " " + c.drive + " " + c.mode;
+        bool sawOld = false, sawNew = false;
+        int k = 1;
+        for (;; ++k) {
+            ASSERT_LT(k, 100);
+            writeFile(game() / "Data" / "data.lab", c.old);
+            ::chmod((game() / "Data" / "data.lab").c_str(), 0666);
+            const std::string old = *settingsRead(dos());
+            static int step, killAt;
+            step = 0;
+            killAt = k;
+            const int status = asPlayerInPlace([&] {
+                platform::host::writeSeam().beforeChange = [] {
+                    if (++step == killAt) ::raise(SIGKILL);
+                };
+                platform::Dos dos(config());
+                files::writeSettings(dos, c.flag, c.drive, c.mode);
+            });
+            const auto read = settingsRead(dos());
+            ASSERT_TRUE(read) << "killed before change " << k << ": " << readFile(game() / "Data" / "data.lab");
+            EXPECT_TRUE(*read == old || *read == fresh) << "killed before change " << k << ": " << *read;
+            sawOld = sawOld || *read == old;
+            sawNew = sawNew || *read == fresh;
+            EXPECT_EQ(hiddenFiles(game() / "Data"), 0);
+            if (status == 0) break;
+            ASSERT_EQ(status, -SIGKILL);
+        }
+        EXPECT_GT(k, 2) << "the write and the cut are changes of their own";
+        EXPECT_TRUE(sawOld);
+        EXPECT_TRUE(sawNew);
+        EXPECT_EQ(readFile(game() / "Data" / "data.lab"), std::to_string(c.flag) + "\r\n\"" + c.drive + "\"\r\n\"" +
+                                                              c.mode + "\"\r\n\"Unbenannt\"\r\n0\r\n")
+            << "cut to the new length at the end";
+    }
+}
+
+// A full file system on which another program takes every block as soon as it is freed: a
+// settings file rewritten in its place is never left empty or unreadable, as its new bytes go
+// over the old ones and need no block of their own.
+TEST_F(SafeWrites, AFullDiskWhoseFreedBlocksAreTakenNeverEmptiesARewriteInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    for (fs::path p = scratch_.path(); p != p.parent_path() && p != fs::temp_directory_path(); p = p.parent_path())
+        ::chmod(p.c_str(), 0755);
+    Tmpfs disk(game() / "Data", "size=64k,mode=0755");
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    writeFile(game() / "Data" / "data.lab", oldSettings);
+    ::chmod((game() / "Data" / "data.lab").c_str(), 0666);
+    // The other writer: fills the disk, then keeps taking whatever is freed; it ends with the test.
+    const int fd = ::open((game() / "Data" / ".filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const pid_t taker = ::fork();
+    ASSERT_GE(taker, 0);
+    if (taker == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const std::string page(4096, 'f');
+        for (;;) {
+            if (::write(fd, page.data(), page.size()) < 0 && ::write(fd, page.data(), 1) < 0) ::sched_yield();
+        }
+    }
+    ::close(fd);
+    const std::unique_ptr<void, std::function<void(void*)>> endTaker(reinterpret_cast<void*>(1), [taker](void*) {
+        ::kill(taker, SIGKILL);
+        ::waitpid(taker, nullptr, 0);
+    });
+    // Full: a byte more finds no room.
+    for (int i = 0; i < 1000 && fs::file_size(game() / "Data" / ".filler") + 4096 < 64 * 1024; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int round = 0; round < 20; ++round) {
+        const bool odd = round % 2 == 1;
+        const int status = asPlayerInPlace([&] {
+            platform::Dos dos(config());
+            ::_exit(failureOf([&] { files::writeSettings(dos, odd ? 1 : 0, odd ? "D:\\" : "C:\\", odd ? "Manuel" : "Auto"); }));
+        });
+        EXPECT_EQ(status, 0) << "round " << round;
+        const auto read = settingsRead(dos());
+        ASSERT_TRUE(read) << "round " << round << ": " << readFile(game() / "Data" / "data.lab");
+        EXPECT_EQ(*read, odd ? "1 D:\\ Manuel" : "0 C:\\ Auto");
+    }
 }
 
 } // namespace
