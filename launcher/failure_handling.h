@@ -30,6 +30,7 @@ enum class FailureHandler {
 struct Place {
     std::uint16_t segment = 0;
     std::uint16_t offset = 0;
+    friend bool operator==(const Place&, const Place&) = default;
 };
 
 namespace places {
@@ -63,11 +64,12 @@ inline constexpr int interrupted = 130;  // Ctrl+C or Ctrl+Break, as a shell cou
 } // namespace exitStatus
 
 // How the launcher ended: the exit status and, for a start abandoned or a fatal report, the
-// failure that led there with what the host said about it.
+// failure that led there with what the host said about it, and the fatal report's place.
 struct LauncherEnd {
     int status = exitStatus::cleanup;
     platform::FailureNumber failureNumber{}; // none for an end without a failure
     std::optional<platform::HostCause> cause;
+    Place place = places::none;
 };
 
 // The fixed points a handler can go to, and the beginning of the flow.

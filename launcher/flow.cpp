@@ -97,6 +97,7 @@ void Flow::fatalReport(const platform::Failure& failure, Place place) {
     const platform::FailureNumber number = failure.number;
     end_.failureNumber = number;
     end_.cause = failure.cause;
+    end_.place = place;
     char address[16];
     std::snprintf(address, sizeof address, "%04X:%04X", place.segment, place.offset);
     std::string report = "\r\n";

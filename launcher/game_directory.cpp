@@ -44,6 +44,15 @@ bool holdsGame(const fs::path& directory) {
     return false;
 }
 
+bool holdsDataFolder(const fs::path& directory) {
+    std::error_code ec;
+    for (const char* name : {"Data", "DATA", "data"})
+        if (fs::is_directory(directory / name, ec)) return true;
+    for (fs::directory_iterator entry(directory, ec), end; !ec && entry != end; entry.increment(ec))
+        if (sameLetters(entry->path().filename().string(), "data") && entry->is_directory(ec)) return true;
+    return false;
+}
+
 fs::path configFolder(const char* xdgConfigHome, const char* home) {
     return underHome(xdgConfigHome, home, ".config");
 }

@@ -12,6 +12,9 @@ namespace launcher {
 // case.
 bool holdsGame(const std::filesystem::path& directory);
 
+// Whether `directory` has the game's Data folder, in any case.
+bool holdsDataFolder(const std::filesystem::path& directory);
+
 // The launcher's configuration folder: $XDG_CONFIG_HOME/varnok, else $HOME/.config/varnok
 // (null: unset); empty when neither is set. The drive links lie in its dosdevices/.
 std::filesystem::path configFolder(const char* xdgConfigHome, const char* home);

@@ -2,12 +2,55 @@
 #include "launcher/player_messages.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "launcher/game_directory.h"
 
 #include "platform/host/cp437.h"
 #include "platform/host/translation.h"
 
 namespace launcher {
+
+std::string shownSafely(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    const auto escaped = [&](unsigned char byte) {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+        shown += hex;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            escaped(byte);
+            ++i;
+            continue;
+        }
+        if (byte < 0x80) {
+            shown += static_cast<char>(byte);
+            ++i;
+            continue;
+        }
+        // A whole UTF-8 character stays (but the C1 controls U+0080..U+009F); any other byte
+        // above 0x7F is shown escaped, as 8-bit terminals take 0x80..0x9F for controls.
+        const std::size_t length = byte >= 0xF0 && byte < 0xF5 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
+        bool whole = length != 0 && i + length <= text.size();
+        for (std::size_t k = 1; whole && k < length; ++k)
+            whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (whole && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) whole = false;
+        if (!whole) {
+            escaped(byte);
+            ++i;
+            continue;
+        }
+        shown.append(text.substr(i, length));
+        i += length;
+    }
+    return shown;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -15,8 +58,9 @@ using platform::formatMessage;
 using platform::HostCause;
 using platform::translate;
 
-// What the player can do about a refusal of the host.
-std::string fixFor(int error, platform::FailureNumber failure) {
+// What the player can do about a refusal of the host on the temp drive (or anywhere but the
+// game directory): mostly, choose another temp drive.
+std::string fixOnADrive(int error, platform::FailureNumber failure) {
     switch (error) {
     case EROFS:
         return translate("Make the medium writable, or choose another temp drive in the setup menu "
@@ -42,6 +86,62 @@ std::string fixFor(int error, platform::FailureNumber failure) {
     }
 }
 
+// The same for a file of the game directory, which no other temp drive can help: the file and
+// its folder named in the fix.
+std::string fixInTheGameDirectory(int error, platform::FailureNumber failure, const fs::path& file) {
+    switch (error) {
+    case EROFS:
+        return translate("The game directory is on a read-only medium: copy the whole game to a folder "
+                         "you can write, and start Varnok there.");
+    case EACCES:
+    case EPERM:
+        return formatMessage(translate("Give your user the right to write the file and its folder (chmod u+w "
+                                       "'%s' '%s')."),
+                             shownSafely(file.string()).c_str(), shownSafely(file.parent_path().string()).c_str());
+    case ENOSPC:
+    case EDQUOT:
+        return translate("Free some space on the disk of the game directory.");
+    case 0:
+        if (failure == platform::FailureNumber::diskFull)
+            return translate("Free some space on the disk of the game directory.");
+        return translate("Copy the game's files again, complete.");
+    default:
+        return translate("Copy the game's files again, complete.");
+    }
+}
+
+// Whether `file` lies in the game directory (as given, or as its real path).
+bool inGameDirectory(const fs::path& file, const fs::path& gameDirectory) {
+    if (gameDirectory.empty() || file.empty()) return false;
+    const auto within = [](const fs::path& inner, const fs::path& outer) {
+        auto i = inner.begin();
+        for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+            if (o->empty()) continue; // a trailing separator
+            if (i == inner.end() || *i != *o) return false;
+        }
+        return true;
+    };
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(file, ec);
+    const fs::path realGame = fs::weakly_canonical(gameDirectory, ec);
+    return within(file.lexically_normal(), gameDirectory.lexically_normal()) ||
+           (!real.empty() && !realGame.empty() && within(real, realGame));
+}
+
+// The first folder on the way to `file` that is not there, below the game directory; empty
+// when all are there.
+fs::path missingFolder(const fs::path& file, const fs::path& gameDirectory) {
+    fs::path folder = gameDirectory;
+    const fs::path relative = file.lexically_relative(gameDirectory);
+    if (relative.empty() || *relative.begin() == "..") return {};
+    for (auto part = relative.begin(); std::next(part) != relative.end(); ++part) {
+        folder /= *part;
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec)) return folder;
+    }
+    return {};
+}
+
 // The host's reason in words: errno's text, or what the DOS failure says when the host gave none.
 std::string reasonFor(int error, platform::FailureNumber failure) {
     if (error != 0) return std::strerror(error);
@@ -50,13 +150,38 @@ std::string reasonFor(int error, platform::FailureNumber failure) {
                          platform::cp437ToUtf8(platform::failureText(failure)).c_str());
 }
 
-std::string refusedLine(const HostCause& cause, platform::FailureNumber failure) {
-    std::string line = cause.path.empty()
-                           ? formatMessage(translate("varnok: %s."), reasonFor(cause.error, failure).c_str())
-                           : formatMessage(translate("varnok: %s: %s."), cause.path.c_str(),
-                                           reasonFor(cause.error, failure).c_str());
-    if (const std::string fix = fixFor(cause.error, failure); !fix.empty()) line += " " + fix;
-    return line;
+std::string refusedLine(const HostCause& cause, platform::FailureNumber failure, const fs::path& gameDirectory) {
+    const std::string reason = reasonFor(cause.error, failure);
+    if (cause.path.empty()) {
+        // The only folder the launcher names below a drive's root is the game's Data folder.
+        if (failure == platform::FailureNumber::pathNotFound && !gameDirectory.empty() && !holdsDataFolder(gameDirectory))
+            return formatMessage(translate("varnok: the game directory %s has no Data folder, where the game keeps "
+                                           "its settings. Copy the game's files again, complete."),
+                                 shownSafely(gameDirectory.string()).c_str());
+        std::string line = formatMessage(translate("varnok: %s."), reason.c_str());
+        if (const std::string fix = fixOnADrive(cause.error, failure); !fix.empty()) line += " " + fix;
+        return line;
+    }
+    const fs::path file = cause.path;
+    const std::string shownFile = shownSafely(cause.path);
+    if (!inGameDirectory(file, gameDirectory)) {
+        std::string line = formatMessage(translate("varnok: %s: %s."), shownFile.c_str(), reason.c_str());
+        if (const std::string fix = fixOnADrive(cause.error, failure); !fix.empty()) line += " " + fix;
+        return line;
+    }
+    if (const fs::path folder = missingFolder(file, gameDirectory); !folder.empty())
+        return formatMessage(translate("varnok: %s: the folder %s is missing in the game directory. Copy the "
+                                       "game's files again, complete."),
+                             shownFile.c_str(), shownSafely(folder.string()).c_str());
+    return formatMessage(translate("varnok: %s: %s."), shownFile.c_str(), reason.c_str()) + " " +
+           fixInTheGameDirectory(cause.error, failure, file);
+}
+
+// The 256-colour entry that fits the terminal named by TERM: GNU screen and tmux have their own.
+std::string fittingColourTerm(std::string_view term) {
+    if (term.starts_with("screen")) return "screen-256color";
+    if (term.starts_with("tmux")) return "tmux-256color";
+    return "xterm-256color";
 }
 
 std::string drivePath(const HostCause& cause) {
@@ -82,8 +207,16 @@ std::string installHint(platform::EmulatorKind kind) {
 
 } // namespace
 
-std::optional<std::string> causeLine(const LauncherEnd& end) {
+std::optional<std::string> causeLine(const LauncherEnd& end, const fs::path& gameDirectory) {
     if (end.status != exitStatus::abandoned && end.status != exitStatus::fatalReport) return std::nullopt;
+    // The sound setting's read failed on what the file holds (an earlier read stopped at its
+    // end, leaving it open): the file is named, not the DOS failure of the second try.
+    if (end.place == places::speakerFallbackRead && (!end.cause || end.cause->error == 0)) {
+        const fs::path file = gameDirectory / "Data" / "Sound.lab";
+        return formatMessage(translate("varnok: %s, the sound setting, is empty or damaged. Copy the game's "
+                                       "files again, or write the number 2 into it (1 for speaker sound)."),
+                             shownSafely(file.string()).c_str());
+    }
     if (!end.cause) {
         return formatMessage(translate("varnok: the launcher stopped on %s."),
                              reasonFor(0, end.failureNumber).c_str());
@@ -91,49 +224,49 @@ std::optional<std::string> causeLine(const LauncherEnd& end) {
     const HostCause& cause = *end.cause;
     switch (cause.kind) {
     case HostCause::Kind::refused:
-        return refusedLine(cause, end.failureNumber);
+        return refusedLine(cause, end.failureNumber, gameDirectory);
     case HostCause::Kind::driveNotReady:
         return formatMessage(translate("varnok: drive %s is not ready: its link leads to %s, which is not "
                                        "there. Mount the medium, or choose another temp drive in the setup "
                                        "menu (Esc on the title screen)."),
-                             cause.detail.c_str(), cause.path.c_str());
+                             shownSafely(cause.detail).c_str(), shownSafely(cause.path).c_str());
     case HostCause::Kind::driveMissing:
         return formatMessage(translate("varnok: there is no drive %s. Link it to a folder (ln -s FOLDER %s), "
                                        "or choose another temp drive in the setup menu (Esc on the title "
                                        "screen)."),
-                             cause.detail.c_str(), drivePath(cause).c_str());
+                             shownSafely(cause.detail).c_str(), shownSafely(drivePath(cause)).c_str());
     case HostCause::Kind::programMissing:
         return formatMessage(translate("varnok: menue.exe, the game program, is not in the game directory "
                                        "(%s). Copy the whole game there."),
-                             fs::path(cause.path).parent_path().c_str());
+                             shownSafely(fs::path(cause.path).parent_path().string()).c_str());
     case HostCause::Kind::emulatorMissing:
         return formatMessage(translate("varnok: %s is a DOS program, and DOSBox is needed to run it (DOSBox "
                                        "Staging, DOSBox-X or DOSBox). Install Debian's package dosbox (sudo apt "
                                        "install dosbox), or DOSBox Staging from Flathub (flatpak install flathub "
                                        "io.github.dosbox-staging)."),
-                             cause.path.c_str());
+                             shownSafely(cause.path).c_str());
     case HostCause::Kind::emulatorNotThere:
         return formatMessage(translate("varnok: the emulator %s, chosen in %s, is not installed; no other is "
                                        "started in its place. %s Or choose another one there."),
-                             cause.path.c_str(), cause.detail.c_str(),
+                             shownSafely(cause.path).c_str(), shownSafely(cause.detail).c_str(),
                              installHint(platform::kindNamed(cause.path)).c_str());
     case HostCause::Kind::snapCannotRead:
         return formatMessage(translate("varnok: %s, installed as a Snap, cannot read %s: a Snap sees only your "
                                        "home folder (without its hidden folders), /media and /mnt. Move the "
                                        "folder there, or install %s as a Flatpak or from your distribution."),
-                             cause.detail.c_str(), cause.path.c_str(), cause.detail.c_str());
+                             shownSafely(cause.detail).c_str(), shownSafely(cause.path).c_str(), shownSafely(cause.detail).c_str());
     case HostCause::Kind::flatpakCannotShare:
         return formatMessage(translate("varnok: %s, installed as a Flatpak, cannot be given the folder %s: "
                                        "Flatpak keeps it for itself (the root, /usr, /etc and the like) or "
                                        "reads a colon or backslash in it otherwise. Move the folder, for example "
                                        "into your home folder or under /media."),
-                             cause.detail.c_str(), cause.path.c_str());
+                             shownSafely(cause.detail).c_str(), shownSafely(cause.path).c_str());
     case HostCause::Kind::emulatorUnfit:
         return formatMessage(translate("varnok: DOSBox cannot be given the drives and names of %s safely. "
                                        "Keep the game and the drives' folders at paths of at most 200 "
                                        "characters without double quotes, and DOS names of at most 8 + 3 "
                                        "letters or digits."),
-                             cause.path.c_str());
+                             shownSafely(cause.path).c_str());
     case HostCause::Kind::noDisplay:
         return std::string(translate("varnok: DOSBox needs a graphical session for the game's window, and "
                                      "neither DISPLAY nor WAYLAND_DISPLAY is set. Start Varnok in a terminal "
@@ -143,8 +276,8 @@ std::optional<std::string> causeLine(const LauncherEnd& end) {
     case HostCause::Kind::fewColours:
         return formatMessage(translate("varnok: the terminal shows fewer than 256 colours (TERM=%s). Set "
                                        "COLORTERM=truecolor if it shows true colour, or use a 256-colour "
-                                       "terminal (TERM=xterm-256color)."),
-                             cause.detail.empty() ? "" : cause.detail.c_str());
+                                       "terminal (TERM=%s)."),
+                             shownSafely(cause.detail).c_str(), fittingColourTerm(cause.detail).c_str());
     }
     return std::nullopt;
 }
@@ -153,14 +286,15 @@ std::string foreignLinkLine(const fs::path& link, const std::string& owner) {
     return formatMessage(translate("varnok: %s is a link of %s's, and Varnok follows only your own links and "
                                    "root's, so that nobody can lead it to your files. Remove the link (or have "
                                    "%s remove it), or put a link of your own in its place."),
-                         link.c_str(), owner.c_str(), owner.c_str());
+                         shownSafely(link.string()).c_str(), shownSafely(owner).c_str(), shownSafely(owner).c_str());
 }
 
 std::string noGameDirectoryLine(const fs::path& current, const fs::path& link) {
     return formatMessage(translate("varnok: there is no game in %s (no menue.exe, no Data folder), and no link "
                                    "%s to one. Start Varnok in the game's directory, or link it once: "
-                                   "ln -s GAME-DIRECTORY %s"),
-                         current.c_str(), link.c_str(), link.c_str());
+                                   "mkdir -p %s && ln -s GAME-DIRECTORY %s"),
+                         shownSafely(current.string()).c_str(), shownSafely(link.string()).c_str(),
+                         shownSafely(link.parent_path().string()).c_str(), shownSafely(link.string()).c_str());
 }
 
 std::string emulatorLine(const platform::Emulator& emulator, const fs::path& log) {
@@ -171,11 +305,12 @@ std::string emulatorLine(const platform::Emulator& emulator, const fs::path& log
     if (log.empty())
         return formatMessage(translate("varnok: the game runs in %s's window%s."), title.c_str(), installation);
     return formatMessage(translate("varnok: the game runs in %s's window%s; its messages go to %s."), title.c_str(),
-                         installation, log.c_str());
+                         installation, shownSafely(log.string()).c_str());
 }
 
 std::string usageText(const fs::path& configFolder, const fs::path& log) {
-    const std::string config = configFolder.empty() ? std::string("~/.config/varnok") : configFolder.string();
+    const std::string config =
+        configFolder.empty() ? std::string("~/.config/varnok") : shownSafely(configFolder.string());
     return formatMessage(
         translate("Usage: varnok [ARGUMENTS FOR THE GAME]\n"
                   "       varnok --help | --version\n"
@@ -183,7 +318,7 @@ std::string usageText(const fs::path& configFolder, const fs::path& log) {
                   "The start program of the DOS game Varnok, in the terminal (80 x 25, 256 colours).\n"
                   "Start it in the game's directory (with menue.exe and the Data folder), or link that\n"
                   "directory once and start it anywhere:\n"
-                  "  ln -s GAME-DIRECTORY %s/game\n"
+                  "  mkdir -p %s && ln -s GAME-DIRECTORY %s/game\n"
                   "\n"
                   "Keys:\n"
                   "  title screen   Enter starts the game, Esc opens the setup menu\n"
@@ -204,8 +339,8 @@ std::string usageText(const fs::path& configFolder, const fs::path& log) {
                   "Exit status: 0 after the cleanup, 1 cannot run here, 2 start abandoned,\n"
                   "3 fatal report, 130 Ctrl+C; after the hand-off, the game's own.\n"
                   "Any other arguments are passed to the game. See varnok(6).\n"),
-        config.c_str(), config.c_str(), config.c_str(),
-        log.empty() ? "~/.local/state/varnok/dosbox.log" : log.c_str());
+        config.c_str(), config.c_str(), config.c_str(), config.c_str(),
+        log.empty() ? "~/.local/state/varnok/dosbox.log" : shownSafely(log.string()).c_str());
 }
 
 } // namespace launcher

@@ -6,15 +6,22 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "launcher/failure_handling.h"
 #include "platform/dos/emulator_search.h"
 
 namespace launcher {
 
+// `text` from outside (a file name, TERM, a line of a file) as a message may show it: control
+// bytes (C0, DEL, C1) and bytes of no UTF-8 character written as \x1B, so that none acts on
+// the terminal.
+std::string shownSafely(std::string_view text);
+
 // The line that names the host's cause of a start abandoned or a fatal report, and the fix;
-// nullopt for the other ends. Without a newline.
-std::optional<std::string> causeLine(const LauncherEnd& end);
+// nullopt for the other ends. A file of `gameDirectory` gets a fix there, not on the temp
+// drive. Without a newline.
+std::optional<std::string> causeLine(const LauncherEnd& end, const std::filesystem::path& gameDirectory);
 
 // No game in `current` and none behind the link `link`: both ways named.
 std::string noGameDirectoryLine(const std::filesystem::path& current, const std::filesystem::path& link);

@@ -95,7 +95,7 @@ int runMain(int argc, char** argv) {
     Flow flow({console, clock, speaker, dos});
     const int status = flow.run();
     // The terminal is given back by now: the line stands below the last screen.
-    if (const auto line = causeLine(flow.end())) sayOnStandardError(*line);
+    if (const auto line = causeLine(flow.end(), *gameDirectory)) sayOnStandardError(*line);
     return status;
 }
 

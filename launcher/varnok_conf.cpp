@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "launcher/player_messages.h"
 #include "platform/host/host_calls.h"
 #include "platform/host/translation.h"
 
@@ -39,7 +40,7 @@ VarnokConf parseVarnokConf(std::string_view text, const std::string& name) {
         if (equals == std::string_view::npos) {
             conf.warnings.push_back(formatMessage(translate("varnok: %s, line %d: \"%s\" is no setting "
                                                             "(key = value); it is left out."),
-                                                  name.c_str(), lineNumber, std::string(line).c_str()));
+                                                  shownSafely(name).c_str(), lineNumber, shownSafely(line).c_str()));
             continue;
         }
         const std::string key(trimmed(line.substr(0, equals)));
@@ -50,7 +51,7 @@ VarnokConf parseVarnokConf(std::string_view text, const std::string& name) {
             conf.warnings.push_back(formatMessage(translate("varnok: %s, line %d: the setting \"%s\" is "
                                                             "unknown and left out; the known one is "
                                                             "\"emulator\"."),
-                                                  name.c_str(), lineNumber, key.c_str()));
+                                                  shownSafely(name).c_str(), lineNumber, shownSafely(key).c_str()));
         }
     }
     return conf;
@@ -65,7 +66,7 @@ VarnokConf readVarnokConf(const fs::path& file) {
         VarnokConf conf;
         conf.warnings.push_back(formatMessage(translate("varnok: %s cannot be read (%s); its settings are "
                                                         "left out."),
-                                              file.c_str(), std::strerror(error)));
+                                              shownSafely(file.string()).c_str(), std::strerror(error)));
         return conf;
     };
     if (opened.error != 0) return unreadable(opened.error);

@@ -105,6 +105,21 @@ std::vector<CauseCase> causeCases() {
          false, 2,
          [](const E2eGame&) { return std::string("varnok: the terminal shows fewer than 256 colours (TERM=xterm). Set COLORTERM=truecolor"); },
          "das Terminal zeigt weniger als 256 Farben (TERM=xterm)"},
+        {"screen's few colours",
+         [](E2eGame&, Program& program, const fs::path&) {
+             program.term = "screen";
+             program.colorTerm.reset();
+         },
+         false, 2,
+         [](const E2eGame&) { return std::string("or use a 256-colour terminal (TERM=screen-256color).\n"); },
+         "Terminal mit 256 Farben (TERM=screen-256color)"},
+        {"control bytes in TERM",
+         [](E2eGame&, Program& program, const fs::path&) {
+             program.term = "xterm\x1b]2;owned\x07";
+             program.colorTerm.reset();
+         },
+         false, 2, [](const E2eGame&) { return std::string("(TERM=xterm\\x1B]2;owned\\x07)"); },
+         "(TERM=xterm\\x1B]2;owned\\x07)"},
         {"read-only settings file",
          [](E2eGame& game, Program&, const fs::path&) {
              game.writeSettings("0", "A:\\", "Auto");
@@ -112,10 +127,30 @@ std::vector<CauseCase> causeCases() {
          },
          true, 3,
          [](const E2eGame& game) {
-             return "varnok: " + (game.directory() / "Data/data.lab").string() +
-                    ": Permission denied. Give your user the right to write there";
+             const fs::path file = game.directory() / "Data/data.lab";
+             return "varnok: " + file.string() +
+                    ": Permission denied. Give your user the right to write the file and its folder (chmod u+w '" +
+                    file.string() + "' '" + file.parent_path().string() + "').\n";
          },
-         "Geben Sie Ihrem Benutzer dort Schreibrecht"},
+         "Geben Sie Ihrem Benutzer das Recht, die Datei und ihren Ordner zu schreiben"},
+        {"no Data folder",
+         [](E2eGame& game, Program&, const fs::path&) { fs::remove_all(game.directory() / "Data"); }, false, 2,
+         [](const E2eGame& game) {
+             return "varnok: the game directory " + game.directory().string() +
+                    " has no Data folder, where the game keeps its settings. Copy the game's files again, complete.\n";
+         },
+         "fehlt der Ordner Data"},
+        {"empty sound setting",
+         [](E2eGame& game, Program&, const fs::path&) {
+             fs::remove(game.directory() / "Menue.snd");
+             game.write("Data/Sound.lab", "");
+         },
+         false, 3,
+         [](const E2eGame& game) {
+             return "varnok: " + (game.directory() / "Data/Sound.lab").string() +
+                    ", the sound setting, is empty or damaged.";
+         },
+         "die Sound-Einstellung, ist leer oder beschädigt"},
     };
 }
 
@@ -147,6 +182,8 @@ TEST(CauseOnStandardError, EachEndNamesTheHostsCauseAndTheFixInEnglish) {
         const std::string said = runToTheEnd(c, english, game);
         EXPECT_NE(said.find(c.english(game)), std::string::npos) << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+        EXPECT_EQ(said.find('\x1b'), std::string::npos) << "no byte from outside acts on the terminal: " << said;
+        EXPECT_EQ(said.find("temp drive"), std::string::npos) << "no other temp drive helps: " << said;
     }
 }
 
@@ -295,7 +332,7 @@ TEST(GameDirectory, WithoutAGameTheLauncherRefusesBeforeTouchingAnything) {
         const std::string said = readAll(scratch.path() / "stderr");
         const fs::path link = config / "varnok" / "game";
         EXPECT_NE(said.find(elsewhere.path().string()), std::string::npos) << said;
-        EXPECT_NE(said.find("ln -s"), std::string::npos) << said;
+        EXPECT_NE(said.find("mkdir -p " + link.parent_path().string() + " && ln -s"), std::string::npos) << said;
         EXPECT_NE(said.find(link.string()), std::string::npos) << said;
         EXPECT_NE(said.find(language == &english ? "there is no game in" : "ist kein Spiel"), std::string::npos) << said;
     }

@@ -67,7 +67,7 @@ TEST(CauseLine, EachCauseGivesItsLine) {
         // A failure the host had no say in: the DOS failure itself is named.
         {endWith(3, 55, std::nullopt), "varnok: the launcher stopped on DOS error 55, \"Datei bereits geöffnet\"."},
     };
-    for (const Case& c : cases) EXPECT_EQ(launcher::causeLine(c.end), c.line);
+    for (const Case& c : cases) EXPECT_EQ(launcher::causeLine(c.end, "/games/varnok"), c.line);
 }
 
 TEST(EmulatorLine, NamesTheEmulatorItsInstallationAndTheLog) {
@@ -86,8 +86,112 @@ TEST(EmulatorLine, NamesTheEmulatorItsInstallationAndTheLog) {
 
 TEST(CauseLine, TheOtherEndsSayNothing) {
     for (const int status : {0, 1, 130})
-        EXPECT_EQ(launcher::causeLine(endWith(status, 0, HostCause{HostCause::Kind::noDisplay, {}, 0, {}})),
+        EXPECT_EQ(launcher::causeLine(endWith(status, 0, HostCause{HostCause::Kind::noDisplay, {}, 0, {}}),
+                                      "/games/varnok"),
                   std::nullopt);
+}
+
+// A file of the game directory cannot be helped by another temp drive: the fix names the file and
+// its folder, a read-only medium, the disk, or the folder that is missing.
+TEST(CauseLine, AFileOfTheGameDirectoryGetsItsFixThereNotOnTheTempDrive) {
+    const testing_support::TempDir game;
+    fs::create_directory(game.path() / "Data");
+    const testing_support::TempDir bareGame;
+    const std::string g = game.path().string();
+    const std::string settings = g + "/Data/data.lab";
+    struct Case {
+        LauncherEnd end;
+        fs::path gameDirectory;
+        std::string line;
+    };
+    const Case cases[] = {
+        {endWith(3, 75, HostCause{HostCause::Kind::refused, settings, EACCES, {}}), game.path(),
+         "varnok: " + settings + ": Permission denied. Give your user the right to write the file and its folder "
+         "(chmod u+w '" + settings + "' '" + g + "/Data')."},
+        {endWith(2, 70, HostCause{HostCause::Kind::refused, g + "/Data/Sound.lab", EROFS, {}}), game.path(),
+         "varnok: " + g + "/Data/Sound.lab: Read-only file system. The game directory is on a read-only medium: "
+         "copy the whole game to a folder you can write, and start Varnok there."},
+        {endWith(2, 61, HostCause{HostCause::Kind::refused, settings, 0, {}}), game.path(),
+         "varnok: " + settings + ": No space left on device. Free some space on the disk of the game directory."},
+        {endWith(2, 76, HostCause{HostCause::Kind::refused, g + "/Levels/x.lab", ENOENT, {}}), game.path(),
+         "varnok: " + g + "/Levels/x.lab: the folder " + g + "/Levels is missing in the game directory. Copy the "
+         "game's files again, complete."},
+        // The DOS name's path was not found: the only folder named below a drive's root is Data.
+        {endWith(2, 76, HostCause{HostCause::Kind::refused, {}, 0, {}}), bareGame.path(),
+         "varnok: the game directory " + bareGame.path().string() + " has no Data folder, where the game keeps "
+         "its settings. Copy the game's files again, complete."},
+        // A file elsewhere keeps the temp drive's advice.
+        {endWith(2, 70, HostCause{HostCause::Kind::refused, "/mnt/ro/MUENZE1.LAB", EROFS, {}}), game.path(),
+         "varnok: /mnt/ro/MUENZE1.LAB: Read-only file system. Make the medium writable, or choose another temp "
+         "drive in the setup menu (Esc on the title screen)."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(launcher::causeLine(c.end, c.gameDirectory), c.line);
+}
+
+// The fatal report at the sound setting's read, where an earlier read stopped at the end of the
+// file and left it open: the file is named as empty or damaged, not as "already open".
+TEST(CauseLine, AnEmptyOrDamagedSoundSettingIsNamedAsSuch) {
+    LauncherEnd end = endWith(3, 55, std::nullopt);
+    end.place = launcher::places::speakerFallbackRead;
+    EXPECT_EQ(launcher::causeLine(end, "/games/varnok"),
+              "varnok: /games/varnok/Data/Sound.lab, the sound setting, is empty or damaged. Copy the game's files "
+              "again, or write the number 2 into it (1 for speaker sound).");
+    const testing_support::TempDir game;
+    fs::create_directory(game.path() / "Data");
+    end.cause = HostCause{HostCause::Kind::refused, (game.path() / "Data/Sound.lab").string(), EIO, {}};
+    EXPECT_NE(launcher::causeLine(end, game.path())->find("Sound.lab: Input/output error"), std::string::npos)
+        << "what the host said wins";
+}
+
+TEST(CauseLine, TheColourLineSuggestsThe256ColourEntryThatFitsTheTerminal) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"screen", "screen-256color"}, {"screen.xterm-new", "screen-256color"}, {"tmux", "tmux-256color"},
+        {"xterm", "xterm-256color"},   {"vt220", "xterm-256color"},             {"", "xterm-256color"},
+    };
+    for (const auto& [term, fitting] : cases) {
+        const auto line = launcher::causeLine(endWith(2, 5, HostCause{HostCause::Kind::fewColours, {}, 0, term}), {});
+        ASSERT_TRUE(line);
+        EXPECT_NE(line->find(std::string("(TERM=") + term + ")"), std::string::npos) << *line;
+        EXPECT_TRUE(line->ends_with(std::string("terminal (TERM=") + fitting + ").")) << *line;
+    }
+}
+
+TEST(ShownSafely, ControlBytesAndBytesOfNoCharacterAreShownEscaped) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/home/p/Spiele", "/home/p/Spiele"},
+        {"Grüße → 🎮", "Grüße → 🎮"},
+        {"C:\\VARNOK", "C:\\VARNOK"},
+        {"xterm\x1b]0;owned\x07", "xterm\\x1B]0;owned\\x07"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"tab\there\nnew\rline\x7f", "tab\\x09here\\x0Anew\\x0Dline\\x7F"},
+        {"\xC2\x9B" "6n", "\\xC2\\x9B6n"},   // CSI as a UTF-8 C1 control
+        {"\x9B" "6n", "\\x9B6n"},              // CSI as an 8-bit byte
+        {"\xC2\xA0", "\xC2\xA0"},              // no-break space, the first character after C1
+        {"cut \xE2\x86", "cut \\xE2\\x86"},  // a character cut short
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(launcher::shownSafely(text), shown) << text;
+}
+
+TEST(CauseLine, TextsFromOutsideReachTheTerminalOnlyEscaped) {
+    const auto line = launcher::causeLine(
+        endWith(2, 70, HostCause{HostCause::Kind::refused, "/mnt/\x1b[2J/MUENZE1.LAB", EROFS, {}}), "/games/varnok");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->find('\x1b'), std::string::npos) << *line;
+    EXPECT_NE(line->find("/mnt/\\x1B[2J/MUENZE1.LAB"), std::string::npos) << *line;
+    const std::string noGame = launcher::noGameDirectoryLine("/home/\x1b]2;x\x07", "/home/p/.config/varnok/game");
+    EXPECT_EQ(noGame.find('\x1b'), std::string::npos) << noGame;
+    EXPECT_EQ(noGame.find('\x07'), std::string::npos) << noGame;
+}
+
+TEST(NoGameDirectoryLine, TheLinkHintCreatesTheFolderFirst) {
+    const std::string line = launcher::noGameDirectoryLine("/home/p", "/home/p/.config/varnok/game");
+    EXPECT_TRUE(line.ends_with("link it once: mkdir -p /home/p/.config/varnok && ln -s GAME-DIRECTORY "
+                               "/home/p/.config/varnok/game"))
+        << line;
+    const std::string usage = launcher::usageText("/home/p/.config/varnok", {});
+    EXPECT_NE(usage.find("  mkdir -p /home/p/.config/varnok && ln -s GAME-DIRECTORY /home/p/.config/varnok/game\n"),
+              std::string::npos)
+        << usage;
 }
 
 TEST(GameDirectory, AGameIsAMenueExeOrADataFolderInAnyCase) {
