@@ -1,0 +1,179 @@
+// The real launcher hands the DOS game to stand-in emulators on PATH, which record their whole
+// command line: DOSBox Staging, DOSBox-X and DOSBox natively, DOSBox Staging as a Flatpak app
+// (a stand-in `flatpak` that answers `info` for its one app and the export folder a real
+// installation has); the order when several are there, the player's choice through
+// VARNOK_EMULATOR and varnok.conf, and a chosen one that is missing.
+#include "support/e2e_game.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::E2eGame;
+using testing_support::ExitStatus;
+using testing_support::Program;
+using testing_support::TempDir;
+using testing_support::TerminalSession;
+using testing_support::thisBuild;
+using Args = std::vector<std::string>;
+
+// A stand-in that records its name and arguments, one a line, in <its path>.args, and ends with
+// status 0; asked for its version it says `version` and records nothing.
+void writeStandIn(const fs::path& path, const std::string& version = "") {
+    testing_support::writeFile(path, "#!/bin/sh\n"
+                                     "if [ \"$1\" = --version ]; then echo '" + version + "'; exit 0; fi\n"
+                                     "printf '%s\\n' \"$0\" \"$@\" > \"$0.args\"\n");
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+// A stand-in `flatpak`: `info` succeeds for `app` only, `run` records as the emulators do.
+void writeStandInFlatpak(const fs::path& path, const std::string& app) {
+    testing_support::writeFile(path, "#!/bin/sh\n"
+                                     "case \"$1\" in\n"
+                                     "info) [ \"$2\" = " + app + " ] ;;\n"
+                                     "run) printf '%s\\n' \"$0\" \"$@\" > \"$0.args\" ;;\n"
+                                     "*) exit 1 ;;\n"
+                                     "esac\n");
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+Args recorded(const fs::path& program) {
+    Args lines;
+    std::string line;
+    for (const char c : testing_support::readFile(program.parent_path(), program.filename().string() + ".args")
+                            .value_or("")) {
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+    }
+    return lines;
+}
+
+Args concat(Args a, const Args& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class EmulatorChoice : public ::testing::Test {
+protected:
+    EmulatorChoice() {
+        game_.write("menue.exe", "MZ" + std::string(62, '\x01')); // a DOS program
+        fs::create_directories(flatpakSystem_.path());
+    }
+
+    // The launcher with only `bin` (and the shell's tools) on PATH, a display, no Flatpak
+    // installation but the scratch one.
+    Program program() const {
+        Program p = game_.program();
+        p.environment.push_back({"PATH", bin_.path().string() + ":/usr/bin:/bin"});
+        p.environment.push_back({"DISPLAY", ":99"});
+        p.environment.push_back({"FLATPAK_SYSTEM_DIR", flatpakSystem_.path().string()});
+        p.environment.push_back({"FLATPAK_USER_DIR", (flatpakSystem_.path() / "user").string()});
+        p.environment.push_back({"VARNOK_EMULATOR", std::nullopt});
+        return p;
+    }
+
+    // Enter on the title screen; the stand-in's status 0 ends the launcher's process.
+    std::string startGame(const Program& p, ExitStatus end = ExitStatus::exited(0)) const {
+        TerminalSession session(p);
+        EXPECT_TRUE(session.waitForText("Enter --> Spiel starten"));
+        session.sendKeys("\r");
+        if (end == ExitStatus::exited(0)) {
+            EXPECT_EQ(session.waitForExit(), end) << session.screen().dump();
+        } else {
+            EXPECT_TRUE(session.waitForText("Ändern sie das Laufwerk im Setupmenü!")) << session.screen().dump();
+            EXPECT_TRUE(testing_support::pressUntilExit(session, " "));
+            EXPECT_EQ(session.waitForExit(), end);
+        }
+        return session.received();
+    }
+
+    // The commands after the options, for a game in its root with C: only.
+    Args commands() const {
+        return {"-c", "MOUNT C \"" + game_.directory().string() + "\"", "-c", "C:", "-c", "C:\\MENUE.EXE", "-c",
+                "EXIT"};
+    }
+
+    E2eGame game_{thisBuild()};
+    TempDir bin_;
+    TempDir flatpakSystem_;
+};
+
+// The player of a Flatpak-only desktop: DOSBox Staging from Flathub, the temp drive on a stick
+// outside the home, reached through a link; the sandbox gets both folders as the links resolve.
+TEST_F(EmulatorChoice, AFlatpakStagingGetsTheGameAndTheStickThroughTheirLinks) {
+    writeStandInFlatpak(bin_.path() / "flatpak", "io.github.dosbox-staging");
+    testing_support::writeFile(flatpakSystem_.path() / "exports" / "bin" / "io.github.dosbox-staging",
+                               "#!/bin/sh\nexec flatpak run io.github.dosbox-staging \"$@\"\n");
+    fs::permissions(flatpakSystem_.path() / "exports" / "bin" / "io.github.dosbox-staging", fs::perms::owner_all);
+    const TempDir media;
+    fs::create_directories(media.path() / "STICK");
+    fs::create_directory_symlink(media.path() / "STICK", media.path() / "stick-link");
+    game_.mapDrive('d', media.path() / "stick-link");
+    const std::string g = fs::canonical(game_.directory()).string();
+    const std::string d = fs::canonical(media.path() / "STICK").string();
+
+    const std::string said = startGame(program());
+    EXPECT_EQ(recorded(bin_.path() / "flatpak"),
+              (Args{(bin_.path() / "flatpak").string(), "run", "--filesystem=" + g, "--filesystem=" + d,
+                    "io.github.dosbox-staging", "--nolocalconf", "--noautoexec", "-c", "MOUNT C \"" + g + "\"", "-c",
+                    "MOUNT D \"" + d + "\"", "-c", "C:", "-c", "C:\\MENUE.EXE", "-c", "EXIT"}));
+    EXPECT_NE(said.find("the game runs in DOSBox Staging's window (Flatpak); its messages go to"), std::string::npos)
+        << said;
+}
+
+TEST_F(EmulatorChoice, DosboxStagingComesFirstAndGetsTheGamesConf) {
+    writeStandIn(bin_.path() / "dosbox", "DOSBox version 0.74-3");
+    writeStandIn(bin_.path() / "dosbox-x");
+    writeStandIn(bin_.path() / "dosbox-staging");
+    game_.write("DOSBOX.CONF", "[cpu]\ncycles=max\n");
+    startGame(program());
+    EXPECT_EQ(recorded(bin_.path() / "dosbox-staging"),
+              concat({(bin_.path() / "dosbox-staging").string(), "--nolocalconf", "--conf",
+                      (game_.directory() / "DOSBOX.CONF").string(), "--noautoexec"},
+                     commands()));
+    EXPECT_FALSE(fs::exists(bin_.path() / "dosbox.args"));
+    EXPECT_FALSE(fs::exists(bin_.path() / "dosbox-x.args"));
+}
+
+TEST_F(EmulatorChoice, VarnokEmulatorBeforeVarnokConfBeforeTheOrder) {
+    writeStandIn(bin_.path() / "dosbox", "DOSBox version 0.74-3");
+    writeStandIn(bin_.path() / "dosbox-x");
+    writeStandIn(bin_.path() / "dosbox-staging");
+    testing_support::writeFile(game_.configHome() / "varnok" / "varnok.conf",
+                               "# my emulator\nemulator = dosbox-x\nwindow = big\n");
+
+    const std::string said = startGame(program());
+    EXPECT_EQ(recorded(bin_.path() / "dosbox-x"),
+              concat({(bin_.path() / "dosbox-x").string(), "-fastlaunch", "-nopromptfolder", "-noautoexec"},
+                     commands()));
+    EXPECT_NE(said.find("the setting \"window\" is unknown"), std::string::npos) << said;
+
+    Program chosen = program();
+    chosen.environment.push_back({"VARNOK_EMULATOR", (bin_.path() / "dosbox").string()});
+    startGame(chosen);
+    EXPECT_EQ(recorded(bin_.path() / "dosbox"),
+              concat({(bin_.path() / "dosbox").string(), "-noautoexec"}, commands()));
+}
+
+TEST_F(EmulatorChoice, AChosenEmulatorThatIsMissingStartsNoOtherAndIsNamed) {
+    writeStandIn(bin_.path() / "dosbox", "DOSBox version 0.74-3");
+    Program chosen = program();
+    chosen.environment.push_back({"VARNOK_EMULATOR", "com.dosbox_x.DOSBox-X"});
+    const std::string said = startGame(chosen, ExitStatus::exited(2));
+    EXPECT_FALSE(fs::exists(bin_.path() / "dosbox.args"));
+    EXPECT_NE(said.find("the emulator com.dosbox_x.DOSBox-X, chosen in VARNOK_EMULATOR, is not installed"),
+              std::string::npos)
+        << said;
+}
+
+} // namespace
