@@ -1,5 +1,5 @@
 // The launcher's own messages on the standard error, in the player's language: why it cannot
-// run here, what the host said about the failure that ended it, where DOSBox runs the game, and
+// run here, what the host said about the failure that ended it, where the emulator runs the game, and
 // the usage. The game's screens stay as they are, in German.
 #pragma once
 
@@ -33,7 +33,7 @@ std::string foreignLinkLine(const std::filesystem::path& link, const std::string
 // kind of installation), its messages in `log` (empty: none kept).
 std::string emulatorLine(const platform::Emulator& emulator, const std::filesystem::path& log);
 
-// The usage of --help: the keys, the drive map, the game link, the files.
+// The usage of --help: the keys, the drive map, the game link, the emulator, the files.
 std::string usageText(const std::filesystem::path& configFolder, const std::filesystem::path& log);
 
 } // namespace launcher

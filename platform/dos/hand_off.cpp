@@ -100,8 +100,9 @@ HandOffCommand emulatorCommand(const fs::path& program, EmulatorRun run, const D
     const EmulatorCommandLine line = emulatorCommandLine(run);
     if (line.failure != 0)
         raiseFailure({FailureNumber{line.failure}, HostCause{HostCause::Kind::emulatorUnfit, programPath, 0, {}}});
+    // The home resolved too, as the folders are (on some systems /home is a link to /var/home).
     const EmulatorInvocation invocation = emulatorInvocation(
-        *emulator, line.arguments, gameConfigFile(run.gameDirectory), folders, config.home);
+        *emulator, line.arguments, gameConfigFile(run.gameDirectory), folders, resolved(config.home));
     if (invocation.failure != 0) {
         const auto kind = emulator->installation == EmulatorInstallation::snap ? HostCause::Kind::snapCannotRead
                                                                                 : HostCause::Kind::flatpakCannotShare;

@@ -46,8 +46,11 @@ TEST(CommandLine, HelpPrintsTheUsageInThePlayersLanguageAndTouchesNoFile) {
     };
     const Case cases[] = {
         {"LC_ALL=C.UTF-8", {"Usage: varnok", "Ctrl+C ends Varnok", "/.config/varnok/game",
-                            "/.config/varnok/dosdevices/d:", "/.local/state/varnok/dosbox.log", "130 Ctrl+C"}},
-        {"LC_ALL=C.UTF-8 LANGUAGE=de", {"Aufruf: varnok", "Strg+C beendet Varnok", "Rückgabewert"}},
+                            "/.config/varnok/dosdevices/d:", "/.local/state/varnok/dosbox.log", "130 Ctrl+C",
+                            "DOSBox Staging, DOSBox-X or DOSBox", "VARNOK_EMULATOR",
+                            "/.config/varnok/varnok.conf chooses one"}},
+        {"LC_ALL=C.UTF-8 LANGUAGE=de",
+         {"Aufruf: varnok", "Strg+C beendet Varnok", "Rückgabewert", "VARNOK_EMULATOR", "/.config/varnok/varnok.conf"}},
     };
     for (const Case& c : cases) {
         const LauncherRun run = runLauncher(game.path(), "--help", quietHome + " " + c.environment);

@@ -99,7 +99,11 @@ TEST_F(EmulatorHandOff, ASnapReadsTheHomeAndRefusesAFolderOutsideWith53BeforeAny
     program(snap() / "dosbox-x");
     fs::create_directory(scratch_.path() / "ram"); // inside the home
     fs::create_directory_symlink(scratch_.path() / "ram", links() / "d:");
-    EXPECT_EQ(handOff(recording()).first, 53);
+    // A home reached through a link, as /home is a link to /var/home on some systems.
+    fs::create_directory_symlink(scratch_.path(), scratch_.path() / "home-link");
+    auto c = recording();
+    c.home = scratch_.path() / "home-link";
+    EXPECT_EQ(handOff(c).first, 53);
     const std::string ram = fs::canonical(scratch_.path() / "ram").string();
     EXPECT_EQ(argv_, (Args{(snap() / "dosbox-x").string(), "-fastlaunch", "-nopromptfolder", "-noautoexec", "-c",
                            "MOUNT C \"" + fs::canonical(game()).string() + "\"", "-c", "MOUNT D \"" + ram + "\"",
