@@ -10,8 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int sandboxRefuses = 53;
-
 // `path` is `folder` or lies inside it; both absolute and without "." or "..".
 bool within(const fs::path& path, const fs::path& folder) {
     auto p = path.begin();
@@ -100,7 +98,6 @@ EmulatorInvocation emulatorInvocation(const Emulator& emulator, const std::vecto
     EmulatorInvocation invocation;
     auto refuse = [&](const fs::path& folder) {
         invocation.argv.clear();
-        invocation.failure = sandboxRefuses;
         invocation.hiddenFolder = folder;
         return invocation;
     };

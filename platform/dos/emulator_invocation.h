@@ -17,16 +17,16 @@ namespace platform {
 std::vector<std::string> emulatorOptions(EmulatorKind kind, const std::filesystem::path& configFile);
 
 struct EmulatorInvocation {
-    std::vector<std::string> argv; // the program first
-    int failure = 0;               // 53: a folder the emulator's sandbox cannot be given
-    std::filesystem::path hiddenFolder; // that folder
+    std::vector<std::string> argv;      // the program first; empty when refused
+    std::filesystem::path hiddenFolder; // the folder the emulator's sandbox cannot be given
+    bool refused() const { return !hiddenFolder.empty(); }
 };
 
 // The command: `emulator.program`, for a Flatpak app `run`, one `--filesystem=` for each of
 // `folders` that does not lie inside another of them, and the app id; then the emulator's
 // options and `commands` (the "-c" commands of emulatorCommandLine). For a sandbox, `folders`
 // and the paths in `commands` must be links resolved, as the sandbox does not follow a link out
-// of what it shares. Fails with 53 for a folder that a Flatpak cannot be given (the root, the
+// of what it shares. Refused for a folder that a Flatpak cannot be given (the root, the
 // folders Flatpak keeps for itself such as /usr and /etc, a colon or backslash in the path, which
 // Flatpak's option would read otherwise) or that a Snap cannot read (anywhere but `home` outside
 // its hidden folders, /media, /run/media and /mnt).

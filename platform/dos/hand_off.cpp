@@ -103,10 +103,10 @@ HandOffCommand emulatorCommand(const fs::path& program, EmulatorRun run, const D
     // The home resolved too, as the folders are (on some systems /home is a link to /var/home).
     const EmulatorInvocation invocation = emulatorInvocation(
         *emulator, line.arguments, gameConfigFile(run.gameDirectory), folders, resolved(config.home));
-    if (invocation.failure != 0) {
+    if (invocation.refused()) {
         const auto kind = emulator->installation == EmulatorInstallation::snap ? HostCause::Kind::snapCannotRead
                                                                                 : HostCause::Kind::flatpakCannotShare;
-        raiseFailure({FailureNumber{invocation.failure},
+        raiseFailure({FailureNumber::fileNotFound,
                       HostCause{kind, invocation.hiddenFolder.string(), 0, std::string(emulatorTitle(emulator->kind))}});
     }
     return {invocation.argv.front(), invocation.argv, true, *emulator};

@@ -1,5 +1,5 @@
 // Each emulator's whole command line, natively, as a Flatpak app with its sandbox opened for
-// exactly the folders it needs, and as a Snap, which fails with 53 for a folder it cannot read.
+// exactly the folders it needs, and as a Snap, which is refused for a folder it cannot read.
 #include "platform/dos/emulator_invocation.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ struct LineCase {
     Emulator emulator;
     fs::path configFile;
     std::vector<fs::path> folders;
-    Args argv; // empty: refused with 53
+    Args argv; // empty: refused
 };
 
 std::ostream& operator<<(std::ostream& out, const LineCase& c) { return out << c.name; }
@@ -37,12 +37,11 @@ TEST_P(EmulatorInvocation, IsTheEmulatorsOwnCommandLine) {
     const auto& c = GetParam();
     const auto invocation = platform::emulatorInvocation(c.emulator, commands, c.configFile, c.folders, home);
     if (c.argv.empty()) {
-        EXPECT_EQ(invocation.failure, 53);
+        EXPECT_TRUE(invocation.refused());
         EXPECT_TRUE(invocation.argv.empty());
-        EXPECT_FALSE(invocation.hiddenFolder.empty());
         return;
     }
-    EXPECT_EQ(invocation.failure, 0);
+    EXPECT_FALSE(invocation.refused());
     EXPECT_EQ(invocation.argv, c.argv);
 }
 
