@@ -106,7 +106,7 @@ TEST_F(LineRecords, ALongFieldIsCutAtTheLongestDosStringAndItsRestPassedOver) {
     const std::size_t longest = 32767;
     const std::string big(3 * longest, 'D');
     const std::string cut(longest, 'D');
-    const std::vector<ReadCase> cases = {
+    std::vector<ReadCase> cases = {
         {"quoted", "\"" + big + "\"\r\nnext\r\n", "TT", {cut, "next"}},
         {"unquoted, up to a comma", big + ",next\r\n", "TT", {cut, "next"}},
         {"unquoted, over lone LFs", big + "\n" + big + "\r\nnext\r\n", "TT", {cut, "next"}},
@@ -114,6 +114,18 @@ TEST_F(LineRecords, ALongFieldIsCutAtTheLongestDosStringAndItsRestPassedOver) {
          {cut, "x"}},
         {"a number of many digits", std::string(3 * longest, '0') + "7 8\r\n", "NN", {"0", "8"}},
     };
+    // A byte 26 in the rest passed over still ends the data, wherever the cut falls among the
+    // blocks: at the end of one (the field starts the file), or inside one (a record before it).
+    for (const std::string before : {"", "1\r\n"}) {
+        for (const std::size_t after : {1u, 2u, 3u, 600u, 70000u}) {
+            const std::string rest = std::string(after - 1, 'D') + "\x1A" ",\"beyond\"\r\n";
+            const char* ops = before.empty() ? "TT" : "TTT";
+            std::vector<std::string> expected = {cut, "!62"};
+            if (!before.empty()) expected.insert(expected.begin(), "1");
+            cases.push_back({"byte 26 in the rest", before + "\"" + cut + rest, ops, expected});
+            cases.push_back({"byte 26 in an unquoted rest", before + cut + rest, ops, expected});
+        }
+    }
     for (const auto& c : cases) {
         const auto got = reads(c.content, c.ops);
         ASSERT_EQ(got.size(), c.expected.size()) << c.name;

@@ -85,21 +85,26 @@ TEST_F(SafeWrites, LinksPlantedAsTempFilesAreReplacedAndTheirTargetsStayAsTheyWe
     EXPECT_EQ(hiddenFiles(d), 0);
 }
 
+// The permissions are the old file's even where the usual umask would take some away (0666).
 TEST_F(SafeWrites, AnOldFileKeepsItsHostNameAndPermissionsAndIsReplacedOnlyAtClosing) {
+    const mode_t umask = ::umask(022);
     fs::create_directory(game() / "data");
-    writeFile(game() / "data" / "Data.lab", oldSettings);
-    ::chmod((game() / "data" / "Data.lab").c_str(), 0640);
+    for (const mode_t permissions : {0640, 0666, 0604}) {
+        writeFile(game() / "data" / "Data.lab", oldSettings);
+        ::chmod((game() / "data" / "Data.lab").c_str(), permissions);
 
-    dos().openFile("DATA\\DATA.LAB", OpenMode::output, 1);
-    dos().writeBytes(1, newSettings);
-    EXPECT_EQ(readFile(game() / "data" / "Data.lab"), oldSettings) << "the old file is whole until the close";
-    dos().closeFile(1);
+        dos().openFile("DATA\\DATA.LAB", OpenMode::output, 1);
+        dos().writeBytes(1, newSettings);
+        EXPECT_EQ(readFile(game() / "data" / "Data.lab"), oldSettings) << "the old file is whole until the close";
+        dos().closeFile(1);
 
-    EXPECT_EQ(readFile(game() / "data" / "Data.lab"), newSettings);
-    struct stat st {};
-    ASSERT_EQ(::stat((game() / "data" / "Data.lab").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(std::distance(fs::directory_iterator(game() / "data"), fs::directory_iterator{}), 1);
+        EXPECT_EQ(readFile(game() / "data" / "Data.lab"), newSettings);
+        struct stat st {};
+        ASSERT_EQ(::stat((game() / "data" / "Data.lab").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, permissions);
+        EXPECT_EQ(std::distance(fs::directory_iterator(game() / "data"), fs::directory_iterator{}), 1);
+    }
+    ::umask(umask);
 }
 
 TEST_F(SafeWrites, AFailedWriteRemovesItsNewFileAndKeepsTheOldOne) {
@@ -220,6 +225,14 @@ TEST_F(SafeWrites, ASettingsFileThatAlreadyHoldsTheBytesIsLeftInPlace) {
     EXPECT_GT(changes, equalWrite + 2) << "a changed file is written anew and flushed";
     EXPECT_EQ(readFile(game() / "Data" / "DATA.LAB").substr(0, 3), "1\r\n");
     platform::host::writeSeam() = {};
+
+    // A file that starts with the bytes but holds more after them is no equal one: replaced.
+    const std::string written = readFile(game() / "Data" / "DATA.LAB");
+    for (const std::string& tail : {std::string("x"), std::string(1, '\0'), std::string(600, 'x')}) {
+        writeFile(game() / "Data" / "DATA.LAB", written + tail);
+        files::writeSettings(dos(), 1, "C:\\", "Auto");
+        EXPECT_EQ(readFile(game() / "Data" / "DATA.LAB"), written) << tail.size() << " bytes after them";
+    }
 }
 
 // A FIFO, a device and a socket where the launcher opens a file: refused at once with the 75 a
@@ -455,6 +468,37 @@ TEST_F(SafeWrites, AFullDiskWhoseFreedBlocksAreTakenNeverEmptiesARewriteInPlace)
         ASSERT_TRUE(read) << "round " << round << ": " << readFile(game() / "Data" / "data.lab");
         EXPECT_EQ(*read, odd ? "1 D:\\ Manuel" : "0 C:\\ Auto");
     }
+}
+
+// A folder the player may write and pass through but not list: its entries cannot be flushed
+// by the player, and saving the settings is no failure for that; both files are replaced.
+TEST_F(SafeWrites, AFolderThePlayerMayNotReadStillTakesTheSettings) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    fs::create_directory(game() / "DATA");
+    writeFile(game() / "DATA" / "DATA.LAB", oldSettings);
+    writeFile(game() / "DATA" / "SOUND.LAB", "1\r\n");
+    for (fs::path p = scratch_.path(); p != p.parent_path() && p != fs::temp_directory_path(); p = p.parent_path())
+        ::chmod(p.c_str(), 0755);
+    ::chmod((game() / "DATA").c_str(), 0733); // root's folder, anyone may write it but not list it
+    for (const char* name : {"DATA.LAB", "SOUND.LAB"}) ::chmod((game() / "DATA" / name).c_str(), 0666);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+        platform::Dos dos(config());
+        int failure = failureOf([&] { files::writeSettings(dos, 1, "D:\\", "Manuel"); });
+        if (failure == 0) failure = failureOf([&] { files::writeSoundSetting(dos, 2); });
+        ::_exit(failure);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failure number of the save";
+    ::chmod((game() / "DATA").c_str(), 0755);
+    EXPECT_EQ(readFile(game() / "DATA" / "DATA.LAB"), newSettings);
+    EXPECT_EQ(readFile(game() / "DATA" / "SOUND.LAB"), "2\r\n");
+    EXPECT_EQ(hiddenFiles(game() / "DATA"), 0);
 }
 
 } // namespace
