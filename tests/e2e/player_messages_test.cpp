@@ -232,10 +232,13 @@ TEST(DosboxHandOff, WithADisplayTheGameGoesToDosboxAndItsOutputToTheLog) {
         Program program = game.program();
         program.environment.push_back({"PATH", bin.path().string() + ":/usr/bin:/bin"});
         program.environment.push_back({name, value});
+        // The log holds the last run only: an earlier one's is gone.
+        const fs::path log = game.stateHome() / "varnok" / "dosbox.log";
+        fs::create_directories(log.parent_path());
+        testing_support::writeFile(log, "an earlier run's messages\n");
         TerminalSession session(program);
         ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
         session.sendKeys("\r");
-        const fs::path log = game.stateHome() / "varnok" / "dosbox.log";
         EXPECT_EQ(session.waitForExit(), ExitStatus::exited(7)) << "the game's status: " << session.screen().dump();
         EXPECT_TRUE(session.screen().contains("varnok: the game runs in DOSBox's window; its messages go to"))
             << session.screen().dump();
