@@ -46,6 +46,45 @@ TEST(EndCursor, AnEndThatReadNoKeyLeavesNoAnswerForTheShell) {
     EXPECT_FALSE(session.screen().contains(" 1b")) << session.screen().dump();
 }
 
+// A slow terminal whose answers come while the launcher ends at once (Ctrl+C at the title), the
+// device attributes with keys typed right behind them: the launcher waits for the answers, takes
+// them, drops the keys, and the shell after it (od, for half a second) finds nothing. A run where
+// the launcher had given the terminal up before the answers were sent proves nothing and is
+// tried again, unless it gave it up sooner than the answers' wait allows.
+TEST(EndCursor, AnswersThatComeDuringAQuickEndAndKeysAfterThemNeverReachTheShell) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto answerWait = std::chrono::milliseconds(300);
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        E2eGame game{thisBuild()};
+        auto program = game.program(std::nullopt, "xterm");
+        program.standardError = game.configHome() / "stderr";
+        program.args = {"-c", "'" + program.path.string() +
+                                  "'; echo launcher-gone; stty raw -echo min 0 time 5; od -An -tx1; echo left-over"};
+        program.path = "/bin/sh";
+        const auto start = Clock::now();
+        TerminalSession session(program);
+        session.holdAnswers();
+        ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
+        session.sendKeys("\x03");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        session.pump();
+        const std::string answers = session.takeHeldAnswers();
+        ASSERT_NE(answers.find("\x1b[?"), std::string::npos) << "the device attributes are answered";
+        if (session.screen().contains("launcher-gone")) {
+            ASSERT_GE(Clock::now() - start, answerWait) << "the launcher gave the terminal up before the answers' wait was over";
+            continue;
+        }
+        session.sendKeys(answers + "xyz");
+        ASSERT_TRUE(session.waitForText("left-over"));
+        EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+        EXPECT_FALSE(session.screen().contains(" 1b")) << "an answer reached the shell: " << session.screen().dump();
+        EXPECT_FALSE(session.screen().contains("78 79 7a")) << "the keys reached the shell: " << session.screen().dump();
+        return;
+    }
+    ADD_FAILURE() << "the machine was too slow three times for the launcher to be seen waiting";
+}
+
 TEST(EndCursor, ANoticesKeyLeavesItBelowTheLastRowScrollingTheScreen) {
     E2eGame game{thisBuild()};
     auto program = game.program(std::nullopt, "vt100");

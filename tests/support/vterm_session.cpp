@@ -513,8 +513,18 @@ void TerminalSession::process() {
     screen_.write(unprocessed_);
     unprocessed_.clear();
     const std::string answers = screen_.takeAnswers();
+    if (holding_) {
+        held_ += answers;
+        return;
+    }
     // Answers to a program that has closed its terminal go nowhere, as on a real terminal.
     if (!answers.empty() && !hungUp_) writeAll(answers);
+}
+
+std::string TerminalSession::takeHeldAnswers() {
+    process();
+    holding_ = false;
+    return std::exchange(held_, std::string());
 }
 
 void TerminalSession::writeAll(std::string_view bytes) {

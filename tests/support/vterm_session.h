@@ -192,6 +192,12 @@ public:
     void pressKey(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
     void typeChar(char32_t ch, VTermModifier modifiers = VTERM_MOD_NONE);
 
+    // A slow terminal: while held, the emulator's answers to the program's queries are kept
+    // instead of sent; takeHeldAnswers gives them to the test (which sends them when it likes)
+    // and sends the later ones at once again.
+    void holdAnswers() { holding_ = true; }
+    std::string takeHeldAnswers();
+
     // Reads output until the program has ended and reaps it; nullopt when the timeout passes.
     std::optional<ExitStatus> waitForExit(std::chrono::milliseconds timeout = defaultTimeout);
     // Sends `signal` to the program (not to its process group).
@@ -232,6 +238,8 @@ private:
     std::optional<ExitStatus> status_;
     std::string received_;
     std::string unprocessed_;
+    bool holding_ = false;
+    std::string held_;
 };
 
 } // namespace testing_support
