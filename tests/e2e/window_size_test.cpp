@@ -1,6 +1,7 @@
 // The real launcher in a window that shrinks below 80x25 while it runs: one centred line names
 // the size it needs, the flow goes on unseen, and the window grown back shows the whole picture.
 #include "support/e2e_game.h"
+#include "support/tmux_session.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ namespace {
 using testing_support::E2eGame;
 using testing_support::TerminalSession;
 using testing_support::thisBuild;
+using testing_support::TmuxSession;
 using testing_support::VtermScreen;
 
 TEST(WindowSize, ShrunkItNamesTheSizeNeededGrownBackItRedrawsAndKeysWereNotLost) {
@@ -50,6 +52,30 @@ TEST(WindowSize, ShrunkItNamesTheSizeNeededGrownBackItRedrawsAndKeysWereNotLost)
         },
         testing_support::defaultTimeout, "the setup menu in full"));
     expectLine(session.screen(), {22, 20, "Start der Anwendungen: Auto", 15, 0});
+}
+
+// A window wider than the picture but too short (120x20), then tall enough (120x30): the notice
+// stood in columns the picture never covers, and nothing of it is left beside or below the picture.
+TEST(WindowSize, AWideShortWindowGrownLeavesNothingOfTheNoticeBesideThePicture) {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+    E2eGame game{thisBuild()};
+    TmuxSession tmux(game.program());
+    ASSERT_TRUE(tmux.waitForText("Enter --> Spiel starten"));
+    tmux.tmux({"resize-window", "-x", "120", "-y", "20"});
+    ASSERT_TRUE(tmux.waitForText("Make the window larger"));
+    bool pastColumn80 = false;
+    for (const std::string& line : tmux.capture()) pastColumn80 = pastColumn80 || line.size() > 80;
+    ASSERT_TRUE(pastColumn80) << "the notice is centred in the 120 columns";
+
+    tmux.tmux({"resize-window", "-x", "120", "-y", "30"});
+    ASSERT_TRUE(tmux.waitForText("Enter --> Spiel starten"));
+    const auto lines = tmux.capture();
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        const std::string& line = lines[row];
+        EXPECT_TRUE(line.size() <= 80 || line.find_first_not_of(' ', 80) == std::string::npos)
+            << "row " << row + 1 << ": " << line;
+        EXPECT_EQ(line.find("needs a terminal"), std::string::npos) << "row " << row + 1 << ": " << line;
+    }
 }
 
 } // namespace
