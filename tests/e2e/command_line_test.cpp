@@ -62,6 +62,16 @@ TEST(CommandLine, HelpPrintsTheUsageInThePlayersLanguageAndTouchesNoFile) {
     EXPECT_TRUE(std::filesystem::is_empty(home.path()));
 }
 
+// An answer that cannot be written (here to a full disk) is no success.
+TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWithAFailure) {
+    const testing_support::TempDir game;
+    for (const char* arguments : {"--help >/dev/full", "--version >/dev/full"}) {
+        const LauncherRun run = runLauncher(game.path(), arguments);
+        EXPECT_EQ(run.status, 1) << arguments;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(game.path()));
+}
+
 TEST(CommandLine, HelpAmongOtherArgumentsGoesToTheGame) {
     const testing_support::TempDir game;
     const LauncherRun run = runLauncher(game.path(), "--help extra");

@@ -39,6 +39,15 @@ TEST(CauseLine, EachCauseGivesItsLine) {
         {endWith(2, 70, HostCause{HostCause::Kind::refused, "/mnt/ro/MUENZE1.LAB", EROFS, {}}),
          "varnok: /mnt/ro/MUENZE1.LAB: Read-only file system. Make the medium writable, or choose another temp "
          "drive in the setup menu (Esc on the title screen)."},
+        {endWith(2, 61, HostCause{HostCause::Kind::refused, "/home/p/DATA.LAB", EDQUOT, {}}),
+         "varnok: /home/p/DATA.LAB: Disk quota exceeded. Free some space there, or choose another temp drive "
+         "in the setup menu (Esc on the title screen)."},
+        {endWith(2, 67, HostCause{HostCause::Kind::refused, "/mnt/d/MUENZE1.LAB", ENOSPC, {}}),
+         "varnok: /mnt/d/MUENZE1.LAB: No space left on device. Free some space there, or choose another temp "
+         "drive in the setup menu (Esc on the title screen)."},
+        {endWith(2, 70, HostCause{HostCause::Kind::refused, "/mnt/d/PFAD.LAB", EACCES, {}}),
+         "varnok: /mnt/d/PFAD.LAB: Permission denied. Give your user the right to write there (chmod u+w), or "
+         "choose another temp drive in the setup menu (Esc on the title screen)."},
         // A short write tells a full disk without an errno.
         {endWith(2, 61, HostCause{HostCause::Kind::refused, "/mnt/d/DATA.LAB", 0, {}}),
          "varnok: /mnt/d/DATA.LAB: No space left on device. Free some space there, or choose another temp drive "
@@ -203,6 +212,9 @@ TEST(GameDirectory, AGameIsAMenueExeOrADataFolderInAnyCase) {
     const Case cases[] = {
         {"menue.exe", false, true}, {"MENUE.EXE", false, true}, {"Data", true, true}, {"DATA", true, true},
         {"data", false, false},     {"menue.exe", true, false}, {"menue.ex", false, false}, {"other", true, false},
+        // Spellings that only the directory's listing finds.
+        {"MENUE.exe", false, true}, {"mEnUe.ExE", false, true}, {"dAtA", true, true}, {"DATa", true, true},
+        {"dAtA", false, false},     {"MENUE.exe", true, false},
     };
     for (const Case& c : cases) {
         const testing_support::TempDir dir;

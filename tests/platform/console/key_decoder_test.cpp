@@ -105,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"KittyTextWithoutModifiers", "\x1b[97;;97u\x1b[32;;32u", {"a", " "}},
         SequenceCase{"KittyShiftedUmlautText", "\x1b[228:196;2;196u", {"\x8e"}},
         SequenceCase{"KittyAltShiftLetter", "\x1b[97:65;4u", {ext(30)}},
+        // Alternate keys, the event type and the text: longer than most reads of a key split it.
+        SequenceCase{"KittyLongestPressWithAlternatesAndText", "\x1b[228:196:97;2:1;196u\x1b[57441;2:1u",
+                     {"\x8e", "<none>"}},
+        SequenceCase{"KittyLongTextOfTwoCodePoints", "\x1b[97:65:97;1:2;97:65u", {"a"}},
         SequenceCase{"KittyCtrlLetterNoText", "\x1b[97;5u\x1b[122;5u", {"\x01", "\x1a"}},
         SequenceCase{"KittyPlainFunctionKeys", "\x1b[P\x1b[1;1Q", {ext(59), ext(60)}},
         SequenceCase{"KittyKeypad", "\x1b[57399u\x1b[57414u\x1b[57419u\x1b[57426u", {"0", "\r", ext(72), ext(83)}},

@@ -149,6 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"DriveZIsTheEmulatorsOwn",
                  [](EmulatorRun& r) { r.drives.push_back({'Z', "/z"}); },
                  {mountC, mountD, "C:", "CD \\GAMES", "C:\\GAMES\\MENUE.EXE", "EXIT"}},
+        LineCase{"EightLettersAndThreeFit",
+                 [](EmulatorRun& r) {
+                     r.currentDirectory = {"SPIELALT.V1"};
+                     r.program = {'C', {"SPIELALT.V1", "MENUEPRG.EXE"}};
+                 },
+                 {mountC, mountD, "C:", "CD \\SPIELALT.V1", "C:\\SPIELALT.V1\\MENUEPRG.EXE", "EXIT"}},
         LineCase{"EightDrivesAtTheRootFit",
                  [](EmulatorRun& r) {
                      r.drives.clear();
@@ -191,6 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ALongHostNameAsDirectory",
                  [](EmulatorRun& r) { r.currentDirectory = {"SPIELESAMMLUNG"}; },
                  {}},
+        LineCase{"ANineLetterDirectory", [](EmulatorRun& r) { r.currentDirectory = {"SPIELEALT"}; }, {}},
+        LineCase{"ANineLetterProgramName",
+                 [](EmulatorRun& r) { r.program.components.back() = "MENUEPROG.EXE"; },
+                 {}},
+        LineCase{"AFourLetterExtension", [](EmulatorRun& r) { r.currentDirectory = {"SPIEL.ALTE"}; }, {}},
         LineCase{"AnUmlautInTheDirectory", [](EmulatorRun& r) { r.currentDirectory = {"M\x9A" "NZE"}; }, {}},
         LineCase{"ARedirectionInTheProgramName",
                  [](EmulatorRun& r) { r.program.components.back() = "A>B.EXE"; },
