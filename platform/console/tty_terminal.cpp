@@ -94,9 +94,12 @@ struct TtyTerminal::State {
     // What an end leaves the cursor at follows the picture last sent.
     void noteEndRow() { noteEndPosition(rowBelowPicture(renderer.last(), start)); }
 
+    // The end row is noted before the picture goes out: a signal that comes once a part of it is
+    // on the screen must not leave the cursor above it (the row only grows, so one that comes
+    // before leaves a blank line at most).
     void show(std::string_view bytes) {
-        writeAll(bytes);
         noteEndRow();
+        writeAll(bytes);
     }
 
     void takeSignals() {
