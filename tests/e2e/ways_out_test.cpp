@@ -112,8 +112,12 @@ TEST(WaysOut, CtrlZStopsTheLauncherAndFgRedrawsIt) {
     // Without job control the kernel drops the stop of a process group without a parent outside it.
     ASSERT_NE(session.received().find("job-control"), std::string::npos) << "the shell has job control";
     session.sendKeys("\x1a");
-    // 148 = 128 + SIGTSTP: the shell saw the launcher stop, and could write on the terminal.
-    ASSERT_TRUE(session.waitForText("stopped:148"));
+    // 148 = 128 + SIGTSTP: the shell saw the launcher stop, and could write on the terminal. Its
+    // line may be drawn over by the launcher back from fg before the screen is looked at: it is
+    // looked for in what the terminal received.
+    ASSERT_TRUE(session.waitForScreen(
+        [&](const VtermScreen&) { return session.received().find("stopped:148") != std::string::npos; },
+        testing_support::defaultTimeout, "the shell's line after the stop"));
     ASSERT_TRUE(session.waitForScreen(
         [](const VtermScreen& s) {
             return !s.contains("stopped:148") && s.contains("Neuauflage 2026, Varnok-Team") &&
