@@ -118,6 +118,26 @@ void install(int sig, void (*handler)(int), int flags) {
     previous.kept = true;
 }
 
+// The signals whose handlers give the terminal back or take it again, held while the launcher
+// itself does either: a handler that came in between would find raw mode set but not yet noted,
+// or no longer noted but not yet undone, and leave the terminal raw for the shell. Held, such a
+// signal comes right after, to a terminal that is whole.
+class TerminalSignalsHeld {
+public:
+    TerminalSignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&held, sig);
+        ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~TerminalSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    TerminalSignalsHeld(const TerminalSignalsHeld&) = delete;
+    TerminalSignalsHeld& operator=(const TerminalSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
 } // namespace
 
 void writeQuietly(int fd, const char* data, std::size_t length) {
@@ -145,6 +165,7 @@ const termios& rawModes() { return g_kept.raw; }
 void stopWaking() { g_kept.wakeWrite = -1; }
 
 void enterRawMode(bool flush, int out) {
+    const TerminalSignalsHeld held;
     ::tcsetattr(g_kept.fd, flush ? TCSAFLUSH : TCSANOW, &g_kept.raw);
     if (g_kitty) writeQuietly(out, kittyPush.data(), kittyPush.size());
     g_active = 1;
@@ -185,6 +206,7 @@ std::size_t endBytes(char (&out)[endBytesRoom]) {
 }
 
 void giveBack(int out) {
+    const TerminalSignalsHeld held;
     char bytes[endBytesRoom];
     const std::size_t length = endBytes(bytes);
     g_active = 0;
