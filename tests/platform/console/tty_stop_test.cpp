@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock/clock.h"
-#include "platform/console/key_decoder.h"
+#include "platform/console/terminal_answers.h"
 #include "platform/console/tty_terminal.h"
 
 namespace {
@@ -152,9 +152,7 @@ TEST(TtyTerminal, AnEndWhileTheTerminalIsTakenBackLeavesItAsFound) {
     Pty pty([](int toParent, int toChild) {
         platform::SystemClock clock;
         platform::TtyTerminal terminal(clock, {"xterm-256color", ""});
-        platform::KeyEvent flags;
-        flags.kind = platform::KeyEvent::Kind::kittyFlags;
-        terminal.answered(flags); // the terminal speaks the keyboard protocol
+        terminal.answered(platform::KittyFlags{1}); // the terminal speaks the keyboard protocol
         terminal.release(platform::Release::forHandOff);
         tell(toParent);
         if (!await(toChild)) return 91;
