@@ -282,9 +282,16 @@ std::size_t utf8Length(unsigned char lead) {
 // a few dozen bytes).
 constexpr std::size_t longestString = 64;
 
+// The answer a string sequence's body carries; nullopt for none of ours.
+std::optional<KeyOrAnswer> stringAnswer(bool osc, std::string_view body) {
+    auto answer = osc ? operatingSystemAnswer(body) : deviceControlAnswer(body);
+    return answer ? std::optional<KeyOrAnswer>(std::move(*answer)) : std::nullopt;
+}
+
 Parsed parseString(std::string_view s) {
     // s starts with ESC P (a device control string) or ESC ] (an operating system command);
-    // it ends with ST (ESC \), an OSC also with BEL.
+    // it ends with ST (ESC \), an OSC also with BEL, and also at an ESC that no backslash
+    // follows: rxvt-unicode ends its answer to a question ended by ST with the ESC alone.
     const bool osc = s[1] == ']';
     for (std::size_t i = 2; i < s.size(); ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
@@ -292,11 +299,12 @@ Parsed parseString(std::string_view s) {
         if (c == 0x07 && osc) end = i + 1;
         else if (c == 0x1B && i + 1 < s.size() && s[i + 1] == '\\') end = i + 2;
         else if (c == 0x1B && i + 1 == s.size()) break; // perhaps the start of ST
-        else if (c == 0x1B || c == 0x18 || c == 0x1A) return done(i, std::nullopt); // cut off: dropped
+        // That ESC starts the next sequence; when another ESC follows, it was the lone end and
+        // goes with the string, so that no Esc key comes of it.
+        else if (c == 0x1B) end = s[i + 1] == '\x1b' ? i + 1 : i;
+        else if (c == 0x18 || c == 0x1A) return done(i, std::nullopt); // cancelled: dropped
         if (end == 0) continue;
-        const auto body = s.substr(2, i - 2);
-        auto answer = osc ? operatingSystemAnswer(body) : deviceControlAnswer(body);
-        return done(end, answer ? std::optional<KeyOrAnswer>(std::move(*answer)) : std::nullopt);
+        return done(end, stringAnswer(osc, s.substr(2, i - 2)));
     }
     if (s.size() > longestString) return done(s.size(), std::nullopt);
     return waiting;
@@ -344,10 +352,13 @@ Parsed parseOne(std::string_view s) {
 }
 
 // The first byte of held bytes given up: ESC is the Esc key, anything else a byte of its own.
-// An unfinished string sequence goes whole; its first two bytes alone are Alt with the key.
+// An unfinished string sequence goes whole (the answer in it when a lone ESC ended it and
+// nothing came after); its first two bytes alone are Alt with the key.
 Parsed giveUpOne(std::string_view s) {
     const auto b = static_cast<unsigned char>(s[0]);
     if (b == 0x1B && s.size() >= 2 && (s[1] == 'P' || s[1] == ']')) {
+        if (s.size() > 3 && s.back() == '\x1b')
+            return done(s.size(), stringAnswer(s[1] == ']', s.substr(2, s.size() - 3)));
         if (s.size() > 2) return done(s.size(), std::nullopt);
         return done(2, keyOf(s[1] == 'P' ? *altValue('P') : plainByte(']')));
     }
@@ -375,9 +386,10 @@ void KeyDecoder::decode(bool giveUp) {
 void KeyDecoder::feed(std::string_view bytes, Monotonic now) {
     if (bytes.empty()) return;
     // Bytes held from before that waited long enough are given up before the new ones come. A
-    // lone ESC from an earlier read is a key typed on its own unless a sequence goes on.
+    // lone ESC from an earlier read is a key typed on its own unless a sequence goes on: a
+    // control sequence, SS3, or a string answer arriving a byte per read.
     if (!buffer_.empty() && now - lastFeed_ >= escapeWait) decode(true);
-    if (buffer_ == "\x1b" && bytes[0] != '[' && bytes[0] != 'O') decode(true);
+    if (buffer_ == "\x1b" && std::string_view("[OP]").find(bytes[0]) == std::string_view::npos) decode(true);
     buffer_.append(bytes);
     lastFeed_ = now;
     decode(false);

@@ -50,7 +50,8 @@ TEST_P(Sequences, DecodeTheSameWhenSplitAtAnyByte) {
     for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
         // A lone ESC at the end of a read before anything but "[" or "O" is the Esc key typed on
         // its own (ReadBoundaries below).
-        if (bytes[cut - 1] == '\x1b' && (cut < 2 || bytes[cut - 2] != '\x1b') && bytes[cut] != '[' && bytes[cut] != 'O')
+        if (bytes[cut - 1] == '\x1b' && (cut < 2 || bytes[cut - 2] != '\x1b') &&
+            std::string_view("[OP]").find(bytes[cut]) == std::string_view::npos)
             continue;
         KeyDecoder decoder;
         decoder.feed(bytes.substr(0, cut), Monotonic{0});
@@ -204,6 +205,88 @@ TEST(KeyDecoder, StringAnswersEndAtTheirTerminatorAndComeOutAsAnswers) {
     EXPECT_TRUE(std::holds_alternative<platform::PaletteColour>(std::get<platform::TerminalAnswer>(events[3])));
     EXPECT_EQ(values(events), std::vector<std::string>{"x"});
 }
+
+// How the terminals end their string answers: ST, BEL, or (rxvt-unicode, for a question ended
+// by ST) an ESC that no backslash follows, which then starts the next sequence. No byte of an
+// answer comes out as a key, whether the bytes arrive in one read, in two cut at any byte, or
+// one byte per read.
+struct AnswerShape {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> answers; // the kinds, in order
+    std::vector<std::string> keys;
+};
+void PrintTo(const AnswerShape& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::string> answerKinds(const std::vector<KeyOrAnswer>& events) {
+    std::vector<std::string> kinds;
+    for (const auto& e : events) {
+        const auto* answer = std::get_if<platform::TerminalAnswer>(&e);
+        if (!answer) continue;
+        if (std::holds_alternative<platform::PaletteColour>(*answer)) kinds.push_back("palette");
+        else if (std::holds_alternative<platform::DeviceAttributes>(*answer)) kinds.push_back("attributes");
+        else if (std::holds_alternative<platform::TerminalName>(*answer)) kinds.push_back("name");
+        else if (std::holds_alternative<platform::Capability>(*answer)) kinds.push_back("capability");
+        else kinds.push_back("other");
+    }
+    return kinds;
+}
+
+class AnswerShapes : public testing::TestWithParam<AnswerShape> {
+protected:
+    void expectDecoded(const std::vector<KeyOrAnswer>& events, const std::string& how) {
+        EXPECT_EQ(answerKinds(events), GetParam().answers) << how;
+        EXPECT_EQ(values(events), GetParam().keys) << how;
+    }
+};
+
+TEST_P(AnswerShapes, ComeOutAsAnswersInOneRead) {
+    KeyDecoder decoder;
+    decoder.feed(GetParam().bytes, Monotonic{0});
+    auto events = decoder.take(Monotonic{0});
+    for (auto& e : decoder.take(Monotonic{100ms})) events.push_back(e);
+    expectDecoded(events, "one read");
+}
+
+TEST_P(AnswerShapes, ComeOutTheSameCutAtAnyByte) {
+    const auto& bytes = GetParam().bytes;
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+        KeyDecoder decoder;
+        decoder.feed(bytes.substr(0, cut), Monotonic{0});
+        auto events = decoder.take(Monotonic{1ms});
+        decoder.feed(bytes.substr(cut), Monotonic{2ms});
+        for (auto& e : decoder.take(Monotonic{100ms})) events.push_back(e);
+        expectDecoded(events, "cut after byte " + std::to_string(cut));
+    }
+}
+
+TEST_P(AnswerShapes, ComeOutTheSameOneBytePerRead) {
+    KeyDecoder decoder;
+    std::vector<KeyOrAnswer> events;
+    Monotonic now{0};
+    for (const char byte : GetParam().bytes) {
+        for (auto& e : decoder.take(now)) events.push_back(e);
+        decoder.feed(std::string(1, byte), now);
+        now += 1ms;
+    }
+    for (auto& e : decoder.take(now + 100ms)) events.push_back(e);
+    expectDecoded(events, "one byte per read");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyDecoder, AnswerShapes,
+    testing::Values(
+        AnswerShape{"PaletteEndedByBel", "\x1b]4;255;rgb:eeee/eeee/eeee\x07\x1b[?1;2c", {"palette", "attributes"}, {}},
+        AnswerShape{"PaletteEndedBySt", "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\\x1b[?1;2c", {"palette", "attributes"}, {}},
+        AnswerShape{"RxvtUnicodePaletteEndedByALoneEsc", "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\x1b[?1;2c",
+                    {"palette", "attributes"}, {}},
+        AnswerShape{"NameEndedByALoneEsc", "\x1bP>|rxvt\x1b\x1b[?1;2c", {"name", "attributes"}, {}},
+        AnswerShape{"TheLoneEscStartsTheNextSequence", "\x1b]4;255;rgb:eeee/eeee/eeee\x1b[?1;2c",
+                    {"palette", "attributes"}, {}},
+        AnswerShape{"ALoneEscLastAndNothingAfter", "\x1b]4;255;rgb:eeee/eeee/eeee\x1b", {"palette"}, {}},
+        AnswerShape{"AKeyAfterTheAnswers", "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\x1b[?1;2c\r", {"palette", "attributes"},
+                    {"\r"}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(KeyDecoder, TwoEscsAreTwoKeys) {
     KeyDecoder decoder;
