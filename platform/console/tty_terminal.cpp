@@ -82,6 +82,10 @@ struct TtyTerminal::State {
     bool tooSmall = false;
     std::optional<CursorPosition> start;
     std::string pending;
+    // Bytes typed before raw mode came, still to be read: the line discipline made their Enter a
+    // line feed (ICRNL), which is given back as the Enter it was.
+    std::size_t typedAhead = 0;
+    bool typedAheadCrToLf = false;
     int wake[2] = {-1, -1};
     // The deadline of a wait: poll's own timeout may run late by a thousandth of its length
     // (5 ms in the five-second sleep); a timer has the kernel's timer slack only.
@@ -225,6 +229,10 @@ TtyTerminal::TtyTerminal(Clock& clock, TerminalEnvironment environment) {
     keepModes(in, found, raw, s.wake[1]);
     installHandlers();
     enterRawMode(false, out);
+    if (int waiting = 0; ::ioctl(in, FIONREAD, &waiting) == 0 && waiting > 0) {
+        s.typedAhead = static_cast<std::size_t>(waiting);
+        s.typedAheadCrToLf = (found.c_iflag & ICRNL) != 0 && (found.c_iflag & IGNCR) == 0;
+    }
     // One round of questions: the keyboard protocol, the cursor position, the colours when the
     // description leaves them open, and the device attributes, which every terminal answers, last.
     // Nothing waits for the answers: the console hands them over as they come (answered), and a
@@ -301,7 +309,11 @@ std::string TtyTerminal::readInput() {
         const ssize_t n = ::read(s.in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        const auto got = static_cast<std::size_t>(n);
+        const std::size_t ahead = std::min(got, s.typedAhead);
+        if (s.typedAheadCrToLf) std::replace(buffer, buffer + ahead, '\n', '\r');
+        s.typedAhead -= ahead;
+        bytes.append(buffer, got);
     }
     return bytes;
 }
