@@ -13,23 +13,24 @@ namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-void checkResolved(const platform::ResolvedName& r, const platform::DosPlace& place,
+void checkResolved(const platform::FailureOr<platform::DosName>& resolved, const platform::DosPlace& place,
                    platform::Wildcards wildcards) {
-    if (r.failure != 0) {
-        if (r.failure != 64) std::abort();
+    if (resolved.failed()) {
+        if (resolved.failure().number != platform::FailureNumber::badFileName) std::abort();
         return;
     }
-    if (r.name.drive < 'A' || r.name.drive > 'Z') std::abort();
-    const std::string form = platform::dosForm(r.name);
+    const platform::DosName& r = resolved.value();
+    if (r.drive < 'A' || r.drive > 'Z') std::abort();
+    const std::string form = platform::dosForm(r);
     if (form.size() > platform::maximumNameLength) std::abort();
-    for (const auto& c : r.name.components) {
+    for (const auto& c : r.components) {
         if (c.empty() || c == "." || c == "..") std::abort();
         for (char ch : c)
             if (isSeparator(ch) || ch == ':') std::abort();
     }
     // The full form names the same file again, from anywhere.
     const auto again = platform::resolveName(form, place, wildcards);
-    if (again.failure != 0 || again.name.drive != r.name.drive || again.name.components != r.name.components)
+    if (again.failed() || again->drive != r.drive || again->components != r.components)
         std::abort();
 }
 

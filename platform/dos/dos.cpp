@@ -16,6 +16,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <type_traits>
 
 namespace platform {
 
@@ -23,18 +24,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void raiseIf(int failure) {
-    if (failure != 0) raiseFailure(FailureNumber{failure});
-}
+using F = FailureNumber;
 
-void raiseOnHostIf(int failure, const fs::path& path) {
-    if (failure != 0) raiseOnHost(failure, path);
+// The value of `outcome`, or its failure raised as met on the host file `path`.
+template <typename T>
+T valueOrRaiseOn(FailureOr<T> outcome, const fs::path& path) {
+    if (outcome.failed()) raiseFailure(onHostFile(std::move(outcome.failure()), path));
+    if constexpr (!std::is_void_v<T>) return std::move(outcome.value());
 }
 
 // A link of another user's on the way to a file: refused as access to it, naming the link.
 [[noreturn]] void raiseForeignLink(const fs::path& link, uid_t owner) {
-    raiseFailure({FailureNumber::pathFileAccessError,
-                  HostCause{HostCause::Kind::foreignLink, link.string(), 0, host::userName(owner)}});
+    raiseFailure({F::pathFileAccessError, HostCause{HostCause::Kind::foreignLink, link.string(), 0, host::userName(owner)}});
 }
 void raiseIfForeignLink(const HostName& host) {
     if (host.state == HostName::State::foreignLink) raiseForeignLink(host.path, host.linkOwner);
@@ -63,7 +64,6 @@ struct Located {
     DosName name;
     std::string key;
     HostName host;
-    int failure = 0;
 };
 
 // The interpreter's part of a command line "cd >" + file name, or nullopt for any other line.
@@ -104,52 +104,34 @@ struct Dos::State {
         place.directoryOf(place.currentDrive) = drives.startComponents();
     }
 
-    Located locate(std::string_view name, Wildcards wildcards) const {
+    // `name` resolved against the place; badFileName for a name DOS does not accept.
+    FailureOr<Located> locate(std::string_view name, Wildcards wildcards) const {
+        auto resolved = resolveName(name, place, wildcards);
+        if (resolved.failed()) return resolved.failure();
         Located located;
-        const auto resolved = resolveName(name, place, wildcards);
-        if (resolved.failure != 0) {
-            located.failure = resolved.failure;
-            return located;
-        }
-        located.name = resolved.name;
-        located.key = dosUpper(dosForm(resolved.name));
+        located.name = std::move(resolved.value());
+        located.key = dosUpper(dosForm(located.name));
         return located;
     }
 
-    // The host entry of a resolved name: 0, or the drive's failure (68, 71).
-    int findOnHost(Located& located) {
-        const DriveRoot root = drives.root(located.name.drive);
-        if (root.failure != 0) return root.failure;
-        located.host = findHostName(root.directory, located.name.components, listings);
-        return 0;
+    // The host entry of a resolved name, or the failure of its drive with the drive's cause.
+    FailureOr<void> findOnHost(Located& located) {
+        const auto root = drives.root(located.name.drive);
+        if (root.failed()) return root.failure();
+        located.host = findHostName(root.value(), located.name.components, listings);
+        return {};
     }
 
-    // The host entry of a resolved name; raises the drive's failure with its link's state, and
-    // 75 for a link of another user's on the way.
+    // The host entry of a resolved name; raises the drive's failure, and pathFileAccessError for
+    // a link of another user's on the way.
     void findOnHostOrRaise(Located& located) {
-        const int failure = findOnHost(located);
-        if (failure == 0) {
-            raiseIfForeignLink(located.host);
-            return;
-        }
-        const char letter = located.name.drive;
-        if (const DriveRoot root = drives.root(letter); root.foreignLink)
-            raiseForeignLink(root.foreignLink->path, root.foreignLink->owner);
-        const std::string drive = std::string(1, letter) + ":";
-        const DriveLink link = readDriveLink(linkFolder, letter);
-        if (link.state == DriveLink::State::absent)
-            raiseFailure({FailureNumber{failure}, HostCause{HostCause::Kind::driveMissing, linkFolder.string(), 0, drive}});
-        raiseFailure({FailureNumber{failure}, HostCause{HostCause::Kind::driveNotReady, link.target.string(), 0, drive}});
+        raiseIfFailed(findOnHost(located));
+        raiseIfForeignLink(located.host);
     }
 
-    // Raises `failure` (when not 0) with the host file of `channel`; on success nothing is looked
-    // up, as this runs for every byte and record read.
-    void raiseOnChannelIf(int failure, int channel) const {
-        if (failure != 0) raiseOnHost(failure, fileOf(channel));
-    }
-
-    // The host file a channel was last opened on (kept after a failure closed it); empty for a
-    // channel out of 1-255 or never opened.
+    // The host file a channel was last opened on (kept after a failure closed it), to name it
+    // when the host refuses it; empty for a channel out of 1-255 or never opened. Looked up only
+    // on a failure, as the calls on a channel run for every byte and record read.
     fs::path fileOf(int channel) const {
         if (channel < 1 || channel > 255) return {};
         return channelFiles[static_cast<std::size_t>(channel)];
@@ -159,8 +141,8 @@ struct Dos::State {
     EmulatorRun emulatorRun(const DosName& program) const {
         EmulatorRun run;
         for (char letter = 'A'; letter <= 'Z'; ++letter) {
-            const DriveRoot root = drives.root(letter);
-            if (root.failure == 0) run.drives.push_back({letter, root.directory});
+            const auto root = drives.root(letter);
+            if (!root.failed()) run.drives.push_back({letter, root.value()});
         }
         run.currentDrive = place.currentDrive;
         run.currentDirectory = place.directoryOf(place.currentDrive);
@@ -174,16 +156,16 @@ struct Dos::State {
 
     // The host directory of the current drive's current directory, if it is there.
     std::optional<fs::path> currentHostDirectory() {
-        const DriveRoot root = drives.root(place.currentDrive);
-        if (root.failure != 0) return std::nullopt;
-        const HostName dir = findHostName(root.directory, place.directoryOf(place.currentDrive), listings);
+        const auto root = drives.root(place.currentDrive);
+        if (root.failed()) return std::nullopt;
+        const HostName dir = findHostName(root.value(), place.directoryOf(place.currentDrive), listings);
         if (dir.state != HostName::State::found || !dir.isDirectory) return std::nullopt;
         return dir.path;
     }
 
     // The ordinary, visible files of `directory` whose names match `pattern`, in the order the
-    // host lists them; nullopt when the host refuses the listing.
-    std::optional<std::vector<std::string>> filesMatching(const fs::path& directory, std::string_view pattern) {
+    // host lists them; fileNotFound with the host's reason when it refuses the listing.
+    FailureOr<std::vector<std::string>> filesMatching(const fs::path& directory, std::string_view pattern) {
         // A pattern that begins with neither a wildcard nor a point matches only names that begin
         // with the same character.
         const unsigned char initial =
@@ -193,7 +175,7 @@ struct Dos::State {
         for (const bool inListingOrder : {false, true}) {
             int error = 0;
             const DirectoryListing* listing = listings.listing(directory, error, inListingOrder);
-            if (listing == nullptr) return std::nullopt;
+            if (listing == nullptr) return failureOnHost(F::fileNotFound, directory, error);
             std::vector<std::string> names;
             listing->forEach([&](const ListedEntry& entry) {
                 // DOS's search for ordinary files passes over hidden files and directories.
@@ -210,20 +192,18 @@ struct Dos::State {
             // names leave open.
             if (names.size() <= 1 || listing->inListingOrder()) return names;
         }
-        return std::nullopt; // not reached: a listing taken anew is in the host's order
+        return failureOnHost(F::fileNotFound, directory); // not reached: a listing taken anew is in the host's order
     }
 
     // The directory capture, as DOS's CD command writes it with its output redirected, but
     // written as safely as the launcher's own files: a file the interpreter could not write is
     // the launcher's failure, never a file someone else left there to be read back.
     void captureDirectory(std::string_view fileName) {
-        Located target = locate(fileName, Wildcards::refused);
-        raiseIf(target.failure);
+        Located target = valueOrRaise(locate(fileName, Wildcards::refused));
         findOnHostOrRaise(target);
         const std::string line = dosUpper(dosForm({place.currentDrive, place.directoryOf(place.currentDrive)})) + "\r\n";
         captured.reset();
-        host::FileIdentity written;
-        raiseOnHostIf(channels.writeFile(target.key, target.host, line, written), target.host.path);
+        const host::FileIdentity written = valueOrRaiseOn(channels.writeFile(target.key, target.host, line), target.host.path);
         captured = Captured{target.key, written};
     }
 
@@ -241,26 +221,26 @@ Dos::Dos(DosConfig config) : state_(std::make_unique<State>(std::move(config))) 
 Dos::~Dos() = default;
 
 void Dos::openFile(std::string_view name, OpenMode mode, int channel, Durability durability) {
-    if (name.empty()) raiseFailure(FailureNumber::badFileNameOrNumber);
-    Located located = state_->locate(name, Wildcards::refused);
-    raiseIf(located.failure);
-    raiseIf(state_->channels.checkOpen(channel, mode, located.key));
+    if (name.empty()) raiseFailure(F::badFileNameOrNumber);
+    Located located = valueOrRaise(state_->locate(name, Wildcards::refused));
+    raiseIfFailed(state_->channels.checkOpen(channel, mode, located.key));
     state_->findOnHostOrRaise(located);
-    raiseOnHostIf(state_->channels.open(channel, mode, located.key, located.host, durability), located.host.path);
+    valueOrRaiseOn(state_->channels.open(channel, mode, located.key, located.host, durability), located.host.path);
     state_->channelFiles[static_cast<std::size_t>(channel)] = located.host.path;
     if (auto& captured = state_->captured; captured && captured->key == located.key) {
         const bool same = state_->channels.identity(channel) == captured->identity;
         captured.reset();
         if (!same) {
-            state_->channels.close(channel);
-            raiseOnHost(75, located.host.path, 0);
+            // Nothing was written on it: closing it cannot fail in a way the player must hear of.
+            static_cast<void>(state_->channels.close(channel));
+            raiseFailure(failureOnHost(F::pathFileAccessError, located.host.path));
         }
     }
 }
 
 void Dos::closeFile(int channel) {
     if (!isOpen(channel)) return;
-    state_->raiseOnChannelIf(state_->channels.close(channel), channel);
+    valueOrRaiseOn(state_->channels.close(channel), state_->fileOf(channel));
 }
 
 void Dos::closeAllFiles() {
@@ -282,103 +262,96 @@ bool Dos::isOpen(int channel) const { return state_->channels.isOpen(channel); }
 std::optional<OpenMode> Dos::channelMode(int channel) const { return state_->channels.mode(channel); }
 
 void Dos::writeBytes(int channel, std::string_view bytes) {
-    state_->raiseOnChannelIf(state_->channels.write(channel, bytes), channel);
+    valueOrRaiseOn(state_->channels.write(channel, bytes), state_->fileOf(channel));
 }
 
 std::optional<unsigned char> Dos::readByte(int channel) {
-    std::optional<unsigned char> byte;
-    state_->raiseOnChannelIf(state_->channels.readByte(channel, byte), channel);
-    return byte;
+    return valueOrRaiseOn(state_->channels.readByte(channel), state_->fileOf(channel));
 }
 
-void Dos::putBackByte(int channel) { raiseIf(state_->channels.putBackByte(channel)); }
+void Dos::putBackByte(int channel) { raiseIfFailed(state_->channels.putBackByte(channel)); }
 
 void Dos::skipBytes(int channel, const std::bitset<256>& bytes) {
-    raiseIf(state_->channels.skipBytes(channel, bytes));
+    valueOrRaiseOn(state_->channels.skipBytes(channel, bytes), state_->fileOf(channel));
 }
 
 std::int32_t Dos::fileLength(int channel) {
-    std::int32_t length = 0;
-    state_->raiseOnChannelIf(state_->channels.length(channel, length), channel);
-    return length;
+    return valueOrRaiseOn(state_->channels.length(channel), state_->fileOf(channel));
 }
 
 std::string Dos::readBytes(int channel, std::size_t count) {
-    std::string bytes;
-    state_->raiseOnChannelIf(state_->channels.readBytes(channel, count, bytes), channel);
-    return bytes;
+    return valueOrRaiseOn(state_->channels.readBytes(channel, count), state_->fileOf(channel));
 }
 
 void Dos::deleteFiles(std::string_view name) {
-    Located located = state_->locate(name, Wildcards::inLastComponent);
-    raiseIf(located.failure);
-    if (located.name.components.empty()) raiseFailure(FailureNumber::fileNotFound);
+    Located located = valueOrRaise(state_->locate(name, Wildcards::inLastComponent));
+    if (located.name.components.empty()) raiseFailure(F::fileNotFound);
     const std::string pattern = located.name.components.back();
     located.name.components.pop_back();
     state_->findOnHostOrRaise(located);
     // A directory that does not exist holds no match: DOS's search says "no more files".
     if (located.host.state != HostName::State::found || !located.host.isDirectory)
-        raiseOnHost(53, located.host.path, ENOENT);
+        raiseFailure(failureOnHost(F::fileNotFound, located.host.path, ENOENT));
     const fs::path& directory = located.host.path;
-    const auto matches = state_->filesMatching(directory, pattern);
-    if (!matches) raiseOnHost(53, directory);
-    if (matches->empty()) raiseOnHost(53, directory / pattern, ENOENT);
-    for (const auto& match : *matches) {
+    const auto matches = valueOrRaise(state_->filesMatching(directory, pattern));
+    if (matches.empty()) raiseFailure(failureOnHost(F::fileNotFound, directory / pattern, ENOENT));
+    for (const auto& match : matches) {
         const fs::path path = directory / match;
-        if (state_->channels.holds(host::identityAt(path))) raiseOnHost(55, path, 0);
+        if (state_->channels.holds(host::identityAt(path))) raiseFailure(failureOnHost(F::fileAlreadyOpen, path));
         if (const int error = host::removeFile(path); error != 0)
-            raiseOnHost(failureForHostError(HostAction::deleteFile, error), path);
+            raiseFailure(failureForHostError(HostAction::deleteFile, error, path));
         state_->listings.noteRemoved(directory, match);
     }
 }
 
 void Dos::changeDirectory(std::string_view path) {
-    if (path.empty()) raiseFailure(FailureNumber::pathNotFound);
-    Located located = state_->locate(path, Wildcards::refused);
-    if (located.failure != 0) raiseFailure(FailureNumber::pathNotFound);
-    if (state_->findOnHost(located) != 0) {
-        if (const DriveRoot root = state_->drives.root(located.name.drive); root.foreignLink)
-            raiseForeignLink(root.foreignLink->path, root.foreignLink->owner);
-        raiseFailure(FailureNumber::pathNotFound);
+    if (path.empty()) raiseFailure(F::pathNotFound);
+    auto located = state_->locate(path, Wildcards::refused);
+    if (located.failed()) raiseFailure(F::pathNotFound);
+    if (auto found = state_->findOnHost(located.value()); found.failed()) {
+        // A drive that cannot be used holds no directory; a link of another user's is named.
+        const auto& cause = found.failure().cause;
+        if (cause && cause->kind == HostCause::Kind::foreignLink) raiseFailure(std::move(found.failure()));
+        raiseFailure(F::pathNotFound);
     }
-    raiseIfForeignLink(located.host);
-    if (located.host.state != HostName::State::found || !located.host.isDirectory)
-        raiseOnHost(76, located.host.path, ENOENT);
-    if (const int error = host::probeDirectory(located.host.path); error != 0)
-        raiseOnHost(failureForHostError(HostAction::changeDirectory, error), located.host.path);
-    auto& directory = state_->place.directoryOf(located.name.drive);
+    const HostName& host = located->host;
+    raiseIfForeignLink(host);
+    if (host.state != HostName::State::found || !host.isDirectory)
+        raiseFailure(failureOnHost(F::pathNotFound, host.path, ENOENT));
+    if (const int error = host::probeDirectory(host.path); error != 0)
+        raiseFailure(failureForHostError(HostAction::changeDirectory, error, host.path));
+    auto& directory = state_->place.directoryOf(located->name.drive);
     directory.clear();
-    for (const auto& component : located.name.components) directory.push_back(dosUpper(component));
+    for (const auto& component : located->name.components) directory.push_back(dosUpper(component));
 }
 
 void Dos::runCommand(std::string_view commandLine) {
     // DOS's command tail holds at most 127 bytes: "/C", a blank and the line, and its end.
-    if (commandLine.size() > 124) raiseFailure(FailureNumber::illegalFunctionCall);
+    if (commandLine.size() > 124) raiseFailure(F::illegalFunctionCall);
     if (const auto target = directoryCaptureTarget(commandLine)) state_->captureDirectory(*target);
 }
 
 void Dos::runProgram(std::string_view name) {
-    Located located = state_->locate(name, Wildcards::refused);
-    raiseIf(located.failure);
-    if (located.name.components.empty()) raiseFailure(FailureNumber::fileNotFound);
+    Located located = valueOrRaise(state_->locate(name, Wildcards::refused));
+    if (located.name.components.empty()) raiseFailure(F::fileNotFound);
     if (located.name.components.back().find('.') == std::string::npos) {
         located.name.components.back() += ".EXE";
-        if (dosForm(located.name).size() > maximumNameLength) raiseFailure(FailureNumber::badFileName);
+        if (dosForm(located.name).size() > maximumNameLength) raiseFailure(F::badFileName);
     }
     const fs::path& program = located.host.path;
-    if (state_->findOnHost(located) != 0)
-        raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::programMissing, dosForm(located.name), 0, {}}});
+    if (state_->findOnHost(located).failed())
+        raiseFailure({F::fileNotFound, HostCause{HostCause::Kind::programMissing, dosForm(located.name), 0, {}}});
     raiseIfForeignLink(located.host);
     if (located.host.state == HostName::State::refused)
-        raiseOnHost(failureForHostError(HostAction::openProgram, located.host.error), program);
+        raiseFailure(failureForHostError(HostAction::openProgram, located.host.error, program));
     if (located.host.state != HostName::State::found || located.host.isDirectory)
-        raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::programMissing, program.string(), 0, {}}});
+        raiseFailure({F::fileNotFound, HostCause{HostCause::Kind::programMissing, program.string(), 0, {}}});
 
     const auto header = readProgramHeader(program);
 
     // The game program starts in the current drive and directory as they stand.
     const auto here = state_->currentHostDirectory();
-    if (!here) raiseOnHost(53, program.parent_path(), ENOENT);
+    if (!here) raiseFailure(failureOnHost(F::fileNotFound, program.parent_path(), ENOENT));
 
     // The host runs no DOS program itself: the PC emulator takes the launcher's place and runs it
     // on the same drives.

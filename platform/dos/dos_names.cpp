@@ -5,19 +5,7 @@
 
 namespace platform {
 
-namespace {
-
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool isWildcard(char c) { return c == '*' || c == '?'; }
-
-// The characters DOS refuses in a name, besides the control characters.
-bool isRefused(unsigned char c) {
-    static constexpr std::string_view refused = "\"+,:;<=>[]|";
-    return c < 32 || refused.find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-unsigned char upperCode(unsigned char c) {
+unsigned char dosUpperCode(unsigned char c) {
     if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
     // The accented small letters of code page 437 that have a capital in it.
     switch (c) {
@@ -33,6 +21,18 @@ unsigned char upperCode(unsigned char c) {
     }
 }
 
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool isWildcard(char c) { return c == '*' || c == '?'; }
+
+// The characters DOS refuses in a name, besides the control characters.
+bool isRefused(unsigned char c) {
+    static constexpr std::string_view refused = "\"+,:;<=>[]|";
+    return c < 32 || refused.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
 // One part (name or extension) of the directory search's match.
 bool matchesPart(std::string_view pattern, std::string_view text) {
     for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -43,8 +43,8 @@ bool matchesPart(std::string_view pattern, std::string_view text) {
             if (p != '?') return false;
             continue; // a question mark also matches the end of the part
         }
-        if (p != '?' && upperCode(static_cast<unsigned char>(p)) !=
-                            upperCode(static_cast<unsigned char>(text[i])))
+        if (p != '?' && dosUpperCode(static_cast<unsigned char>(p)) !=
+                            dosUpperCode(static_cast<unsigned char>(text[i])))
             return false;
     }
     return text.size() <= pattern.size();
@@ -58,30 +58,28 @@ std::pair<std::string_view, std::string_view> splitExtension(std::string_view na
 
 } // namespace
 
-unsigned char dosUpperCode(unsigned char code) { return upperCode(code); }
-
 std::string dosUpper(std::string_view text) {
     std::string upper(text);
-    for (char& c : upper) c = static_cast<char>(upperCode(static_cast<unsigned char>(c)));
+    for (char& c : upper) c = static_cast<char>(dosUpperCode(static_cast<unsigned char>(c)));
     return upper;
 }
 
-ResolvedName resolveName(std::string_view name, const DosPlace& place, Wildcards wildcards) {
-    ResolvedName result;
-    result.name.drive = place.currentDrive;
+FailureOr<DosName> resolveName(std::string_view name, const DosPlace& place, Wildcards wildcards) {
+    DosName result;
+    result.drive = place.currentDrive;
     std::string_view rest = name;
     if (rest.size() >= 2 && rest[1] == ':') {
-        const char letter = static_cast<char>(upperCode(static_cast<unsigned char>(rest[0])));
-        if (letter < 'A' || letter > 'Z') return {{}, 64};
-        result.name.drive = letter;
+        const char letter = static_cast<char>(dosUpperCode(static_cast<unsigned char>(rest[0])));
+        if (letter < 'A' || letter > 'Z') return FailureNumber::badFileName;
+        result.drive = letter;
         rest.remove_prefix(2);
     }
     for (char c : rest) {
-        if (isRefused(static_cast<unsigned char>(c))) return {{}, 64};
+        if (isRefused(static_cast<unsigned char>(c))) return FailureNumber::badFileName;
     }
 
-    auto& components = result.name.components;
-    if (rest.empty() || !isSeparator(rest.front())) components = place.directoryOf(result.name.drive);
+    auto& components = result.components;
+    if (rest.empty() || !isSeparator(rest.front())) components = place.directoryOf(result.drive);
 
     std::vector<std::string_view> given;
     std::size_t start = 0;
@@ -97,7 +95,7 @@ ResolvedName resolveName(std::string_view name, const DosPlace& place, Wildcards
         const auto part = given[i];
         if (std::any_of(part.begin(), part.end(), isWildcard) &&
             (wildcards == Wildcards::refused || i + 1 != given.size()))
-            return {{}, 64};
+            return FailureNumber::badFileName;
         if (part == ".") continue;
         if (part == "..") {
             // A root has no parent: ".." stays at the root, whatever the name asks for.
@@ -106,7 +104,7 @@ ResolvedName resolveName(std::string_view name, const DosPlace& place, Wildcards
         }
         components.emplace_back(part);
     }
-    if (dosForm(result.name).size() > maximumNameLength) return {{}, 64};
+    if (dosForm(result).size() > maximumNameLength) return FailureNumber::badFileName;
     return result;
 }
 

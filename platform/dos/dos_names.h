@@ -2,6 +2,8 @@
 // and the wildcard match of the directory search. Pure functions, no file system.
 #pragma once
 
+#include "platform/host/failure.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -30,19 +32,14 @@ struct DosPlace {
 
 enum class Wildcards { refused, inLastComponent };
 
-struct ResolvedName {
-    DosName name;
-    int failure = 0; // 0, or 64 for a name that DOS does not accept
-};
-
 // The longest full name DOS accepts, drive and backslashes counted.
 inline constexpr std::size_t maximumNameLength = 129;
 
 // Resolves `name` (drive letter and colon optional, backslash or slash between components,
-// "." and "..") against `place`. Fails with 64 for a control character, a double quote, one of
-// + , : ; < = > [ ] |, a colon anywhere but after the drive letter, a full name longer than 129
-// characters, and wildcards (* ?) unless allowed in the last component.
-ResolvedName resolveName(std::string_view name, const DosPlace& place, Wildcards wildcards);
+// "." and "..") against `place`. Fails with badFileName for a control character, a double quote,
+// one of + , : ; < = > [ ] |, a colon anywhere but after the drive letter, a full name longer
+// than 129 characters, and wildcards (* ?) unless allowed in the last component.
+FailureOr<DosName> resolveName(std::string_view name, const DosPlace& place, Wildcards wildcards);
 
 // The DOS form of a full name: "C:\DATA\DATA.LAB" as written, "C:\" for a root.
 std::string dosForm(const DosName& name);

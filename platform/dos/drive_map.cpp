@@ -14,15 +14,15 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
-DriveRoot mapDrive(char letter, const DriveLink& link) {
+FailureOr<fs::path> mapDrive(char letter, const DriveLink& link) {
     switch (link.state) {
-    case DriveLink::State::directory: return {link.target, 0};
-    case DriveLink::State::missingTarget: return {{}, 71};
-    case DriveLink::State::foreignLink: return {{}, 75, link.foreignLink};
+    case DriveLink::State::directory: return link.target;
+    case DriveLink::State::missingTarget: return FailureNumber::diskNotReady;
+    case DriveLink::State::foreignLink: return FailureNumber::pathFileAccessError;
     case DriveLink::State::absent: break;
     }
     // DOS always has the floppy drives A: and B:; without a disk they are not ready.
-    return {{}, letter == 'A' || letter == 'B' ? 71 : 68};
+    return letter == 'A' || letter == 'B' ? FailureNumber::diskNotReady : FailureNumber::deviceUnavailable;
 }
 
 fs::path driveMapFolder(const char* xdgConfigHome, const char* home) {
@@ -75,8 +75,8 @@ bool dosCanStandIn(char letter, const std::vector<std::string>& components) {
     if (dosForm(name).size() > longestCurrentDirectory) return false;
     for (const auto& component : components)
         if (component.back() == ' ') return false;
-    const ResolvedName again = resolveName(dosForm(name), DosPlace{}, Wildcards::refused);
-    return again.failure == 0 && again.name.components == components;
+    const auto again = resolveName(dosForm(name), DosPlace{}, Wildcards::refused);
+    return !again.failed() && again->components == components;
 }
 
 } // namespace
@@ -113,10 +113,30 @@ DriveMap::DriveMap(fs::path folder, fs::path startDirectory)
     }
 }
 
-DriveRoot DriveMap::root(char letter) const {
-    if (letter == 'C' && cIsStartDirectory_) return {startDirectory_, 0};
-    if (foreignFolder_) return {{}, 75, foreignFolder_};
-    return mapDrive(letter, readDriveLink(folder_, letter));
+namespace {
+
+// A link of another user's on the way to a drive: refused as access to it, naming the link.
+Failure foreignLinkFailure(const host::ForeignLink& link) {
+    return {FailureNumber::pathFileAccessError,
+            HostCause{HostCause::Kind::foreignLink, link.path.string(), 0, host::userName(link.owner)}};
+}
+
+} // namespace
+
+FailureOr<fs::path> DriveMap::root(char letter) const {
+    if (letter == 'C' && cIsStartDirectory_) return startDirectory_;
+    if (foreignFolder_) return foreignLinkFailure(*foreignFolder_);
+    const DriveLink link = readDriveLink(folder_, letter);
+    auto root = mapDrive(letter, link);
+    if (!root.failed()) return root;
+    const std::string drive = std::string(1, letter) + ":";
+    switch (link.state) {
+    case DriveLink::State::foreignLink: return foreignLinkFailure(*link.foreignLink);
+    case DriveLink::State::absent:
+        return Failure{root.failure().number, HostCause{HostCause::Kind::driveMissing, folder_.string(), 0, drive}};
+    default:
+        return Failure{root.failure().number, HostCause{HostCause::Kind::driveNotReady, link.target.string(), 0, drive}};
+    }
 }
 
 } // namespace platform

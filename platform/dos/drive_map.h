@@ -5,6 +5,7 @@
 // launcher was started in.
 #pragma once
 
+#include "platform/host/failure.h"
 #include "platform/host/host_calls.h"
 
 #include <filesystem>
@@ -27,18 +28,12 @@ struct DriveLink {
     std::optional<host::ForeignLink> foreignLink = std::nullopt; // for `foreignLink`
 };
 
-// A drive's root on the host, or the failure number of a drive that cannot be used.
-struct DriveRoot {
-    std::filesystem::path directory;
-    int failure = 0;
-    std::optional<host::ForeignLink> foreignLink = std::nullopt; // the link of another user's behind a 75
-};
-
-// The drive of `letter` ('A'..'Z') from the state of its link: an unmapped A: or B: is a floppy
-// drive without a disk, not ready (71); any other unmapped letter is a unit that does not exist
-// (68); a link without its target is a drive without a medium, not ready (71); another user's
-// link is refused as access to the drive (75).
-DriveRoot mapDrive(char letter, const DriveLink& link);
+// The root directory of the drive `letter` ('A'..'Z') from the state of its link: an unmapped A:
+// or B: is a floppy drive without a disk (diskNotReady); any other unmapped letter is a unit that
+// does not exist (deviceUnavailable); a link without its target is a drive without a medium
+// (diskNotReady); another user's link is refused as access to the drive (pathFileAccessError).
+// The failure names no cause: DriveMap::root does.
+FailureOr<std::filesystem::path> mapDrive(char letter, const DriveLink& link);
 
 // The folder of drive links: $XDG_CONFIG_HOME/varnok/dosdevices, else
 // $HOME/.config/varnok/dosdevices; empty when neither is set (then no drive is mapped).
@@ -61,7 +56,10 @@ public:
     // the "c:" link is set aside for this run, so that the game directory is always reachable.
     DriveMap(std::filesystem::path folder, std::filesystem::path startDirectory);
 
-    DriveRoot root(char letter) const;
+    // The root directory of the drive `letter`, or its failure (as mapDrive) with the cause: the
+    // drive's missing link in the folder, the link whose target is gone, or the link of another
+    // user's.
+    FailureOr<std::filesystem::path> root(char letter) const;
 
     // The drive and the directory below its root (in capitals, code page 437) that the
     // launcher starts in.

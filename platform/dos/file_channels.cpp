@@ -62,18 +62,19 @@ host::Result openWithAccess(const std::filesystem::path& path, OpenMode mode) {
 
 FileChannels::FileChannels(DirectoryListings& listings) : listings_(listings) {}
 
-FileChannels::~FileChannels() { closeAll(); }
+// What fails at this point has no one left to hear of it.
+FileChannels::~FileChannels() { static_cast<void>(closeAll()); }
 
 FileChannels::Channel* FileChannels::find(int channel) const {
     if (channel < 1 || channel > 255) return nullptr;
     return channels_[static_cast<std::size_t>(channel)].get();
 }
 
-FileChannels::Lookup FileChannels::lookUp(int channel, std::initializer_list<OpenMode> modes) const {
+FailureOr<FileChannels::Channel*> FileChannels::lookUp(int channel, std::initializer_list<OpenMode> modes) const {
     Channel* c = find(channel);
-    if (c == nullptr) return {nullptr, 52};
-    if (std::find(modes.begin(), modes.end(), c->mode) == modes.end()) return {nullptr, 54};
-    return {c, 0};
+    if (c == nullptr) return FailureNumber::badFileNameOrNumber;
+    if (std::find(modes.begin(), modes.end(), c->mode) == modes.end()) return FailureNumber::badFileMode;
+    return c;
 }
 
 bool FileChannels::isOpen(int channel) const { return find(channel) != nullptr; }
@@ -89,57 +90,58 @@ bool FileChannels::holds(host::FileIdentity identity) const {
                        [&](const auto& c) { return c && c->identity == identity; });
 }
 
-int FileChannels::checkOpen(int channel, OpenMode mode, const std::string& key) const {
-    if (channel < 1 || channel > 255) return 52;
-    if (isOpen(channel)) return 55;
+FailureOr<void> FileChannels::checkOpen(int channel, OpenMode mode, const std::string& key) const {
+    if (channel < 1 || channel > 255) return FailureNumber::badFileNameOrNumber;
+    if (isOpen(channel)) return FailureNumber::fileAlreadyOpen;
     if (mode == OpenMode::output &&
         std::any_of(channels_.begin(), channels_.end(), [&](const auto& c) { return c && c->key == key; }))
-        return 55;
-    return 0;
+        return FailureNumber::fileAlreadyOpen;
+    return {};
 }
 
-int FileChannels::open(int channel, OpenMode mode, const std::string& key, const HostName& file,
-                       Durability durability) {
-    if (const int failure = checkOpen(channel, mode, key); failure != 0) return failure;
-    if (file.state == HostName::State::pathMissing) return 76;
-    if (file.state == HostName::State::foreignLink) return 75;
-    if (file.state == HostName::State::refused) return failureForHostError(openAction(mode), file.error);
-    if (file.isDirectory) return failureForHostError(openAction(mode), EISDIR);
+FailureOr<void> FileChannels::open(int channel, OpenMode mode, const std::string& key, const HostName& file,
+                                   Durability durability) {
+    if (auto allowed = checkOpen(channel, mode, key); allowed.failed()) return allowed;
+    const auto refused = [&](HostAction action, int error) { return failureForHostError(action, error, file.path); };
+    if (file.state == HostName::State::pathMissing) return FailureNumber::pathNotFound;
+    if (file.state == HostName::State::foreignLink) return FailureNumber::pathFileAccessError;
+    if (file.state == HostName::State::refused) return refused(openAction(mode), file.error);
+    if (file.isDirectory) return refused(openAction(mode), EISDIR);
 
     if (mode == OpenMode::output) {
         auto c = std::make_unique<Channel>();
         c->mode = mode;
         c->key = key;
         c->output = std::make_unique<ReplacingFile>(listings_, durability);
-        if (const int failure = c->output->open(file); failure != 0) return failure;
+        if (auto opened = c->output->open(file); opened.failed()) return opened;
         c->identity = c->output->identity();
         channels_[static_cast<std::size_t>(channel)] = std::move(c);
-        return 0;
+        return {};
     }
 
     // A FIFO, a device or a socket is no file to read: refused as a directory is, before an
     // open or a read could wait for ever, or never end. The look after the open is for one put
     // there meanwhile.
     if (file.state == HostName::State::found && host::isSpecialFile(file.path))
-        return failureForHostError(openAction(mode), EISDIR);
+        return refused(openAction(mode), EISDIR);
     host::Result opened{-1, ENOENT};
     if (file.state == HostName::State::found) opened = openWithAccess(file.path, mode);
     if (opened.error == ENOENT) {
-        if (mode == OpenMode::input) return 53;
+        if (mode == OpenMode::input) return FailureNumber::fileNotFound;
         // DOS's Create File, closed at once, then the file is opened as if it had been there.
         const auto directory = file.path.parent_path();
         // A file found a moment ago is gone: the lookup may not have looked at the directory.
         if (file.state == HostName::State::found) listings_.confirm(directory);
         const int created = host::createEmpty(file.path);
-        if (created != 0) return failureForHostError(HostAction::createShared, created);
+        if (created != 0) return refused(HostAction::createShared, created);
         listings_.noteCreated(directory, file.path.filename().native());
         opened = openWithAccess(file.path, mode);
     }
-    if (opened.error != 0) return failureForHostError(openAction(mode), opened.error);
+    if (opened.error != 0) return refused(openAction(mode), opened.error);
     const int fd = static_cast<int>(opened.value);
     if (!host::isPlainFile(fd)) {
         host::closeFd(fd);
-        return failureForHostError(openAction(mode), EISDIR);
+        return refused(openAction(mode), EISDIR);
     }
 
     auto c = std::make_unique<Channel>();
@@ -148,7 +150,7 @@ int FileChannels::open(int channel, OpenMode mode, const std::string& key, const
     c->key = key;
     c->identity = host::identityOf(c->fd);
     channels_[static_cast<std::size_t>(channel)] = std::move(c);
-    return 0;
+    return {};
 }
 
 void FileChannels::release(int channel) {
@@ -160,25 +162,25 @@ void FileChannels::releaseIfAbandoned(int channel) {
     if (c != nullptr && c->output && !c->output->isOpen()) release(channel);
 }
 
-int FileChannels::write(int channel, std::string_view bytes) {
-    const auto [c, failure] = lookUp(channel, {OpenMode::output});
-    if (c == nullptr) return failure;
-    const int appended = c->output->append(bytes);
+FailureOr<void> FileChannels::write(int channel, std::string_view bytes) {
+    const auto c = lookUp(channel, {OpenMode::output});
+    if (c.failed()) return c.failure();
+    auto appended = c.value()->output->append(bytes);
     releaseIfAbandoned(channel);
     return appended;
 }
 
-int FileChannels::close(int channel) {
+FailureOr<void> FileChannels::close(int channel) {
     Channel* c = find(channel);
-    if (c == nullptr) return 0;
-    int failure = 0;
+    if (c == nullptr) return {};
+    FailureOr<void> closed;
     if (c->output) {
-        failure = c->output->finish();
+        closed = c->output->finish();
     } else if (const int error = host::closeFd(c->fd); error != 0) {
-        failure = failureForHostError(HostAction::close, error);
+        closed = failureForHostError(HostAction::close, error);
     }
     release(channel);
-    return failure;
+    return closed;
 }
 
 host::FileIdentity FileChannels::identity(int channel) const {
@@ -186,39 +188,41 @@ host::FileIdentity FileChannels::identity(int channel) const {
     return c ? c->identity : host::FileIdentity{};
 }
 
-int FileChannels::writeFile(const std::string& key, const HostName& file, std::string_view bytes,
-                            host::FileIdentity& written) {
+FailureOr<host::FileIdentity> FileChannels::writeFile(const std::string& key, const HostName& file,
+                                                      std::string_view bytes) {
     if (std::any_of(channels_.begin(), channels_.end(),
                     [&](const auto& c) { return c && c->mode == OpenMode::output && c->key == key; }))
-        return 55;
-    if (file.state == HostName::State::pathMissing) return 76;
-    if (file.state == HostName::State::foreignLink) return 75;
+        return FailureNumber::fileAlreadyOpen;
+    if (file.state == HostName::State::pathMissing) return FailureNumber::pathNotFound;
+    if (file.state == HostName::State::foreignLink) return FailureNumber::pathFileAccessError;
     if (file.state == HostName::State::refused)
-        return failureForHostError(HostAction::openOutput, file.error);
-    if (file.isDirectory) return failureForHostError(HostAction::openOutput, EISDIR);
+        return failureForHostError(HostAction::openOutput, file.error, file.path);
+    if (file.isDirectory) return failureForHostError(HostAction::openOutput, EISDIR, file.path);
     // Whatever fails on the way, the file is abandoned as it goes out of scope.
     ReplacingFile output(listings_, Durability::ordinary);
-    if (const int failure = output.open(file); failure != 0) return failure;
-    if (const int failure = output.append(bytes); failure != 0) return failure;
+    if (auto opened = output.open(file); opened.failed()) return opened.failure();
+    if (auto appended = output.append(bytes); appended.failed()) return appended.failure();
     // The new file keeps its identity when it takes the old one's place.
-    written = host::identityOf(output.fd());
-    return output.finish();
+    const host::FileIdentity written = host::identityOf(output.fd());
+    if (auto finished = output.finish(); finished.failed()) return finished.failure();
+    return written;
 }
 
-int FileChannels::closeAll() {
-    int first = 0;
+FailureOr<void> FileChannels::closeAll() {
+    FailureOr<void> first;
     for (int channel = 1; channel <= 255; ++channel) {
-        const int failure = close(channel);
-        if (first == 0) first = failure;
+        auto closed = close(channel);
+        if (!first.failed()) first = std::move(closed);
     }
     return first;
 }
 
-int FileChannels::readByte(int channel, std::optional<unsigned char>& byte) {
-    byte.reset();
-    const auto [c, failure] = lookUp(channel, {OpenMode::input});
-    if (c == nullptr) return failure;
-    if (c->endOfData) return 0;
+FailureOr<std::optional<unsigned char>> FileChannels::readByte(int channel) {
+    const auto found = lookUp(channel, {OpenMode::input});
+    if (found.failed()) return found.failure();
+    Channel* c = found.value();
+    const std::optional<unsigned char> endOfData;
+    if (c->endOfData) return endOfData;
     if (c->delivered == c->count) {
         const auto block = host::readSome(c->fd, c->buffer.data(), blockSize);
         if (block.error != 0) return failureForHostError(HostAction::read, block.error);
@@ -226,46 +230,45 @@ int FileChannels::readByte(int channel, std::optional<unsigned char>& byte) {
         c->delivered = 0;
         if (c->count == 0) {
             c->endOfData = true;
-            return 0;
+            return endOfData;
         }
     }
     const auto next = static_cast<unsigned char>(c->buffer[c->delivered]);
     // A byte 26 (Ctrl+Z) ends a DOS text file: it and all after it are never delivered.
     if (next == 26) {
         c->endOfData = true;
-        return 0;
+        return endOfData;
     }
     ++c->delivered;
-    byte = next;
-    return 0;
+    return std::optional<unsigned char>(next);
 }
 
-int FileChannels::putBackByte(int channel) {
-    const auto [c, failure] = lookUp(channel, {OpenMode::input});
-    if (c == nullptr) return failure;
-    if (c->delivered > 0) --c->delivered;
-    return 0;
+FailureOr<void> FileChannels::putBackByte(int channel) {
+    const auto found = lookUp(channel, {OpenMode::input});
+    if (found.failed()) return found.failure();
+    if (found.value()->delivered > 0) --found.value()->delivered;
+    return {};
 }
 
-int FileChannels::length(int channel, std::int32_t& bytes) {
-    const auto [c, failure] =
+FailureOr<std::int32_t> FileChannels::length(int channel) {
+    const auto found =
         lookUp(channel, {OpenMode::input, OpenMode::output, OpenMode::randomAccess, OpenMode::binary});
-    if (c == nullptr) return failure;
+    if (found.failed()) return found.failure();
+    Channel* c = found.value();
     if (c->output) {
-        const int writtenOut = c->output->writeOut();
+        auto writtenOut = c->output->writeOut();
         releaseIfAbandoned(channel);
-        if (writtenOut != 0) return writtenOut;
+        if (writtenOut.failed()) return writtenOut.failure();
     }
     const auto size = c->output ? host::Result{c->output->lengthWritten(), 0} : host::fileSize(c->fd);
     if (size.error != 0) return failureForHostError(HostAction::read, size.error);
-    bytes = static_cast<std::int32_t>(
-        std::min<std::int64_t>(size.value, std::numeric_limits<std::int32_t>::max()));
-    return 0;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(size.value, std::numeric_limits<std::int32_t>::max()));
 }
 
-int FileChannels::skipBytes(int channel, const std::bitset<256>& bytes) {
-    const auto [c, failure] = lookUp(channel, {OpenMode::input});
-    if (c == nullptr) return failure;
+FailureOr<void> FileChannels::skipBytes(int channel, const std::bitset<256>& bytes) {
+    const auto found = lookUp(channel, {OpenMode::input});
+    if (found.failed()) return found.failure();
+    Channel* c = found.value();
     // What is passed over never needs the 512-byte blocks: it is read in large pieces, and the
     // block from the first byte that is kept on goes back into the buffer, the file's place set
     // back to right after it, as if the blocks had been read one by one.
@@ -275,7 +278,7 @@ int FileChannels::skipBytes(int channel, const std::bitset<256>& bytes) {
         while (c->delivered < c->count) {
             const auto next = static_cast<unsigned char>(c->buffer[c->delivered]);
             // A byte 26 ends the data wherever it stands: readByte finds it next.
-            if (next == 26 || !bytes[next]) return 0;
+            if (next == 26 || !bytes[next]) return {};
             ++c->delivered;
         }
         if (!piece) {
@@ -291,7 +294,7 @@ int FileChannels::skipBytes(int channel, const std::bitset<256>& bytes) {
         c->count = c->delivered = 0;
         if (n == 0) {
             c->endOfData = true;
-            return 0;
+            return {};
         }
         std::size_t at = 0;
         while (at < n && piece[at] != 26 && bytes[static_cast<unsigned char>(piece[at])]) ++at;
@@ -303,15 +306,16 @@ int FileChannels::skipBytes(int channel, const std::bitset<256>& bytes) {
             if (const int error = host::seekFromHere(c->fd, -static_cast<std::int64_t>(unread)); error != 0)
                 return failureForHostError(HostAction::read, error);
         }
-        return 0;
+        return {};
     }
-    return 0;
+    return {};
 }
 
-int FileChannels::readBytes(int channel, std::size_t count, std::string& bytes) {
-    const auto [c, failure] = lookUp(channel, {OpenMode::randomAccess, OpenMode::binary});
-    if (c == nullptr) return failure;
-    bytes.assign(count, '\0');
+FailureOr<std::string> FileChannels::readBytes(int channel, std::size_t count) {
+    const auto found = lookUp(channel, {OpenMode::randomAccess, OpenMode::binary});
+    if (found.failed()) return found.failure();
+    Channel* c = found.value();
+    std::string bytes(count, '\0');
     std::size_t got = 0;
     while (got < count) {
         // What was read ahead serves first; the launcher alone moves the position.
@@ -342,7 +346,7 @@ int FileChannels::readBytes(int channel, std::size_t count, std::string& bytes) 
         got += static_cast<std::size_t>(r.value);
         c->position += r.value;
     }
-    return 0;
+    return bytes;
 }
 
 } // namespace platform

@@ -49,7 +49,7 @@ fs::path processDirectory() {
 
 std::array<char, programHeaderSize> readProgramHeader(const fs::path& program) {
     const auto opened = host::openExisting(program, host::Access::read);
-    if (opened.error != 0) raiseOnHost(failureForHostError(HostAction::openProgram, opened.error), program);
+    if (opened.error != 0) raiseFailure(failureForHostError(HostAction::openProgram, opened.error, program));
     const int fd = static_cast<int>(opened.value);
     std::array<char, programHeaderSize> header{};
     std::size_t got = 0;
@@ -61,8 +61,8 @@ std::array<char, programHeaderSize> readProgramHeader(const fs::path& program) {
         got += static_cast<std::size_t>(r.value);
     }
     host::closeFd(fd);
-    if (readError != 0) raiseOnHost(failureForHostError(HostAction::openProgram, readError), program);
-    if (got < header.size()) raiseOnHost(53, program, ENOEXEC);
+    if (readError != 0) raiseFailure(failureForHostError(HostAction::openProgram, readError, program));
+    if (got < header.size()) raiseFailure(failureOnHost(FailureNumber::fileNotFound, program, ENOEXEC));
     return header;
 }
 
@@ -115,7 +115,7 @@ HandOffCommand emulatorCommand(const fs::path& program, EmulatorRun run, const D
 void replaceProcess(HandOffCommand command, const fs::path& directory, const DosConfig& config) {
     const fs::path previousDirectory = processDirectory();
     if (const int error = host::changeProcessDirectory(directory); error != 0)
-        raiseOnHost(failureForHostError(HostAction::openProgram, error), directory);
+        raiseFailure(failureForHostError(HostAction::openProgram, error, directory));
 
     std::vector<char*> argv;
     for (auto& argument : command.arguments) argv.push_back(argument.data());
@@ -141,7 +141,7 @@ void replaceProcess(HandOffCommand command, const fs::path& directory, const Dos
     host::restoreOutput(terminalOutput);
     if (!previousDirectory.empty()) host::changeProcessDirectory(previousDirectory);
     if (config.reclaimHost) config.reclaimHost();
-    raiseOnHost(failureForHostError(HostAction::runProgram, error), command.program, error);
+    raiseFailure(failureForHostError(HostAction::runProgram, error, command.program));
 }
 
 } // namespace platform

@@ -1,6 +1,8 @@
 // The one table from the host's errno to the launcher's failure numbers, by what was being done.
 #pragma once
 
+#include "platform/host/failure.h"
+
 #include <filesystem>
 
 namespace platform {
@@ -24,15 +26,18 @@ enum class HostAction {
 // The failure number for the host's refusal `error` (an errno value, not 0) during `action`.
 // Conditions of the drive itself (read-only file system, no medium, input/output error) give
 // the numbers of DOS's critical errors wherever DOS would meet one.
-int failureForHostError(HostAction action, int error);
+FailureNumber failureNumberFor(HostAction action, int error);
 
-// The errno behind the number failureForHostError gave last; 0 once taken, until it gives
-// another. The DOS layer hands it on with the failure it raises, as the host's reason.
-int takeLastHostError();
+// The failure for the host's refusal `error` during `action` on the host file `path` (empty: the
+// caller names it), with errno as the host's reason.
+Failure failureForHostError(HostAction action, int error, const std::filesystem::path& path = {});
 
-// Raises `failure` met on the host file `path`, with the host's reason `error` (0: none).
-[[noreturn]] void raiseOnHost(int failure, const std::filesystem::path& path, int error);
-// The same with the errno behind the number failureForHostError gave last.
-[[noreturn]] void raiseOnHost(int failure, const std::filesystem::path& path);
+// The failure `number` met on the host file `path` with the host's reason `error` (0: none, the
+// number tells, as a short write tells a full disk).
+Failure failureOnHost(FailureNumber number, const std::filesystem::path& path, int error = 0);
+
+// `failure` as met on the host file `path`: a failure without a host cause gets one naming
+// `path`, and a host cause that names no file names `path`.
+Failure onHostFile(Failure failure, const std::filesystem::path& path);
 
 } // namespace platform

@@ -79,20 +79,21 @@ ReplacingFile::ReplacingFile(DirectoryListings& listings, Durability durability)
 
 ReplacingFile::~ReplacingFile() { abandon(); }
 
-int ReplacingFile::open(const HostName& file) {
+FailureOr<void> ReplacingFile::open(const HostName& file) {
+    const auto refused = [&](int error) { return failureForHostError(HostAction::openOutput, error, file.path); };
     const auto old = host::entryAt(file.path);
     std::optional<host::FileOwnership> like;
     int inPlace = -1; // the old file opened for writing, for a directory that takes no new file
     if (old.error == 0 && !old.isLink) {
-        if (!old.isRegular) return failureForHostError(HostAction::openOutput, EISDIR);
-        // Whether the old file may be written decides as it does for DOS (75 read-only, 70 a
+        if (!old.isRegular) return refused(EISDIR);
+        // Whether the old file may be written decides as it does for DOS (a read-only file, a
         // write-protected medium), also when it is only replaced.
         const auto opened = host::openExisting(file.path, host::Access::write, false);
-        if (opened.error != 0) return failureForHostError(HostAction::openOutput, opened.error);
+        if (opened.error != 0) return refused(opened.error);
         inPlace = static_cast<int>(opened.value);
         if (!host::isPlainFile(inPlace)) {
             host::closeFd(inPlace);
-            return failureForHostError(HostAction::openOutput, EISDIR);
+            return refused(EISDIR);
         }
         like = old.ownership;
     }
@@ -105,9 +106,9 @@ int ReplacingFile::open(const HostName& file) {
         newFile_ = created;
         target_ = file.path;
         identity_ = old.error == 0 ? host::identityAt(file.path) : host::identityOf(fd_);
-        return 0;
+        return {};
     }
-    if (inPlace < 0) return failureForHostError(HostAction::createOutput, made.error);
+    if (inPlace < 0) return failureForHostError(HostAction::createOutput, made.error, file.path);
     // The old file can be written but no new one made beside it (a folder without write
     // permission, a directory with no room): it is written anew in its place, the new bytes over
     // the old ones from its start, and cut to the new length only at finish. So a kill or a full
@@ -117,50 +118,51 @@ int ReplacingFile::open(const HostName& file) {
     target_ = file.path;
     identity_ = host::identityOf(fd_);
     truncationPending_ = true;
-    return 0;
+    return {};
 }
 
-int ReplacingFile::append(std::string_view bytes) {
+FailureOr<void> ReplacingFile::append(std::string_view bytes) {
     for (const char byte : bytes) {
         if (count_ == blockSize) {
-            if (const int failure = writeOut(); failure != 0) return failure;
+            if (auto written = writeOut(); written.failed()) return written;
         }
         buffer_[count_++] = byte;
     }
-    return 0;
+    return {};
 }
 
-int ReplacingFile::writeOut() {
-    const int failure = writeBuffer();
+FailureOr<void> ReplacingFile::writeOut() {
+    auto written = writeBuffer();
     // The system took fewer bytes than given (the disk is full): the file is closed; a new file
     // goes, the old one stays.
-    if (failure == 61) abandon();
-    return failure;
+    if (written.failed() && written.failure().number == FailureNumber::diskFull) abandon();
+    return written;
 }
 
-int ReplacingFile::writeBuffer() {
+FailureOr<void> ReplacingFile::writeBuffer() {
     // A signal that ends the launcher (its terminal handler re-raises it) waits until a block has
     // reached the system, where an old file is rewritten in its place.
     const HeldSignals held;
-    if (count_ == 0) return 0;
+    if (count_ == 0) return {};
     const auto written = host::writeAll(fd_, buffer_.data(), count_);
     if (written.value > 0) wroteOut_ = true;
     writtenBytes_ += written.value;
-    const bool diskFull = static_cast<std::size_t>(written.value) < count_ &&
-                          (written.error == 0 || failureForHostError(HostAction::write, written.error) == 61);
+    const bool diskFull =
+        static_cast<std::size_t>(written.value) < count_ &&
+        (written.error == 0 || failureNumberFor(HostAction::write, written.error) == FailureNumber::diskFull);
     if (diskFull) {
         count_ = 0;
-        return 61;
+        return failureOnHost(FailureNumber::diskFull, target_, written.error);
     }
     if (written.error != 0) {
         // What the system took is gone from the buffer, so that a retry does not repeat it.
         const auto taken = static_cast<std::ptrdiff_t>(written.value);
         std::copy(buffer_.begin() + taken, buffer_.begin() + static_cast<std::ptrdiff_t>(count_), buffer_.begin());
         count_ -= static_cast<std::size_t>(taken);
-        return failureForHostError(HostAction::write, written.error);
+        return failureForHostError(HostAction::write, written.error, target_);
     }
     count_ = 0;
-    return 0;
+    return {};
 }
 
 std::int64_t ReplacingFile::lengthWritten() const {
@@ -176,47 +178,46 @@ void ReplacingFile::abandon() {
     if (!newFile_.empty()) discard(listings_, newFile_);
 }
 
-int ReplacingFile::finish() {
+FailureOr<void> ReplacingFile::finish() {
+    const auto refused = [&](int error) { return failureForHostError(HostAction::close, error, target_); };
     // A settings file that already holds exactly these bytes stays as it is: it is on the disk
     // already, and putting an equal file in its place would cost two flushes for nothing.
     if (flushed_ && !newFile_.empty() && !wroteOut_ && holdsExactly(target_, buffer_.data(), count_)) {
         abandon();
-        return 0;
+        return {};
     }
-    int failure = 0;
+    FailureOr<void> finished;
     {
         // The last block and the cut behind it reach the system together.
         const HeldSignals held;
-        failure = writeBuffer();
+        finished = writeBuffer();
         // A file rewritten in its place loses the old bytes past the new ones only now (DOS cuts
         // at the first write-out).
-        if (failure == 0 && truncationPending_) {
-            if (const int error = host::truncateHere(fd_); error != 0) failure = failureForHostError(HostAction::write, error);
+        if (!finished.failed() && truncationPending_) {
+            if (const int error = host::truncateHere(fd_); error != 0)
+                finished = failureForHostError(HostAction::write, error, target_);
             truncationPending_ = false;
         }
     }
-    if (failure == 0 && flushed_) {
-        if (const int error = host::flushToDisk(fd_); error != 0)
-            failure = failureForHostError(HostAction::close, error);
+    if (!finished.failed() && flushed_) {
+        if (const int error = host::flushToDisk(fd_); error != 0) finished = refused(error);
     }
     const int closed = host::closeFd(fd_);
     fd_ = -1;
-    if (closed != 0 && failure == 0) failure = failureForHostError(HostAction::close, closed);
-    if (newFile_.empty()) return failure;
-    if (failure == 0) {
-        if (const int error = putInPlace(listings_, newFile_, target_); error != 0)
-            failure = failureForHostError(HostAction::close, error);
+    if (closed != 0 && !finished.failed()) finished = refused(closed);
+    if (newFile_.empty()) return finished;
+    if (!finished.failed()) {
+        if (const int error = putInPlace(listings_, newFile_, target_); error != 0) finished = refused(error);
     }
-    if (failure != 0) {
+    if (finished.failed()) {
         discard(listings_, newFile_);
-        return failure;
+        return finished;
     }
     // The directory's entry is the last thing a power cut could take.
     if (flushed_) {
-        if (const int error = host::flushDirectory(target_.parent_path()); error != 0)
-            return failureForHostError(HostAction::close, error);
+        if (const int error = host::flushDirectory(target_.parent_path()); error != 0) return refused(error);
     }
-    return 0;
+    return {};
 }
 
 } // namespace platform

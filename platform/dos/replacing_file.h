@@ -1,11 +1,12 @@
 // The output side of the file channels: a new file written beside the one it replaces, through
 // DOS's 512-byte buffer, that takes the old one's place only when it is finished. Errors are
-// values here: each call returns 0 or a failure number.
+// values here: each call returns its failure with the host's reason.
 #pragma once
 
 #include "platform/dos/directory_listings.h"
 #include "platform/dos/dos_types.h"
 #include "platform/dos/host_names.h"
+#include "platform/host/failure.h"
 #include "platform/host/host_calls.h"
 
 #include <array>
@@ -31,20 +32,21 @@ public:
     // new file beside it, created afresh and never through a link, with the old one's
     // permissions. Where the directory takes no new file but the old one may be written, that
     // file is written anew in its place, the new bytes over the old, and cut behind them at
-    // finish (DOS cuts at the first write-out; a kill or a full disk must not leave it empty). Failures:
-    // 75 for an old file that is no ordinary file or may not be written, 70, 67 and the drive
-    // conditions.
-    int open(const HostName& file);
+    // finish (DOS cuts at the first write-out; a kill or a full disk must not leave it empty).
+    // Failures: pathFileAccessError for an old file that is no ordinary file or may not be
+    // written, permissionDenied, tooManyFiles and the drive conditions.
+    FailureOr<void> open(const HostName& file);
 
-    // Collects `bytes`, writing out each full block as the next byte arrives. 61 (the disk is
-    // full) abandons the file; 70, 75 leave it open.
-    int append(std::string_view bytes);
+    // Collects `bytes`, writing out each full block as the next byte arrives. diskFull abandons
+    // the file; permissionDenied and pathFileAccessError leave it open.
+    FailureOr<void> append(std::string_view bytes);
     // Writes out what the buffer holds now; failures as append.
-    int writeOut();
+    FailureOr<void> writeOut();
     // Writes out what is left, flushes for Durability::flushed, closes, and puts a new file in
-    // the old one's place (then flushes the directory). On a failure (61, 70, 75, 25) the new
-    // file is removed and the old one stays as it was. Closed afterwards either way.
-    int finish();
+    // the old one's place (then flushes the directory). On a failure (diskFull, deviceFault,
+    // permissionDenied, pathFileAccessError) the new file is removed and the old one stays as it
+    // was. Closed afterwards either way.
+    FailureOr<void> finish();
     // Closes without finishing: a new file beside the old one is removed, so the old one stays.
     void abandon();
 
@@ -59,7 +61,7 @@ public:
 
 private:
     // The buffer written out, the file left open whatever happens.
-    int writeBuffer();
+    FailureOr<void> writeBuffer();
 
     DirectoryListings& listings_;
     const bool flushed_;

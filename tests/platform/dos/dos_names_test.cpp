@@ -35,10 +35,11 @@ TEST_P(Resolve, GivesTheFullNameOr64) {
     const auto& c = GetParam();
     const auto resolved = platform::resolveName(c.name, place(), c.wildcards);
     if (c.expected.empty()) {
-        EXPECT_EQ(resolved.failure, 64) << c.name;
+        ASSERT_TRUE(resolved.failed()) << c.name;
+        EXPECT_EQ(resolved.failure().number, platform::FailureNumber::badFileName) << c.name;
     } else {
-        EXPECT_EQ(resolved.failure, 0) << c.name;
-        EXPECT_EQ(platform::dosForm(resolved.name), c.expected) << c.name;
+        ASSERT_FALSE(resolved.failed()) << c.name;
+        EXPECT_EQ(platform::dosForm(resolved.value()), c.expected) << c.name;
     }
 }
 

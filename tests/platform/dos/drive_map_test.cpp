@@ -39,9 +39,9 @@ TEST_P(MapDrive, GivesTheDirectoryOrTheDrivesFailure) {
     const auto root = platform::mapDrive(c.letter, {c.state, c.state == DriveLink::State::directory
                                                                  ? fs::path("/mnt/ram")
                                                                  : fs::path()});
-    EXPECT_EQ(root.failure, c.failure) << c.letter;
+    EXPECT_EQ(root.failed() ? static_cast<int>(root.failure().number) : 0, c.failure) << c.letter;
     if (c.failure == 0) {
-        EXPECT_EQ(root.directory, "/mnt/ram");
+        EXPECT_EQ(root.value(), "/mnt/ram");
     }
 }
 
@@ -89,7 +89,7 @@ TEST_F(DriveLinks, WithoutACLinkTheStartDirectoryIsTheRootOfC) {
     const platform::DriveMap map(links(), game());
     EXPECT_EQ(map.startDrive(), 'C');
     EXPECT_TRUE(map.startComponents().empty());
-    EXPECT_EQ(map.root('C').directory, game());
+    EXPECT_EQ(map.root('C').value(), game());
 }
 
 TEST_F(DriveLinks, AMappedDriveThatHoldsTheStartDirectoryIsWhereTheLauncherStarts) {
@@ -130,7 +130,7 @@ TEST_F(DriveLinks, AStartDirectoryDosCannotStandInIsNotHeldByTheDrive) {
         const platform::DriveMap onlyC(links(), start);
         EXPECT_EQ(onlyC.startDrive(), 'C') << above;
         EXPECT_TRUE(onlyC.startComponents().empty()) << above;
-        EXPECT_EQ(onlyC.root('C').directory, start) << above;
+        EXPECT_EQ(onlyC.root('C').value(), start) << above;
 
         link("e:", scratch_.path() / above);
         const platform::DriveMap nearer(links(), start);
@@ -148,7 +148,7 @@ TEST_F(DriveLinks, AStartDirectoryDosCannotStandInIsNotHeldByTheDrive) {
     fs::create_directories(tooLong);
     const platform::DriveMap refused(links(), tooLong);
     EXPECT_TRUE(refused.startComponents().empty());
-    EXPECT_EQ(refused.root('C').directory, tooLong);
+    EXPECT_EQ(refused.root('C').value(), tooLong);
 }
 
 TEST_F(DriveLinks, CWinsOverEveryOtherDriveThatHoldsTheStartDirectory) {

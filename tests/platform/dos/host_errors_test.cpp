@@ -26,7 +26,7 @@ class HostErrors : public ::testing::TestWithParam<Row> {};
 
 TEST_P(HostErrors, MapToTheFailureNumberDosGives) {
     const auto& r = GetParam();
-    EXPECT_EQ(platform::failureForHostError(r.action, r.error), r.failure) << r;
+    EXPECT_EQ(static_cast<int>(platform::failureNumberFor(r.action, r.error)), r.failure) << r;
 }
 
 INSTANTIATE_TEST_SUITE_P(
