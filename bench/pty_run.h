@@ -1,7 +1,7 @@
-// A program run in a fresh 80x25 pseudo-terminal for the benchmarks: its output timed read by
-// read and fed to a terminal emulator (libvterm), the emulator's answers sent back at once, and
-// what the kernel knows of the process (CPU time, peak memory). No sleeps: every wait is a
-// poll() with a deadline.
+// A program run for the benchmarks in the test support's pseudo-terminal session
+// (tests/support/vterm_session.h): its output read one read() at a time, each read timed, with
+// what the kernel knows of the process (CPU time, peak memory). No sleeps: every wait is a poll()
+// with a deadline.
 #pragma once
 
 #include <sys/types.h>
@@ -35,17 +35,16 @@ struct Launch {
 
 class PtyRun {
 public:
-    // Opens the pty, sets 80x25 and starts the program as a session leader with the pty as its
-    // controlling terminal and standard streams. Throws std::system_error.
+    // Starts the program in an 80x25 pseudo-terminal of its own, as TerminalSession does, with
+    // just the environment of the launch. Throws std::system_error or std::runtime_error.
+    // The destructor kills the program's process group and reaps it.
     explicit PtyRun(const Launch& launch);
-    // Kills the program's process group and reaps it.
-    ~PtyRun();
     PtyRun(const PtyRun&) = delete;
     PtyRun& operator=(const PtyRun&) = delete;
 
     // Just before the program was started.
-    TimePoint startedAt() const { return startedAt_; }
-    pid_t pid() const { return pid_; }
+    TimePoint startedAt() const { return session_.startedAt(); }
+    pid_t pid() const { return session_.pid(); }
 
     // Reads until `done` holds for the screen; the time of the read that made it hold, or
     // nullopt when the timeout passes or the terminal hangs up first.
@@ -58,9 +57,9 @@ public:
     // Writes the bytes as typed; the time just before the write.
     TimePoint sendKeys(std::string_view bytes);
 
-    const testing_support::VtermScreen& screen() const { return screen_; }
-    std::uint64_t bytesReceived() const { return received_; }
-    bool hungUp() const { return hungUp_; }
+    const testing_support::VtermScreen& screen() const { return session_.screen(); }
+    std::uint64_t bytesReceived() const { return session_.bytesReceived(); }
+    bool hungUp() const { return session_.hungUp(); }
 
     // CPU time (user and system) the program has used so far.
     Duration cpuTime() const;
@@ -68,19 +67,7 @@ public:
     long peakMemoryKib() const;
 
 private:
-    // One read: false when the timeout passed or the terminal hung up.
-    bool readOnce(TimePoint deadline);
-
-    testing_support::VtermScreen screen_;
-    int master_ = -1;
-    pid_t pid_ = -1;
-    bool kitty_ = false;
-    bool silent_ = false;
-    bool hungUp_ = false;
-    std::uint64_t received_ = 0;
-    std::string recent_; // output since the last waitForBytes began
-    TimePoint startedAt_{};
-    TimePoint lastRead_{};
+    testing_support::TerminalSession session_;
 };
 
 // The median of a set of durations (0 for none).

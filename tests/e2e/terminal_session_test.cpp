@@ -12,6 +12,7 @@
 namespace {
 
 using testing_support::Cell;
+using testing_support::defaultTimeout;
 using testing_support::ExitStatus;
 using testing_support::Position;
 using testing_support::Program;
@@ -143,6 +144,13 @@ TEST(TerminalSession, EnvironmentIsCleanWithTheAdditions) {
     EXPECT_EQ(out2.find("LC_ALL="), std::string::npos) << out2;
 }
 
+TEST(TerminalSession, WholeEnvironmentIsAllTheProgramGets) {
+    TerminalSession session({.path = "/usr/bin/env", .colorTerm = "truecolor",
+                             .wholeEnvironment = std::vector<std::string>{"A=1", "TERM=xterm"}});
+    ASSERT_EQ(session.waitForExit(), ExitStatus::exited(0));
+    EXPECT_EQ(session.received(), "A=1\r\nTERM=xterm\r\n");
+}
+
 TEST(TerminalSession, ArgumentsAndWorkingDirectoryReachTheProgramUntouched) {
     TerminalSession literal(printfProgram("$(echo no) `x` * ; |"));
     EXPECT_TRUE(literal.waitForText("$(echo no) `x` * ; |"));
@@ -179,6 +187,48 @@ TEST(TerminalSession, QueriesAreAnsweredLikeARealTerminal) {
     TerminalSession session(shell("stty -icanon -echo min 1; printf '\\033[5;10H\\033[6n'; "
                                   "head -c 7 | od -An -tx1"));
     EXPECT_TRUE(session.waitForText("1b 5b 35 3b 31 30 52")); // ESC [ 5 ; 1 0 R
+}
+
+TEST(TerminalSession, AnswersAreThoseOfTheTerminalPlayed) {
+    // The program asks for the keyboard protocol and the cursor, then prints in hex what its
+    // terminal sent up to the key typed after the questions were read.
+    struct Case {
+        testing_support::TerminalAnswers answers;
+        int bytes;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {testing_support::TerminalAnswers::xterm, 8, "1b 5b 35 3b 31 30 52 78"},           // ESC [ 5 ; 1 0 R x
+        {testing_support::TerminalAnswers::kitty, 13, "1b 5b 3f 30 75 1b 5b 35 3b 31 30 52 78"}, // ESC [ ? 0 u first
+        {testing_support::TerminalAnswers::none, 1, "78"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        TerminalSession session(shell("stty -icanon -echo min 1; printf '\\033[5;10H\\033[?u\\033[6nasked'; "
+                                      "head -c " + std::to_string(c.bytes) + " | od -An -tx1"),
+                                c.answers);
+        ASSERT_TRUE(session.waitForText("asked"));
+        session.sendKeys("x");
+        ASSERT_EQ(session.waitForExit(), ExitStatus::exited(0));
+        EXPECT_NE(session.received().find(std::string("asked ") + c.sent + "\r\n"), std::string::npos)
+            << session.received();
+    }
+}
+
+TEST(TerminalSession, ReadsOneAtATimeWithTheirTimes) {
+    TerminalSession session(printfProgram("one read"));
+    const auto first = session.readOnce(std::chrono::steady_clock::now() + defaultTimeout);
+    ASSERT_TRUE(first);
+    EXPECT_GE(*first, session.startedAt());
+    while (session.readOnce(std::chrono::steady_clock::now() + defaultTimeout)) {
+    }
+    EXPECT_TRUE(session.hungUp());
+    EXPECT_EQ(session.received(), "one read");
+    EXPECT_EQ(session.rowText(1), "one read");
+
+    TerminalSession quiet({.path = "/bin/sleep", .args = {"30"}});
+    EXPECT_EQ(quiet.readOnce(std::chrono::steady_clock::now()), std::nullopt);
+    EXPECT_FALSE(quiet.hungUp());
 }
 
 TEST(TerminalSession, ExitStatusIsTheProgramsCodeOrSignal) {
