@@ -37,7 +37,7 @@ void writeStandInFlatpak(const fs::path& path, const std::string& app) {
     testing_support::writeFile(path, "#!/bin/sh\n"
                                      "case \"$1\" in\n"
                                      "info) [ \"$2\" = " + app + " ] ;;\n"
-                                     "run) printf '%s\\n' \"$0\" \"$@\" > \"$0.args\" ;;\n"
+                                     "run) printf '%s\\n' \"$0\" \"$@\" > \"$0.args\"; pwd -P > \"$0.cwd\" ;;\n"
                                      "*) exit 1 ;;\n"
                                      "esac\n");
     fs::permissions(path, fs::perms::owner_all);
@@ -129,6 +129,30 @@ TEST_F(EmulatorChoice, AFlatpakStagingGetsTheGameAndTheStickThroughTheirLinks) {
                     "MOUNT D \"" + d + "\"", "-c", "C:", "-c", "C:\\MENUE.EXE", "-c", "EXIT"}));
     EXPECT_NE(said.find("the game runs in DOSBox Staging's window (Flatpak); its messages go to"), std::string::npos)
         << said;
+}
+
+// The same player starting Varnok anywhere, the whole game on the stick behind the game link:
+// the sandbox gets the stick's game folder, and the emulator starts in it.
+TEST_F(EmulatorChoice, AFlatpakStagingRunsTheGameOnAStickBehindTheGameLink) {
+    writeStandInFlatpak(bin_.path() / "flatpak", "io.github.dosbox-staging");
+    testing_support::writeFile(flatpakSystem_.path() / "exports" / "bin" / "io.github.dosbox-staging",
+                               "#!/bin/sh\nexec flatpak run io.github.dosbox-staging \"$@\"\n");
+    fs::permissions(flatpakSystem_.path() / "exports" / "bin" / "io.github.dosbox-staging", fs::perms::owner_all);
+    const TempDir media, elsewhere;
+    fs::create_directories(media.path() / "STICK");
+    fs::copy(game_.directory(), media.path() / "STICK" / "VARNOK", fs::copy_options::recursive);
+    fs::create_directory_symlink(media.path() / "STICK", media.path() / "stick-link");
+    fs::create_directory_symlink(media.path() / "stick-link" / "VARNOK", game_.configHome() / "varnok" / "game");
+    const std::string g = fs::canonical(media.path() / "STICK" / "VARNOK").string();
+
+    Program anywhere = program();
+    anywhere.workingDirectory = elsewhere.path();
+    startGame(anywhere);
+    EXPECT_EQ(recorded(bin_.path() / "flatpak"),
+              (Args{(bin_.path() / "flatpak").string(), "run", "--filesystem=" + g, "io.github.dosbox-staging",
+                    "--nolocalconf", "--noautoexec", "-c", "MOUNT C \"" + g + "\"", "-c", "C:", "-c",
+                    "C:\\MENUE.EXE", "-c", "EXIT"}));
+    EXPECT_EQ(testing_support::readFile(bin_.path(), "flatpak.cwd"), g + "\n");
 }
 
 TEST_F(EmulatorChoice, DosboxStagingComesFirstAndGetsTheGamesConf) {
