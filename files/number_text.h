@@ -19,8 +19,8 @@ std::string formatInteger(std::int16_t value);
 // &O or & octal integers, an optional type mark (! # % &); tabs and line feeds are skipped.
 // Anything else ends the number; no digits read as 0. Rounds to the nearest single-precision
 // value; beyond its range the largest finite value of the same sign is taken.
-// Fails with 13 for % or & after a number with a point or an exponent, and for % after a
-// whole number outside the 16-bit range.
+// Fails with typeMismatch for % or & after a number with a point or an exponent, and for % after
+// a whole number outside the 16-bit range.
 float parseNumberField(std::string_view field);
 
 } // namespace files

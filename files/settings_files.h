@@ -56,7 +56,7 @@ std::string coinFileName(std::string_view tempDrive, int k);
 void writeCoinFiles(platform::Dos& dos, std::string_view tempDrive);
 
 // Deletes the coin files, the level record and the end marker, in this order; stops at the
-// first that cannot be deleted (53 when it is missing).
+// first that cannot be deleted (fileNotFound when it is missing).
 void deleteTempFiles(platform::Dos& dos, std::string_view tempDrive);
 
 // The one number record of "Data\Sound.lab": 2 for FX sound, 1 for speaker sound.

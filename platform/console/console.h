@@ -31,14 +31,14 @@ public:
     Console& operator=(const Console&) = delete;
 
     void setTextMode();
-    // Fails with 5 when the display cannot show mode 13h (the cause names TERM); nothing
-    // changes then.
+    // Fails with illegalFunctionCall when the display cannot show mode 13h (the cause names
+    // TERM); nothing changes then.
     void setGraphicsMode13();
     void clearScreen();
-    // Fails with 5 outside foreground 0-31, background 0-15.
+    // Fails with illegalFunctionCall outside foreground 0-31, background 0-15.
     void setColor(int foreground);
     void setColor(int foreground, int background);
-    // Fails with 5 outside row 1-25, column 1-80, cursorShown 0-1.
+    // Fails with illegalFunctionCall outside row 1-25, column 1-80, cursorShown 0-1.
     void locate(int row, int column);
     void locate(int row, int column, int cursorShown);
     void printLine(std::string_view text);

@@ -35,7 +35,8 @@ T valueOrRaiseOn(FailureOr<T> outcome, const fs::path& path) {
 
 // A link of another user's on the way to a file: refused as access to it, naming the link.
 [[noreturn]] void raiseForeignLink(const fs::path& link, uid_t owner) {
-    raiseFailure({F::pathFileAccessError, HostCause{HostCause::Kind::foreignLink, link.string(), 0, host::userName(owner)}});
+    raiseFailure(
+        {F::pathFileAccessError, HostCause{HostCause::Kind::foreignLink, link.string(), 0, host::userName(owner)}});
 }
 void raiseIfForeignLink(const HostName& host) {
     if (host.state == HostName::State::foreignLink) raiseForeignLink(host.path, host.linkOwner);
@@ -192,7 +193,8 @@ struct Dos::State {
             // names leave open.
             if (names.size() <= 1 || listing->inListingOrder()) return names;
         }
-        return failureOnHost(F::fileNotFound, directory); // not reached: a listing taken anew is in the host's order
+        // Not reached: a listing taken anew is in the host's order.
+        return failureOnHost(F::fileNotFound, directory);
     }
 
     // The directory capture, as DOS's CD command writes it with its output redirected, but
@@ -203,7 +205,8 @@ struct Dos::State {
         findOnHostOrRaise(target);
         const std::string line = dosUpper(dosForm({place.currentDrive, place.directoryOf(place.currentDrive)})) + "\r\n";
         captured.reset();
-        const host::FileIdentity written = valueOrRaiseOn(channels.writeFile(target.key, target.host, line), target.host.path);
+        const host::FileIdentity written =
+            valueOrRaiseOn(channels.writeFile(target.key, target.host, line), target.host.path);
         captured = Captured{target.key, written};
     }
 
@@ -225,7 +228,8 @@ void Dos::openFile(std::string_view name, OpenMode mode, int channel, Durability
     Located located = valueOrRaise(state_->locate(name, Wildcards::refused));
     raiseIfFailed(state_->channels.checkOpen(channel, mode, located.key));
     state_->findOnHostOrRaise(located);
-    valueOrRaiseOn(state_->channels.open(channel, mode, located.key, located.host, durability), located.host.path);
+    valueOrRaiseOn(state_->channels.open(channel, mode, located.key, located.host, durability),
+                   located.host.path);
     state_->channelFiles[static_cast<std::size_t>(channel)] = located.host.path;
     if (auto& captured = state_->captured; captured && captured->key == located.key) {
         const bool same = state_->channels.identity(channel) == captured->identity;
@@ -297,7 +301,8 @@ void Dos::deleteFiles(std::string_view name) {
     if (matches.empty()) raiseFailure(failureOnHost(F::fileNotFound, directory / pattern, ENOENT));
     for (const auto& match : matches) {
         const fs::path path = directory / match;
-        if (state_->channels.holds(host::identityAt(path))) raiseFailure(failureOnHost(F::fileAlreadyOpen, path));
+        if (state_->channels.holds(host::identityAt(path)))
+            raiseFailure(failureOnHost(F::fileAlreadyOpen, path));
         if (const int error = host::removeFile(path); error != 0)
             raiseFailure(failureForHostError(HostAction::deleteFile, error, path));
         state_->listings.noteRemoved(directory, match);
@@ -340,7 +345,8 @@ void Dos::runProgram(std::string_view name) {
     }
     const fs::path& program = located.host.path;
     if (state_->findOnHost(located).failed())
-        raiseFailure({F::fileNotFound, HostCause{HostCause::Kind::programMissing, dosForm(located.name), 0, {}}});
+        raiseFailure(
+            {F::fileNotFound, HostCause{HostCause::Kind::programMissing, dosForm(located.name), 0, {}}});
     raiseIfForeignLink(located.host);
     if (located.host.state == HostName::State::refused)
         raiseFailure(failureForHostError(HostAction::openProgram, located.host.error, program));

@@ -68,17 +68,19 @@ public:
     Dos& operator=(const Dos&) = delete;
 
     // Opens the file on `channel` (1-255). An absent file is created empty (in capitals) except
-    // in mode input. Failures: 52 empty name or bad channel, 64 bad name, 55 channel in use or
-    // (output) the file open on another channel, 53, 76, 75, 70, 67, and the drive conditions
-    // 68, 71. A FIFO, device or socket is refused at once with 75, as a directory is.
+    // in mode input. Failures: badFileNameOrNumber for an empty name or a bad channel,
+    // badFileName, fileAlreadyOpen for a channel in use or (output) the file open on another
+    // channel, fileNotFound, pathNotFound, pathFileAccessError, permissionDenied, tooManyFiles,
+    // and the drive conditions deviceUnavailable, diskNotReady. A FIFO, device or socket is
+    // refused at once with pathFileAccessError, as a directory is.
     // Mode output writes a new file that takes the old one's place at closing, so that the old
     // file stays whole until then (see FileChannels::open); `durability` flushed: it reaches the
     // disk before closeFile returns. The file of the last directory capture, opened next, must be
-    // the file it wrote: one put in its place meanwhile is refused with 75.
+    // the file it wrote: one put in its place meanwhile is refused with pathFileAccessError.
     void openFile(std::string_view name, OpenMode mode, int channel,
                   Durability durability = Durability::ordinary);
     // Writes out an output channel's data and frees the channel, even when writing out fails
-    // (61 disk full, 70, 75). A channel that is not open is left alone.
+    // (diskFull, permissionDenied, pathFileAccessError). A channel that is not open is left alone.
     void closeFile(int channel);
     // closeFile for every open channel; raises the first failure after closing them all.
     void closeAllFiles();
@@ -87,46 +89,52 @@ public:
     std::optional<OpenMode> channelMode(int channel) const;
 
     // Mode output: the bytes go to the 512-byte buffer; a full buffer is written out first.
-    // Failures: 61 (the channel is closed), 70, 75; 52 not open, 54 another mode.
+    // Failures: diskFull (the channel is closed), permissionDenied, pathFileAccessError;
+    // badFileNameOrNumber not open, badFileMode another mode.
     void writeBytes(int channel, std::string_view bytes);
     // Mode input: the next byte, or nullopt at the end of the data (end of file or a byte 26).
-    // Failures: 70, 75; 52 not open, 54 another mode.
+    // Failures: permissionDenied, pathFileAccessError; badFileNameOrNumber not open, badFileMode
+    // another mode.
     std::optional<unsigned char> readByte(int channel);
-    // The byte last read is delivered again by the next readByte. 52, 54.
+    // The byte last read is delivered again by the next readByte. badFileNameOrNumber,
+    // badFileMode.
     void putBackByte(int channel);
     // Mode input: passes over the bytes among `bytes` up to the first other one, many at a time.
     // Failures as readByte.
     void skipBytes(int channel, const std::bitset<256>& bytes);
 
-    // The file's length in bytes; the position stays. 52 for a channel not open.
+    // The file's length in bytes; the position stays. badFileNameOrNumber for a channel not open.
     std::int32_t fileLength(int channel);
     // Mode binary (or randomAccess): exactly `count` bytes; what the file lacks reads as zero
-    // bytes. 52 not open, 54 mode input or output.
+    // bytes. badFileNameOrNumber not open, badFileMode mode input or output.
     std::string readBytes(int channel, std::size_t count);
 
     // Deletes every ordinary file matching the name, whose last component may hold * and ?,
-    // in the order the directory lists them. Failures: 64, 53 nothing matches, 55 a match is
-    // open, 75 a match is read-only, 70, and the drive conditions 68, 71.
+    // in the order the directory lists them. Failures: badFileName, fileNotFound nothing matches,
+    // fileAlreadyOpen a match is open, pathFileAccessError a match is read-only,
+    // permissionDenied, and the drive conditions deviceUnavailable, diskNotReady.
     void deleteFiles(std::string_view name);
-    // Makes `path` the current directory of its drive; the current drive stays. Failures: 75,
-    // 76 (a directory that does not exist, a drive that cannot be used).
+    // Makes `path` the current directory of its drive; the current drive stays. Failures:
+    // pathFileAccessError, pathNotFound (a directory that does not exist, a drive that cannot be
+    // used).
     void changeDirectory(std::string_view path);
     // Runs a command line through the launcher's own small command interpreter; no host shell
     // is ever started. It knows "cd >" + file name: the current drive and directory in DOS form
     // and CR LF are written into that file, whole and as an output channel writes. Any other
-    // line runs nothing. Failures: 5 for more than 124 characters; when the file cannot be
-    // written, the failure of that (64, 76, 75, 70, 61, the drive conditions ...), so that what
-    // is read back afterwards is only ever what was written.
+    // line runs nothing. Failures: illegalFunctionCall for more than 124 characters; when the
+    // file cannot be written, the failure of that (badFileName, pathNotFound, pathFileAccessError,
+    // permissionDenied, diskFull, the drive conditions ...), so that what is read back afterwards
+    // is only ever what was written.
     void runCommand(std::string_view commandLine);
     // The hand-off: the game program takes the launcher's place and this never returns.
     // ".EXE" is added to a name without extension; its 28-byte header must be there. A DOS
     // program ("MZ" header) is run by the PC emulator in the launcher's place, with the drives,
     // the current drive and directory and the arguments of the launcher. Before anything is
-    // given up: 64, 53 (also: no emulator installed, or the drives or names cannot be handed to
-    // it safely, or there is no display for its window), 67, 75, and the failures of
-    // closeAllFiles. DOSBox's output goes to emulatorLog. When the host then refuses to run the
-    // program, reclaimHost is called and 75 (no permission) or 53 (not a program the host runs)
-    // is raised.
+    // given up: badFileName, fileNotFound (also: no emulator installed, or the drives or names
+    // cannot be handed to it safely, or there is no display for its window), tooManyFiles,
+    // pathFileAccessError, and the failures of closeAllFiles. DOSBox's output goes to
+    // emulatorLog. When the host then refuses to run the program, reclaimHost is called and
+    // pathFileAccessError (no permission) or fileNotFound (not a program the host runs) is raised.
     [[noreturn]] void runProgram(std::string_view name);
 
     // The current drive and directory in DOS form, such as C:\GAMES.

@@ -10,8 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int unfit = 53;
-
 bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 // Text as the emulator's batch processor reads it back: "%%" stands for one "%", a lone one
@@ -117,7 +115,7 @@ EmulatorCommandLine emulatorCommandLine(const EmulatorRun& run) {
     for (const auto& drive : run.drives) {
         // Z: holds the emulator's own programs (MOUNT among them) and cannot be replaced.
         if (drive.letter < 'A' || drive.letter >= 'Z') continue;
-        if (!fitsHostPath(drive.root)) return {{}, unfit};
+        if (!fitsHostPath(drive.root)) return {{}, true};
         std::string mount = "MOUNT " + std::string(1, drive.letter) + " \"" +
                             batchText(drive.root.native()) + "\"";
         // DOS's floppy drives: the emulator then reports a medium's change as a floppy drive does.
@@ -126,17 +124,17 @@ EmulatorCommandLine emulatorCommandLine(const EmulatorRun& run) {
         currentDriveGiven = currentDriveGiven || drive.letter == run.currentDrive;
         programDriveGiven = programDriveGiven || drive.letter == run.program.drive;
     }
-    if (!currentDriveGiven || !programDriveGiven) return {{}, unfit};
+    if (!currentDriveGiven || !programDriveGiven) return {{}, true};
     if (!fitsDosPath(run.currentDirectory) || !fitsDosPath(run.program.components) ||
         run.program.components.empty())
-        return {{}, unfit};
+        return {{}, true};
 
     std::string tail;
     for (const auto& argument : run.arguments) {
-        if (!fitsArgument(argument)) return {{}, unfit};
+        if (!fitsArgument(argument)) return {{}, true};
         tail += " " + argument;
     }
-    if (tail.size() > maximumCommandTail) return {{}, unfit};
+    if (tail.size() > maximumCommandTail) return {{}, true};
 
     commands.push_back(std::string(1, run.currentDrive) + ":");
     if (!run.currentDirectory.empty())
@@ -144,7 +142,7 @@ EmulatorCommandLine emulatorCommandLine(const EmulatorRun& run) {
     commands.push_back(batchText(std::string(1, run.program.drive) + ":" +
                                  dosPath(run.program.components) + tail));
     commands.push_back("EXIT");
-    if (commands.size() > maximumEmulatorCommands) return {{}, unfit};
+    if (commands.size() > maximumEmulatorCommands) return {{}, true};
 
     EmulatorCommandLine line;
     for (auto& command : commands) {

@@ -42,12 +42,12 @@ struct EmulatorRun {
     std::filesystem::path gameDirectory;         // where the game's own dosbox.conf may lie
 };
 
-// The emulator's "-c" commands, or the failure number 53 when the run cannot be put to the
-// emulator so that every name and path stays one argument of one command. The options before
-// them are each emulator's own (emulatorOptions).
+// The emulator's "-c" commands, or `unfit` when the run cannot be put to the emulator so that
+// every name and path stays one argument of one command. The options before them are each
+// emulator's own (emulatorOptions).
 struct EmulatorCommandLine {
     std::vector<std::string> arguments;
-    int failure = 0;
+    bool unfit = false;
 };
 
 // The longest host path given to the emulator; DOSBox 0.74 overruns a buffer on longer ones.
@@ -61,7 +61,7 @@ inline constexpr std::size_t maximumCommandTail = 126;
 // and B: as floppy drives), to make the current drive and directory current, to run the program
 // with its arguments, and to end the emulator when the program has ended. Host paths are quoted;
 // every "%" is doubled, as the batch processor of DOSBox, DOSBox Staging and DOSBox-X reads them.
-// Fails with 53 for a host path that is relative, longer than maximumEmulatorPathLength or holds
+// Unfit for a host path that is relative, longer than maximumEmulatorPathLength or holds
 // a double quote or a control character; a DOS name component not in 8.3 form, outside
 // printable ASCII, or holding a blank or a character DOS refuses in names; an argument with a
 // control character, a double quote, < > or |, or a command line longer than 126 characters; a

@@ -48,7 +48,7 @@ DriveLink readDriveLink(const std::filesystem::path& folder, char letter);
 class DriveMap {
 public:
     // A `folder` that is, or lies in, a link of another user's ("varnok" or "dosdevices") maps no
-    // drive but the start directory; the others are refused with 75, naming that link.
+    // drive but the start directory; the others are refused with pathFileAccessError, naming that link.
     // Decides where the start directory lies: on C: when there is no "c:" link; else on the
     // first mapped drive (C: first, then A: to Z:) whose directory holds it under a name DOS
     // can stand in (DOS names without a blank at the end, at most 63 characters below the

@@ -98,8 +98,7 @@ HandOffCommand emulatorCommand(const fs::path& program, EmulatorRun run, const D
         if (drive.letter >= 'A' && drive.letter < 'Z') folders.push_back(drive.root);
     }
     const EmulatorCommandLine line = emulatorCommandLine(run);
-    if (line.failure != 0)
-        raiseFailure({FailureNumber{line.failure}, HostCause{HostCause::Kind::emulatorUnfit, programPath, 0, {}}});
+    if (line.unfit) raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::emulatorUnfit, programPath, 0, {}}});
     // The home resolved too, as the folders are (on some systems /home is a link to /var/home).
     const EmulatorInvocation invocation = emulatorInvocation(
         *emulator, line.arguments, gameConfigFile(run.gameDirectory), folders, resolved(config.home));

@@ -18,8 +18,9 @@ namespace platform {
 // The executable header's length: a program file shorter than it is no program.
 inline constexpr std::size_t programHeaderSize = 28;
 
-// The executable header of the host file `program`. Raises 75, 67 or 53 when the host refuses
-// to open or read it, 53 for a file shorter than the header.
+// The executable header of the host file `program`. Raises pathFileAccessError, tooManyFiles or
+// fileNotFound when the host refuses to open or read it, fileNotFound for a file shorter than the
+// header.
 std::array<char, programHeaderSize> readProgramHeader(const std::filesystem::path& program);
 
 // What takes the launcher's place: the host program and its whole argv (its own name first).
@@ -36,15 +37,15 @@ HandOffCommand nativeCommand(const std::filesystem::path& program, const DosConf
 // program `program` as `run` says, with the game directory's dosbox.conf (any case) as its
 // configuration file. For a Flatpak or a Snap every drive's folder and the game directory are
 // named with their links resolved. Like a missing program, what the emulator lacks is found out
-// here, while the launcher is whole: raises 53 with the cause when it has no display for its
-// window (before any emulator is looked for), when no emulator or not the chosen one is
+// here, while the launcher is whole: raises fileNotFound with the cause when it has no display
+// for its window (before any emulator is looked for), when no emulator or not the chosen one is
 // installed, when the run cannot be put to it safely, and when its sandbox cannot reach a folder.
 HandOffCommand emulatorCommand(const std::filesystem::path& program, EmulatorRun run, const DosConfig& config);
 
 // Replaces the process by `command`, started in the host directory `directory`: releaseHost
 // first, the emulator's output into the emulator log. Returns only when the host refuses: then the
-// terminal output, the process directory and the host (reclaimHost) are taken back, and 75 (no
-// permission) or 53 (not a program the host runs) is raised.
+// terminal output, the process directory and the host (reclaimHost) are taken back, and
+// pathFileAccessError (no permission) or fileNotFound (not a program the host runs) is raised.
 [[noreturn]] void replaceProcess(HandOffCommand command, const std::filesystem::path& directory,
                                  const DosConfig& config);
 

@@ -29,8 +29,8 @@ struct MusicState {
 };
 
 // Reads the whole music string and returns its tones in order. Understood: T n, L n, O n and the
-// note letters A-G, in either case, with blanks and tabs between them. Fails with 5 on any other
-// character or on T, L or O without a number in range; `state` changes only when the string is
+// note letters A-G, in either case, with blanks and tabs between them. Fails with illegalFunctionCall
+// on any other character or on T, L or O without a number in range; `state` changes only when the string is
 // well-formed.
 ToneQueue parseMusic(std::string_view musicString, MusicState& state);
 

@@ -29,7 +29,7 @@ Speaker::Speaker(Clock& clock, AudioOutput& output)
 Speaker::~Speaker() = default;
 
 void Speaker::playMusic(std::string_view musicString) {
-    // The whole string is read before anything sounds; a malformed one raises 5 here.
+    // The whole string is read before anything sounds; a malformed one raises illegalFunctionCall here.
     const ToneQueue tones = parseMusic(musicString, state_->music);
     const long long ticks = totalTicks(tones);
     if (ticks == 0) return;

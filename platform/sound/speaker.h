@@ -17,7 +17,7 @@ public:
     Speaker(const Speaker&) = delete;
     Speaker& operator=(const Speaker&) = delete;
 
-    // Plays the tune and returns when it has sounded. Fails with 5 on a malformed string.
+    // Plays the tune and returns when it has sounded. Fails with illegalFunctionCall on a malformed string.
     void playMusic(std::string_view musicString);
     // Silences at once (at the end and before the hand-off).
     void stop();

@@ -63,7 +63,7 @@ EmulatorRun usualRun() {
 
 TEST(EmulatorCommandLine, MountsTheDrivesGoesToThePlaceRunsTheProgramAndEnds) {
     const auto line = platform::emulatorCommandLine(usualRun());
-    ASSERT_EQ(line.failure, 0);
+    ASSERT_FALSE(line.unfit);
     EXPECT_EQ(line.arguments, (std::vector<std::string>{
                                   "-c", "MOUNT C \"/home/spieler/varnok\"",
                                   "-c", "MOUNT D \"/home/spieler/.config/varnok/dosdevices/d:\"",
@@ -91,11 +91,11 @@ TEST_P(EmulatorCommands, AreBuiltOrRefusedWith53) {
     c.edit(run);
     const auto line = platform::emulatorCommandLine(run);
     if (c.commands.empty()) {
-        EXPECT_EQ(line.failure, 53);
+        EXPECT_TRUE(line.unfit);
         EXPECT_TRUE(line.arguments.empty());
         return;
     }
-    ASSERT_EQ(line.failure, 0);
+    ASSERT_FALSE(line.unfit);
     ASSERT_FALSE(line.arguments.empty());
     std::vector<std::string> commands;
     for (std::size_t i = 0; i + 1 < line.arguments.size(); i += 2) {
