@@ -59,6 +59,13 @@ int runMain(int argc, char** argv) {
         return exitStatus::cannotRunHere;
     }
     platform::Console console(*terminal, clock, terminalEnvironment);
+    // A window too small at the start is waited for before any file of the game is read.
+    try {
+        console.waitForRoom();
+    } catch (const platform::BreakPressed&) {
+        console.releaseForGood();
+        return exitStatus::interrupted;
+    }
     platform::SdlAudio audio;
     platform::Speaker speaker(clock, audio);
 

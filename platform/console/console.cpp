@@ -179,6 +179,7 @@ bool Console::standardStreamsAreTerminal() const { return state_->terminal.stand
 void Console::pumpInput() {
     auto& s = *state_;
     const auto bytes = s.terminal.readInput();
+    const bool unseen = s.terminal.inputUnseen();
     const auto now = s.clock.now();
     s.decoder.feed(bytes, now);
     for (auto& event : s.decoder.take(now)) {
@@ -197,8 +198,19 @@ void Console::pumpInput() {
             s.queue.clear();
             throw BreakPressed{};
         }
+        // No key acts on a picture the player cannot see; the timed waits go on.
+        if (unseen) continue;
         ++s.presses;
         if (!key.value.empty()) s.queue.push_back(std::move(key.value));
+    }
+}
+
+void Console::waitForRoom() {
+    auto& s = *state_;
+    pumpInput();
+    while (s.terminal.pictureHidden()) {
+        s.terminal.waitForInput(s.decoder.holdDeadline());
+        pumpInput();
     }
 }
 

@@ -64,8 +64,12 @@ public:
     void waitForKey();
     // Until a key is in the queue or the monotonic clock reaches `deadline`; true for a key.
     bool waitForKeyUntil(Monotonic deadline);
-    // Reads what the terminal has sent into the key queue, without waiting. Throws BreakPressed.
+    // Reads what the terminal has sent into the key queue, without waiting; keys typed while
+    // the picture was hidden behind the size notice are dropped. Throws BreakPressed.
     void pumpInput();
+    // While the window is too small for the picture (at the start): waits until it is large
+    // enough, every key but Ctrl+C and Ctrl+Break dropped. Throws BreakPressed.
+    void waitForRoom();
     // Key presses read from the terminal so far, those without a key value (Shift, Ctrl or Alt
     // alone) included; a sleep ends when this grows.
     std::uint64_t keyPresses() const;

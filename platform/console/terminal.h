@@ -53,6 +53,11 @@ public:
     // Blocks until the terminal has sent something or the monotonic clock reaches `deadline`
     // (nullopt: no limit); true when there is input.
     virtual bool waitForInput(std::optional<Monotonic> deadline) = 0;
+    // Whether the picture is hidden now behind the notice that the window is too small.
+    virtual bool pictureHidden() { return false; }
+    // Whether the bytes last read came while the picture was hidden: typed unseen, they are no
+    // keys (but Ctrl+C and Ctrl+Break).
+    virtual bool inputUnseen() { return false; }
     // Sounds the beep.
     virtual void bell() = 0;
     // Whether the display can show the 256 colours of mode 13h.

@@ -30,6 +30,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The request to make the window 80 columns by 25 rows (XTWINOPS); terminals that do not allow
+// it (xterm by default, VTE) ignore it and answer nothing.
+constexpr std::string_view resizeRequest = "\x1b[8;25;80t";
+
 // How long after the start-up questions their answers are still looked for at an end; a terminal
 // that has said nothing by then answers nothing.
 constexpr Monotonic answerWait = 300ms;
@@ -80,6 +84,8 @@ struct TtyTerminal::State {
     Monotonic questionsSent{0};
     // The window is smaller than 80x25: the size notice stands in for the picture.
     bool tooSmall = false;
+    // The bytes last read came while it stood.
+    bool readWhileTooSmall = false;
     std::optional<CursorPosition> start;
     std::string pending;
     // Bytes typed before raw mode came, still to be read: the line discipline made their Enter a
@@ -191,14 +197,8 @@ TtyTerminal::TtyTerminal(Clock& clock, TerminalEnvironment environment) {
         if (own < 0) throw TerminalUnusable{noTerminal()};
         in = out = own;
     }
-    // Before anything is read or written: the screen must fit.
     winsize size{};
-    if (::ioctl(out, TIOCGWINSZ, &size) == 0) {
-        if (auto problem = sizeProblem(size.ws_row, size.ws_col)) {
-            if (own >= 0) ::close(own);
-            throw TerminalUnusable{*problem};
-        }
-    }
+    const auto problem = ::ioctl(out, TIOCGWINSZ, &size) == 0 ? sizeProblem(size.ws_row, size.ws_col) : std::nullopt;
 
     const auto facts = terminfoFacts(environment.term);
     state_ = std::make_unique<State>(clock, std::move(environment), facts);
@@ -242,6 +242,12 @@ TtyTerminal::TtyTerminal(Clock& clock, TerminalEnvironment environment) {
     questions += "\x1b[c";
     s.questionsSent = clock.now();
     s.writeAll(questions);
+    // A window too small at the start is waited for (Console::waitForRoom), asked to grow; the
+    // cursor report above was asked before the notice moved the cursor.
+    if (problem) {
+        s.tooSmall = true;
+        s.writeAll(std::string(resizeRequest) + sizeNotice(size.ws_row, size.ws_col, *problem));
+    }
 }
 
 TtyTerminal::~TtyTerminal() {
@@ -301,6 +307,9 @@ void TtyTerminal::present(const Screen& screen) {
 
 std::string TtyTerminal::readInput() {
     auto& s = *state_;
+    // What comes now was typed while the notice stood, unless the picture was back on the screen
+    // before: a resize not yet taken has not shown it.
+    s.readWhileTooSmall = s.tooSmall;
     s.takeSignals();
     std::string bytes;
     bytes.swap(s.pending);
@@ -322,7 +331,10 @@ bool TtyTerminal::waitForInput(std::optional<Monotonic> deadline) {
     auto& s = *state_;
     for (;;) {
         if (!s.pending.empty()) return true;
+        const bool wasTooSmall = s.tooSmall;
         s.takeSignals();
+        // The picture is back: whoever waits for the window to grow looks again.
+        if (wasTooSmall && !s.tooSmall) return false;
         timespec timeout{};
         bool timed = false;
         if (deadline) {
@@ -359,6 +371,10 @@ bool TtyTerminal::waitForInput(std::optional<Monotonic> deadline) {
         if (fds[0].revents & POLLIN) return true;
     }
 }
+
+bool TtyTerminal::pictureHidden() { return state_->tooSmall; }
+
+bool TtyTerminal::inputUnseen() { return state_->readWhileTooSmall; }
 
 void TtyTerminal::bell() {
     if (!state_->released) state_->writeAll("\a");

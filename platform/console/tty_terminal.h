@@ -12,8 +12,8 @@
 
 namespace platform {
 
-// Thrown by TtyTerminal when the launcher cannot run where it was started: no terminal, or
-// one smaller than 80x25. `message` (UTF-8) says what is needed; nothing was sent.
+// Thrown by TtyTerminal when the launcher cannot run where it was started: there is no
+// terminal. `message` (UTF-8) says what is needed; nothing was sent.
 struct TerminalUnusable {
     std::string message;
 };
@@ -22,8 +22,9 @@ class TtyTerminal final : public Terminal {
 public:
     // Takes over the controlling terminal (standard input and output when both are it, else
     // /dev/tty): raw mode with signals off, the key protocol query, the handlers that restore
-    // it. `environment` says what kind of terminal it is. The screen is not cleared. Throws
-    // TerminalUnusable.
+    // it. `environment` says what kind of terminal it is. The screen is not cleared. A window
+    // smaller than 80x25 is asked to grow (CSI 8;25;80 t, which many terminals ignore) and shows
+    // the size notice until it is large enough. Throws TerminalUnusable.
     TtyTerminal(Clock& clock, TerminalEnvironment environment);
     ~TtyTerminal() override;
     TtyTerminal(const TtyTerminal&) = delete;
@@ -34,6 +35,8 @@ public:
     void present(const Screen& screen) override;
     std::string readInput() override;
     bool waitForInput(std::optional<Monotonic> deadline) override;
+    bool pictureHidden() override;
+    bool inputUnseen() override;
     void bell() override;
     bool canShow256Colours() override;
     bool standardStreamsAreTerminal() override;

@@ -272,30 +272,6 @@ TEST(DosboxHandOff, WithoutADisplayDosboxIsNeverStarted) {
     EXPECT_TRUE(session.screen().contains("DOSBox needs a graphical session")) << session.screen().dump();
 }
 
-// A terminal smaller than 80 x 25 is refused before anything is drawn, in the player's language.
-TEST(TerminalSize, ASmallTerminalIsRefusedWithItsSize) {
-    for (const Environment* language : {&english, &germanByLanguage}) {
-        E2eGame game{thisBuild()};
-        game.writeSettings("1", "C:\\", "Naricht"); // a start would reset the launch flag
-        const TempDir scratch;
-        Program program = game.program();
-        const std::string launcher = program.path.string();
-        program.path = "/bin/sh";
-        program.args = {"-c", "stty rows 24 cols 80 && exec '" + launcher + "'"};
-        program.environment.insert(program.environment.end(), language->begin(), language->end());
-        program.standardError = scratch.path() / "stderr";
-        TerminalSession session(program);
-        EXPECT_EQ(session.waitForExit(), ExitStatus::exited(1));
-        const std::string said = readAll(program.standardError);
-        EXPECT_NE(said.find(language == &english ? "at least 80 columns and 25 rows; this one has 80 columns and 24 rows"
-                                                 : "mindestens 80 Spalten und 25 Zeilen; dieses hat 80 Spalten und 24 Zeilen"),
-                  std::string::npos)
-            << said;
-        EXPECT_EQ(game.read("Data/data.lab"), testing_support::settingsRecords("1", "C:\\", "Naricht"))
-            << "nothing written";
-    }
-}
-
 // The game directory: the current directory when it holds a game, else the link.
 TEST(GameDirectory, TheLinkInTheConfigurationLeadsToTheGameFromAnyDirectory) {
     E2eGame game{thisBuild()};

@@ -1,5 +1,6 @@
 // The real launcher in a window that shrinks below 80x25 while it runs: one centred line names
-// the size it needs, the flow goes on unseen, and the window grown back shows the whole picture.
+// the size it needs, the flow's timed waits go on unseen while every key typed is dropped, and
+// the window grown back shows the whole picture.
 #include "support/e2e_game.h"
 #include "support/tmux_session.h"
 
@@ -14,8 +15,9 @@ using testing_support::TerminalSession;
 using testing_support::thisBuild;
 using testing_support::TmuxSession;
 using testing_support::VtermScreen;
+using testing_support::expectLine;
 
-TEST(WindowSize, ShrunkItNamesTheSizeNeededGrownBackItRedrawsAndKeysWereNotLost) {
+TEST(WindowSize, ShrunkItNamesTheSizeNeededGrownBackItRedrawsAndKeysTypedUnseenAreDropped) {
     E2eGame game{thisBuild()};
     TerminalSession session(game.program());
     ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
@@ -39,19 +41,42 @@ TEST(WindowSize, ShrunkItNamesTheSizeNeededGrownBackItRedrawsAndKeysWereNotLost)
     EXPECT_FALSE(session.screen().contains("Enter --> Spiel starten")) << "no picture behind the notice";
     EXPECT_FALSE(session.cursorVisible());
 
-    // Esc while the picture is hidden opens the setup menu all the same.
+    // Esc and Enter while the picture is hidden act on nothing the player sees: they are dropped.
     session.sendKeys("\x1b");
+    session.pump(std::chrono::milliseconds(300));
+    session.sendKeys("\r");
     session.pump(std::chrono::milliseconds(300));
     EXPECT_FALSE(session.screen().contains("Start der Anwendungen:"));
 
     session.resize(25, 80);
     ASSERT_TRUE(session.waitForScreen(
-        [](const VtermScreen& s) {
-            return s.contains("Start der Anwendungen: Auto") && s.contains("Verf\xC3\xBCgbare Laufwerke:") &&
-                   !s.contains("Varnok needs");
-        },
-        testing_support::defaultTimeout, "the setup menu in full"));
+        [](const VtermScreen& s) { return s.contains("Enter --> Spiel starten") && !s.contains("Varnok needs"); },
+        testing_support::defaultTimeout, "the title screen in full"));
+    session.pump(std::chrono::milliseconds(300));
+    EXPECT_TRUE(session.screen().contains("Enter --> Spiel starten")) << session.screen().dump();
+    EXPECT_EQ(game.read("Data/data.lab"), testing_support::settingsRecords("0", "C:\\", "Auto")) << "not started";
+
+    // Seen again, the keys act.
+    session.sendKeys("\x1b");
+    ASSERT_TRUE(session.waitForText("Start der Anwendungen: Auto"));
     expectLine(session.screen(), {22, 20, "Start der Anwendungen: Auto", 15, 0});
+}
+
+// The timed waits go on behind the notice: the drive-failure notice's two seconds end by the
+// clock, not by a key typed unseen, and the drive prompt comes.
+TEST(WindowSize, TheTimedWaitsGoOnWhileKeysAreDropped) {
+    E2eGame game{thisBuild()};
+    game.writeSettings("0", "A:\\", "Auto"); // A: has no disk: the notice sleeps two seconds
+    TerminalSession session(game.program());
+    ASSERT_TRUE(session.waitForText("Fehler!"));
+    session.resize(24, 80);
+    ASSERT_TRUE(session.waitForText("24 rows"));
+    session.sendKeys("d");
+    session.resize(25, 80);
+    ASSERT_TRUE(session.waitForText("bitte geben sie ein andren Laufwerksbuchstaben an:"));
+    session.pump(std::chrono::milliseconds(200));
+    EXPECT_FALSE(session.screen().contains("an: d")) << "the key typed unseen is not the prompt's";
+    session.sendKeys("\x03");
 }
 
 // A window wider than the picture but too short (120x20), then tall enough (120x30): the notice
