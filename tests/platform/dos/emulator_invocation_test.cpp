@@ -54,6 +54,8 @@ const Emulator stagingApp{EmulatorKind::staging, EmulatorInstallation::flatpak, 
                           "io.github.dosbox-staging"};
 const Emulator xApp{EmulatorKind::dosboxX, EmulatorInstallation::flatpak, "/usr/bin/flatpak", "com.dosbox_x.DOSBox-X"};
 const Emulator xSnap{EmulatorKind::dosboxX, EmulatorInstallation::snap, "/snap/bin/dosbox-x", {}};
+const Emulator stagingSnap{EmulatorKind::staging, EmulatorInstallation::snap, "/snap/bin/dosbox-staging", {}};
+const Emulator dosboxApp{EmulatorKind::dosbox, EmulatorInstallation::flatpak, "/usr/bin/flatpak", "com.dosbox.DOSBox"};
 
 INSTANTIATE_TEST_SUITE_P(
     Emulators, EmulatorInvocation,
@@ -91,6 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
                  concat({"/usr/bin/flatpak", "run", "--filesystem=/media/stick", "--filesystem=/media/stick2",
                          "io.github.dosbox-staging", "--nolocalconf", "--noautoexec"},
                         commands)},
+        LineCase{"DosboxFlatpakWithTheGamesConf", dosboxApp, conf, gameOnly,
+                 concat({"/usr/bin/flatpak", "run", "--filesystem=/home/spieler/varnok", "com.dosbox.DOSBox",
+                         "-userconf", "-conf", confText, "-noautoexec"},
+                        commands)},
         LineCase{"FlatpakIsNeverGivenTheRoot", stagingApp, {}, {"/"}, {}},
         LineCase{"FlatpakCannotShareUsr", stagingApp, {}, {"/usr/share/games/varnok"}, {}},
         LineCase{"FlatpakWouldReadAColonAsASuffix", stagingApp, {}, {"/media/a:ro"}, {}},
@@ -98,6 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"SnapInTheHomeAndOnAStick", xSnap, {},
                  {"/home/spieler/varnok", "/media/spieler/STICK", "/run/media/spieler/X", "/mnt/ram"},
                  concat({"/snap/bin/dosbox-x", "-fastlaunch", "-nopromptfolder", "-noautoexec"}, commands)},
+        LineCase{"StagingSnap", stagingSnap, conf, gameOnly,
+                 concat({"/snap/bin/dosbox-staging", "--nolocalconf", "--conf", confText, "--noautoexec"}, commands)},
         LineCase{"SnapCannotReadTmp", xSnap, {}, {"/home/spieler/varnok", "/tmp/ram"}, {}},
         LineCase{"SnapCannotReadAHiddenFolderOfTheHome", xSnap, {}, {"/home/spieler/.local/share/varnok"}, {}},
         LineCase{"SnapCannotReadANeighboursHome", xSnap, {}, {"/home/spieler2/varnok"}, {}}),
