@@ -21,8 +21,11 @@ TEST(TerminalRestore, EndBytesPlaceTheCursorPopTheKeyboardFlagsAndShowTheCursor)
         int row, column;
         std::string cursor;
     };
-    for (const auto& c : {Case{0, 1, ""}, Case{5, 1, "\x1b[5;1H"}, Case{12, 80, "\x1b[12;80H"},
-                          Case{25, 1, "\x1b[25;1H"}, Case{26, 1, "\x1b[25;1H\n"}}) {
+    // Every row and column where the count of digits changes (9, 10, 11; 19, 20) included.
+    for (const auto& c : {Case{0, 1, ""}, Case{5, 1, "\x1b[5;1H"}, Case{9, 9, "\x1b[9;9H"},
+                          Case{10, 10, "\x1b[10;10H"}, Case{11, 1, "\x1b[11;1H"}, Case{12, 80, "\x1b[12;80H"},
+                          Case{19, 19, "\x1b[19;19H"}, Case{20, 20, "\x1b[20;20H"}, Case{25, 1, "\x1b[25;1H"},
+                          Case{26, 1, "\x1b[25;1H\n"}}) {
         platform::noteEndPosition(c.row, c.column);
         EXPECT_EQ(endText(), c.cursor + reset) << c.row;
     }
