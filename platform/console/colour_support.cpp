@@ -2,6 +2,8 @@
 #include "platform/console/colour_support.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <variant>
 
 namespace platform {
 namespace {
@@ -38,6 +40,21 @@ ColourDepth answered(const ColourAnswers& a) {
 }
 
 } // namespace
+
+bool takeColourAnswer(ColourAnswers& answers, const TerminalAnswer& answer) {
+    if (const auto* name = std::get_if<TerminalName>(&answer)) {
+        answers.name = name->name;
+    } else if (const auto* capability = std::get_if<Capability>(&answer)) {
+        if (!capability->known) return false; // a capability the terminal does not have
+        if (capability->name == "colors") answers.capabilityColours = std::strtol(capability->value.c_str(), nullptr, 10);
+        if (capability->name == "RGB") answers.capabilityRgb = true;
+    } else if (const auto* colour = std::get_if<PaletteColour>(&answer)) {
+        if (colour->index == 255) answers.palette255 = true;
+    } else {
+        return false;
+    }
+    return true;
+}
 
 ColourDepth colourDepth(const TerminalDescription& description, const ColourAnswers& answers) {
     return std::max(described(description), answered(answers));

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console/terminal_answers.h"
+
 namespace platform {
 
 // How many colours the terminal can show, and so how the PC's colours are sent.
@@ -19,6 +21,10 @@ struct ColourAnswers {
     bool capabilityRgb = false;             // the capability `RGB`: 24-bit colour
     bool palette255 = false;                // it reported palette colour 255 (OSC 4)
 };
+
+// Takes what an answer says of the colours (the name, the capabilities colors and RGB, palette
+// colour 255) into `answers`; false for an answer that says nothing of them.
+bool takeColourAnswer(ColourAnswers& answers, const TerminalAnswer& answer);
 
 // The description of the terminal before any answer: $TERM, $COLORTERM, terminfo's colour count
 // (-1 when terminfo does not know the terminal).

@@ -274,17 +274,7 @@ void TtyTerminal::answered(const TerminalAnswer& answer) {
             s.start = CursorPosition{at->row, at->column};
             s.noteEndRow();
         }
-    } else if (const auto* name = std::get_if<TerminalName>(&answer)) {
-        s.answers.name = name->name;
-        s.upgradeColours();
-    } else if (const auto* capability = std::get_if<Capability>(&answer)) {
-        if (!capability->known) return; // a capability the terminal does not have
-        if (capability->name == "colors")
-            s.answers.capabilityColours = std::strtol(capability->value.c_str(), nullptr, 10);
-        if (capability->name == "RGB") s.answers.capabilityRgb = true;
-        s.upgradeColours();
-    } else if (const auto* colour = std::get_if<PaletteColour>(&answer)) {
-        if (colour->index == 255) s.answers.palette255 = true;
+    } else if (takeColourAnswer(s.answers, answer)) {
         s.upgradeColours();
     } else if (std::holds_alternative<DeviceAttributes>(answer)) {
         s.roundOpen = false;

@@ -91,6 +91,27 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"LinuxConsoleNotAsked", {"linux", "", 8}, {}, ColourDepth::eight, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// What each answer adds to the colour answers, as the terminal hands them over.
+TEST(ColourAnswersTaken, EachAnswerAddsWhatItSaysOfTheColours) {
+    ColourAnswers a;
+    EXPECT_TRUE(platform::takeColourAnswer(a, platform::TerminalName{"kitty(0.26.5)"}));
+    EXPECT_EQ(a.name, "kitty(0.26.5)");
+    EXPECT_TRUE(platform::takeColourAnswer(a, platform::Capability{"colors", true, "16777216"}));
+    EXPECT_EQ(a.capabilityColours, 16777216);
+    EXPECT_FALSE(platform::takeColourAnswer(a, platform::Capability{"colors", false, "8"})) << "not had";
+    EXPECT_EQ(a.capabilityColours, 16777216);
+    EXPECT_FALSE(a.capabilityRgb);
+    EXPECT_TRUE(platform::takeColourAnswer(a, platform::Capability{"RGB", true, ""}));
+    EXPECT_TRUE(a.capabilityRgb);
+    EXPECT_TRUE(platform::takeColourAnswer(a, platform::PaletteColour{254, "rgb:0/0/0"}));
+    EXPECT_FALSE(a.palette255);
+    EXPECT_TRUE(platform::takeColourAnswer(a, platform::PaletteColour{255, "rgb:eeee/eeee/eeee"}));
+    EXPECT_TRUE(a.palette255);
+    EXPECT_FALSE(platform::takeColourAnswer(a, platform::KittyFlags{1}));
+    EXPECT_FALSE(platform::takeColourAnswer(a, platform::CursorReport{1, 1}));
+    EXPECT_FALSE(platform::takeColourAnswer(a, platform::DeviceAttributes{}));
+}
+
 TEST(ColourQuestions, EndWithoutTheDeviceAttributesRequest) {
     // The caller sends the request that ends the round; the questions each close their string.
     const std::string q(platform::colourQuestions());
