@@ -227,7 +227,8 @@ std::optional<KeyOrAnswer> interpretCsi(char marker, std::string_view paramText,
     return std::nullopt;
 }
 
-enum class State : std::uint8_t { complete, incomplete };
+// overlong: a string sequence that runs on past the longest of ours, not yet ended.
+enum class State : std::uint8_t { complete, incomplete, overlong };
 struct Parsed {
     State state;
     std::size_t length = 0;
@@ -278,8 +279,8 @@ std::size_t utf8Length(unsigned char lead) {
     return 0;
 }
 
-// The longest unfinished string sequence held; one that runs on is no answer of ours (those are
-// a few dozen bytes).
+// The longest string sequence that can be an answer of ours (those are a few dozen bytes); one
+// that runs on is none, whether it comes in one read or in many.
 constexpr std::size_t longestString = 64;
 
 // The answer a string sequence's body carries; nullopt for none of ours.
@@ -304,9 +305,10 @@ Parsed parseString(std::string_view s) {
         else if (c == 0x1B) end = s[i + 1] == '\x1b' ? i + 1 : i;
         else if (c == 0x18 || c == 0x1A) return done(i, std::nullopt); // cancelled: dropped
         if (end == 0) continue;
+        if (end > longestString) return done(end, std::nullopt);
         return done(end, stringAnswer(osc, s.substr(2, i - 2)));
     }
-    if (s.size() > longestString) return done(s.size(), std::nullopt);
+    if (s.size() >= longestString) return {State::overlong, 0, std::nullopt};
     return waiting;
 }
 
@@ -371,9 +373,20 @@ Parsed giveUpOne(std::string_view s) {
 void KeyDecoder::decode(bool giveUp) {
     while (!buffer_.empty()) {
         auto parsed = parseOne(buffer_);
+        if (parsed.state == State::overlong) {
+            // Its bytes so far are dropped; its introducer (and an Esc that may begin its ST) is
+            // held, so that the rest of it is passed over up to its end and never read as keys.
+            buffer_ = buffer_.substr(0, 2) + (buffer_.back() == '\x1b' ? "\x1b" : "");
+            passingString_ = true;
+            parsed = {State::incomplete, 0, std::nullopt};
+        }
         if (parsed.state == State::incomplete) {
             if (!giveUp) return;
-            parsed = giveUpOne(buffer_);
+            parsed = passingString_ ? done(buffer_.size(), std::nullopt) : giveUpOne(buffer_);
+        }
+        if (passingString_) {
+            passingString_ = false; // the overlong string ended here, or was given up
+            parsed.event.reset();
         }
         if (parsed.event) {
             if (auto* key = std::get_if<Key>(&*parsed.event)) key->bytes = buffer_.substr(0, parsed.length);

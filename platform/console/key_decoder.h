@@ -48,6 +48,7 @@ private:
     void decode(bool giveUp);
 
     std::string buffer_;
+    bool passingString_ = false; // the held bytes begin a string sequence too long to be an answer
     Monotonic lastFeed_{0};
     std::vector<KeyOrAnswer> ready_;
 };

@@ -122,6 +122,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Sequences that are no key of ours vanish without taking others along.
         SequenceCase{"UnknownSequenceIsDropped", "\x1b[99~x\x1b[200~y", {"x", "y"}},
         SequenceCase{"RepliesAreNoKeys", "\x1b[?1u\x1b[5;10R\x1b[?1;2ca", {"a"}},
+        // A string longer than any answer of ours is none, in one read or in many, and none of
+        // its bytes is a key; one of the longest length still is an answer.
+        SequenceCase{"OverlongDeviceControlStringIsNeitherAnswerNorKeys",
+                     "\x1bP>|" + std::string(80, 'a') + "\x1b\\x", {"x"}},
+        SequenceCase{"OverlongOperatingSystemCommandIsNeitherAnswerNorKeys",
+                     "\x1b]4;255;rgb:" + std::string(70, 'e') + "\x07y", {"y"}},
+        SequenceCase{"AStringOfTheLongestLengthIsAnAnswer", "\x1bP>|" + std::string(58, 'a') + "\x1b\\z", {"z"}},
         SequenceCase{"StringRepliesAreNoKeys",
                      "\x1bP>|XTerm(379)\x1b\\\x1bP1+r636f6c6f7273=323536\x1b\\b\x1b]4;255;rgb:eeee/eeee/eeee\x07"
                      "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\\x1bP0+r524742\x1b\\\x1bPq#0\x1b\\c",
