@@ -7,7 +7,8 @@
 #
 # keep:  the corpus grows in <build>/fuzz-corpus/<name>/ from run to run, seeded from fuzz/corpus/.
 # fresh: a scratch copy of the committed seeds only, thrown away afterwards (the CI pass).
-# The committed seed files are never written.
+# The committed seed files are never written. fuzz/<name>.options, when there is one, adds its
+# libFuzzer flags (one a line, # starts a comment) to that target's run.
 set -euo pipefail
 
 build=${1:?build dir}
@@ -40,7 +41,13 @@ pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$corpora/$t" "$artifacts/$t"
   cp -n "$root/fuzz/corpus/$t/"* "$corpora/$t/" 2>/dev/null || true
-  "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  options=()
+  if [ -f "$root/fuzz/$t.options" ]; then
+    while read -r option; do
+      [ -n "$option" ] && [ "${option#\#}" = "$option" ] && options+=("$option")
+    done <"$root/fuzz/$t.options"
+  fi
+  "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${options[@]}" \
     -print_final_stats=1 -artifact_prefix="$artifacts/$t/" "$corpora/$t" >"$logs/$t.log" 2>&1 &
   pids+=($!)
 done
