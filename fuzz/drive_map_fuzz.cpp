@@ -85,25 +85,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const platform::DriveMap map(folder, start);
     const char startDrive = map.startDrive();
     if (startDrive < 'A' || startDrive > 'Z') std::abort();
+    using platform::FailureNumber;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        const platform::DriveRoot root = map.root(letter);
-        if (root.failure == 0) {
-            if (!fs::is_directory(root.directory, ec)) std::abort();
-        } else if (root.failure != 68 && root.failure != 71 && root.failure != 75) {
-            std::abort();
-        } else if (letter == startDrive) {
-            std::abort(); // the start directory is always reachable
+        const auto root = map.root(letter);
+        if (!root.failed()) {
+            if (!fs::is_directory(root.value(), ec)) std::abort();
+            continue;
         }
-        if (root.failure == 68 && (letter == 'A' || letter == 'B')) std::abort(); // floppies are never missing
+        const FailureNumber failure = root.failure().number;
+        if (failure != FailureNumber::deviceUnavailable && failure != FailureNumber::diskNotReady &&
+            failure != FailureNumber::pathFileAccessError)
+            std::abort();
+        if (letter == startDrive) std::abort(); // the start directory is always reachable
+        // Floppy drives are always there, without a disk at worst.
+        if (failure == FailureNumber::deviceUnavailable && (letter == 'A' || letter == 'B')) std::abort();
     }
     // The start drive's root holds the start directory, as many levels up as there are components,
     // each of which DOS names again as it is.
     const auto& components = map.startComponents();
     fs::path up = fs::canonical(start);
     for (std::size_t k = 0; k < components.size(); ++k) up = up.parent_path();
-    if (!fs::equivalent(up, map.root(startDrive).directory, ec) || ec) std::abort();
+    if (!fs::equivalent(up, map.root(startDrive).value(), ec) || ec) std::abort();
     const platform::DosName name{startDrive, components};
     const auto again = platform::resolveName(platform::dosForm(name), platform::DosPlace{}, platform::Wildcards::refused);
-    if (again.failure != 0 || again.name.components != components) std::abort();
+    if (again.failed() || again->components != components) std::abort();
     return 0;
 }
