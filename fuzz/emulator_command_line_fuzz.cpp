@@ -1,9 +1,9 @@
 // Fuzzes the emulator's command line: the input builds a run (drives and their host paths, the
 // current drive and directory, the program's DOS name, its arguments), each part up to a byte 0,
-// the first bytes choosing letters and counts. The commands are refused with 53 or keep every
-// name and path one argument of one command: a host path only inside its quotes and without
-// one, no line break or other control character anywhere, every '%' doubled, no redirection or
-// pipe outside quotes, no more commands than the emulator runs.
+// the first bytes choosing letters and counts. The run is refused as unfit, or every name and
+// path stays one argument of one command: a host path only inside its quotes and without one,
+// no line break or other control character anywhere, every '%' doubled, no redirection or pipe
+// outside quotes, no more commands than the emulator runs.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run.arguments = in.parts(in.byte() % 6);
 
     const auto line = platform::emulatorCommandLine(run);
-    if (line.failure != 0) {
-        if (line.failure != 53 || !line.arguments.empty()) std::abort();
+    if (line.unfit) {
+        if (!line.arguments.empty()) std::abort();
         return 0;
     }
     if (line.arguments.empty() || line.arguments.size() % 2 != 0) std::abort();
