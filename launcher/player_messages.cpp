@@ -273,6 +273,13 @@ std::optional<std::string> causeLine(const LauncherEnd& end, const fs::path& gam
                                      "on the desktop."));
     case HostCause::Kind::foreignLink:
         return foreignLinkLine(cause.path, cause.detail);
+    case HostCause::Kind::untrustedProgram:
+        return formatMessage(translate("varnok: %s is not run: it belongs to %s, or others than its owner may "
+                                       "change it, and Varnok runs a game program only when it belongs to you or "
+                                       "root and nobody else may write it. Put the game's own menue.exe there, "
+                                       "owned by you or root, and take the others' write permission away "
+                                       "(chmod go-w %s)."),
+                             cause.path.c_str(), cause.detail.c_str(), cause.path.c_str());
     case HostCause::Kind::fewColours:
         return formatMessage(translate("varnok: the terminal shows fewer than 256 colours (TERM=%s). Set "
                                        "COLORTERM=truecolor if it shows true colour, or use a 256-colour "

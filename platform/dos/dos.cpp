@@ -353,7 +353,7 @@ void Dos::runProgram(std::string_view name) {
     if (located.host.state != HostName::State::found || located.host.isDirectory)
         raiseFailure({F::fileNotFound, HostCause{HostCause::Kind::programMissing, program.string(), 0, {}}});
 
-    const auto header = readProgramHeader(program);
+    ProgramFile file = openProgramFile(program);
 
     // The game program starts in the current drive and directory as they stand.
     const auto here = state_->currentHostDirectory();
@@ -361,9 +361,9 @@ void Dos::runProgram(std::string_view name) {
 
     // The host runs no DOS program itself: the PC emulator takes the launcher's place and runs it
     // on the same drives.
-    HandOffCommand command = isDosProgram(std::string_view(header.data(), header.size()))
+    HandOffCommand command = isDosProgram(std::string_view(file.header.data(), file.header.size()))
                                  ? emulatorCommand(program, state_->emulatorRun(located.name), state_->config)
-                                 : nativeCommand(program, state_->config);
+                                 : nativeCommand(std::move(file), state_->config);
     closeAllFiles();
     replaceProcess(std::move(command), *here, state_->config);
 }

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -47,28 +49,52 @@ fs::path processDirectory() {
 
 } // namespace
 
-std::array<char, programHeaderSize> readProgramHeader(const fs::path& program) {
+ProgramFile::ProgramFile(ProgramFile&& other) noexcept
+    : path(std::move(other.path)), header(other.header), fd(std::exchange(other.fd, -1)) {}
+
+ProgramFile& ProgramFile::operator=(ProgramFile&& other) noexcept {
+    if (this != &other) {
+        if (fd >= 0) host::closeFd(fd);
+        path = std::move(other.path);
+        header = other.header;
+        fd = std::exchange(other.fd, -1);
+    }
+    return *this;
+}
+
+ProgramFile::~ProgramFile() {
+    if (fd >= 0) host::closeFd(fd);
+}
+
+ProgramFile openProgramFile(const fs::path& program) {
     const auto opened = host::openExisting(program, host::Access::read);
     if (opened.error != 0) raiseFailure(failureForHostError(HostAction::openProgram, opened.error, program));
-    const int fd = static_cast<int>(opened.value);
-    std::array<char, programHeaderSize> header{};
+    ProgramFile file;
+    file.path = program;
+    file.fd = static_cast<int>(opened.value);
     std::size_t got = 0;
     int readError = 0;
-    while (got < header.size()) {
-        const auto r = host::readSome(fd, header.data() + got, header.size() - got);
+    while (got < file.header.size()) {
+        const auto r = host::readSome(file.fd, file.header.data() + got, file.header.size() - got);
         if (r.error != 0) readError = r.error;
         if (r.error != 0 || r.value == 0) break;
         got += static_cast<std::size_t>(r.value);
     }
-    host::closeFd(fd);
     if (readError != 0) raiseFailure(failureForHostError(HostAction::openProgram, readError, program));
-    if (got < header.size()) raiseFailure(failureOnHost(FailureNumber::fileNotFound, program, ENOEXEC));
-    return header;
+    if (got < file.header.size()) raiseFailure(failureOnHost(FailureNumber::fileNotFound, program, ENOEXEC));
+    return file;
 }
 
-HandOffCommand nativeCommand(const fs::path& program, const DosConfig& config) {
-    HandOffCommand command{program.string(), {program.string()}, false, {}};
+HandOffCommand nativeCommand(ProgramFile file, const DosConfig& config) {
+    const auto ownership = host::ownershipOf(file.fd);
+    if (!ownership || !host::trustedOwner(ownership->owner) || (ownership->permissions & (S_IWGRP | S_IWOTH)) != 0) {
+        raiseFailure({FailureNumber::permissionDenied,
+                      HostCause{HostCause::Kind::untrustedProgram, file.path.string(), 0,
+                                ownership ? host::userName(ownership->owner) : std::string()}});
+    }
+    HandOffCommand command{file.path.string(), {file.path.string()}, false, {}, {}};
     command.arguments.insert(command.arguments.end(), config.arguments.begin(), config.arguments.end());
+    command.file = std::move(file);
     return command;
 }
 
@@ -131,12 +157,19 @@ void replaceProcess(HandOffCommand command, const fs::path& directory, const Dos
         if (logFile.error == 0) host::redirectOutput(static_cast<int>(logFile.value), terminalOutput);
     }
     errno = 0;
-    if (config.exec)
+    int error = 0;
+    if (config.exec) {
         config.exec(command.program.c_str(), argv.data());
-    else
+        error = errno;
+    } else if (command.file.fd >= 0) {
+        // The file judged is the file run, whatever has been put at its name since.
+        const bool script = command.file.header[0] == '#' && command.file.header[1] == '!';
+        error = host::execOpenFile(command.file.fd, argv.data(), script);
+    } else {
         ::execv(command.program.c_str(), argv.data());
+        error = errno;
+    }
     // Still here: the host refused the program before anything was lost.
-    const int error = errno;
     host::restoreOutput(terminalOutput);
     if (!previousDirectory.empty()) host::changeProcessDirectory(previousDirectory);
     if (config.reclaimHost) config.reclaimHost();

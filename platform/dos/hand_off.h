@@ -18,10 +18,24 @@ namespace platform {
 // The executable header's length: a program file shorter than it is no program.
 inline constexpr std::size_t programHeaderSize = 28;
 
-// The executable header of the host file `program`. Raises pathFileAccessError, tooManyFiles or
-// fileNotFound when the host refuses to open or read it, fileNotFound for a file shorter than the
-// header.
-std::array<char, programHeaderSize> readProgramHeader(const std::filesystem::path& program);
+// The game program's file, opened once: its executable header, and the descriptor that a native
+// program is judged on and run from (closed with it).
+class ProgramFile {
+public:
+    ProgramFile() = default;
+    ProgramFile(ProgramFile&& other) noexcept;
+    ProgramFile& operator=(ProgramFile&& other) noexcept;
+    ~ProgramFile();
+
+    std::filesystem::path path;
+    std::array<char, programHeaderSize> header{};
+    int fd = -1;
+};
+
+// Opens the host file `program` and reads its executable header. Raises pathFileAccessError,
+// tooManyFiles or fileNotFound when the host refuses to open or read it, fileNotFound for a file
+// shorter than the header.
+ProgramFile openProgramFile(const std::filesystem::path& program);
 
 // What takes the launcher's place: the host program and its whole argv (its own name first).
 struct HandOffCommand {
@@ -29,10 +43,14 @@ struct HandOffCommand {
     std::vector<std::string> arguments;
     bool dosProgram = false; // the emulator runs a DOS program
     Emulator emulator;       // which one, when it does
+    ProgramFile file{};      // a native program: run from its descriptor
 };
 
-// A host program run as it is, with the launcher's arguments.
-HandOffCommand nativeCommand(const std::filesystem::path& program, const DosConfig& config);
+// A host program run as it is, with the launcher's arguments, from the descriptor it was judged
+// on: only a file of the player's or root's that nobody else may write is run with the player's
+// rights (as a key file is judged), so that another user who can write in the game directory
+// cannot run a program of theirs as the player. Otherwise permissionDenied, naming the file and its owner.
+HandOffCommand nativeCommand(ProgramFile file, const DosConfig& config);
 // The emulator (the player's choice, else the first found: findEmulator) running the DOS
 // program `program` as `run` says, with the game directory's dosbox.conf (any case) as its
 // configuration file. For a Flatpak or a Snap every drive's folder and the game directory are

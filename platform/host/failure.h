@@ -53,6 +53,8 @@ struct HostCause {
         fewColours,      // the terminal shows fewer than 256 colours; `detail` is TERM
         foreignLink,     // `path` is a link of another user's (`detail` names them), never
                          // followed
+        untrustedProgram, // the native game program `path` belongs to `detail`, another user,
+                          // or others than its owner may write it: not run
     };
     Kind kind = Kind::refused;
     std::string path;

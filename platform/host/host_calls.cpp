@@ -212,6 +212,21 @@ FileIdentity identityOf(int fd) {
     return {st.st_dev, st.st_ino};
 }
 
+std::optional<FileOwnership> ownershipOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) < 0) return std::nullopt;
+    return FileOwnership{st.st_mode & 0777, st.st_uid, st.st_gid};
+}
+
+int execOpenFile(int fd, char* const argv[], bool script) {
+    // The interpreter of a script reads it as /dev/fd/N, which must outlive the exec.
+    if (script) ::fcntl(fd, F_SETFD, 0);
+    ::fexecve(fd, argv, environ);
+    const int error = errno;
+    if (script) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return error;
+}
+
 int removeFile(const std::filesystem::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && isReadOnly(st)) return EACCES;

@@ -99,6 +99,14 @@ std::optional<ForeignLink> foreignLinkAmong(std::initializer_list<std::filesyste
 // The name of the user `uid`, or the number when the host knows no name for it.
 std::string userName(uid_t uid);
 
+// The owner and permissions of the open file; nullopt when the host cannot tell.
+std::optional<FileOwnership> ownershipOf(int fd);
+// Replaces the process by the program open on `fd` (the file that was judged, whatever now
+// stands at its name), with `argv` and the process's environment. A script (`script`: its file
+// begins with "#!") is handed to its interpreter through the descriptor, which then stays open
+// for it. Returns only when the host refuses: the errno.
+int execOpenFile(int fd, char* const argv[], bool script);
+
 // Removes a file; a read-only file (write permission bits clear) is refused with EACCES.
 int removeFile(const std::filesystem::path& path);
 

@@ -1,7 +1,8 @@
 // The real launcher in a game folder that a group shares (root's, group-writable, setgid), run
-// by one member while another member plants links: a link of theirs is never followed, whether
-// to a file only the player can read or to the player's other game; what it leads to is never
-// shown, copied or changed.
+// by one member while another member plants a program or links: a native program of theirs is
+// never run, the admin's is; a link of theirs is never followed, whether to a file only the
+// player can read or to the player's other game; what it leads to is never shown, copied or
+// changed.
 #include "support/e2e_game.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,49 @@ TEST(SharedGameFolder, AnotherMembersLinksAreNeverFollowed) {
         EXPECT_EQ(std::distance(fs::directory_iterator(home / "othergame" / "Data"), fs::directory_iterator{}), 1);
         EXPECT_TRUE(fs::is_symlink(at));
     }
+}
+
+// Another member puts a native program of theirs (a script the group may change) in the place
+// of menue.exe: Enter ends in the temp-files notice, the line names the file and its owner, and
+// the program never runs. The admin's own menue.exe (root's, 0755) in the same folder runs.
+TEST(SharedGameFolder, AnotherMembersNativeProgramIsNeverRunAndTheAdminsIs) {
+    std::string why;
+    if (!canRunAsOthers(why)) GTEST_SKIP() << why;
+    E2eGame game{thisBuild()};
+    const fs::path home = game.directory().parent_path() / "player";
+    shareGameFolder(game, home);
+    const fs::path program = game.directory() / "menue.exe";
+    const fs::path mark = game.directory().parent_path() / "ran";
+    fs::rename(program, game.directory() / "admins.exe");
+    testing_support::writeFile(program, "#!/bin/sh\ntouch " + mark.string() + "\necho GEPFLANZT; sleep 30\n");
+    changeOwner(program, otherMember, sharedGroup);
+    ::chmod(program.c_str(), 0775);
+    ::chmod(mark.parent_path().c_str(), 0777);
+
+    Program launcher = asPlayer(game.program());
+    launcher.standardError = home.parent_path() / "stderr";
+    {
+        TerminalSession session(launcher);
+        ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
+        session.sendKeys("\r");
+        ASSERT_TRUE(session.waitForText("!Programmabbruch!", 30s));
+        EXPECT_TRUE(testing_support::pressUntilExit(session, " "));
+        testing_support::expectCleanEnd(session, testing_support::ExitStatus::exited(2));
+        EXPECT_EQ(session.screenText().find("GEPFLANZT"), std::string::npos);
+    }
+    const std::string said = testing_support::readFile(home.parent_path(), "stderr").value_or("");
+    EXPECT_NE(said.find("varnok: " + program.string() + " is not run: it belongs to " + std::to_string(otherMember)),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(fs::exists(mark)) << "the planted program ran";
+
+    fs::rename(game.directory() / "admins.exe", program);
+    TerminalSession session(launcher);
+    ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
+    session.sendKeys("\r");
+    ASSERT_TRUE(session.waitForText("Prozess:", 30s)) << "the admin's game program runs";
+    session.sendKeys("\r");
+    session.waitForExit();
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 // process by the stand-in game program, which reports its process id and arguments.
 #include "dos_fixture.h"
 #include "platform/dos/dos_emulator.h"
+#include "platform/host/host_calls.h"
 
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,6 +198,67 @@ TEST_F(RunProgram, AProgramBeingWrittenIsRefusedWith75) {
     ::close(writer);
 }
 
+// A native game program runs with the player's rights only when it is the player's or root's and
+// nobody else may write it: another member of a shared game folder cannot put a program of theirs
+// there to be run. A refusal is 70, naming the file and its owner, before anything is given up;
+// a DOS program goes to the emulator whoever owns it.
+TEST_F(RunProgram, ANativeProgramRunsOnlyWhenItIsThePlayersOrRootsAndNobodyElseMayWriteIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the program to another user";
+    struct Case {
+        uid_t owner;
+        mode_t mode;
+        bool runs;
+    };
+    const std::vector<Case> cases = {
+        {0, 0755, true},      // root's, as an admin installs it
+        {0, 0700, true},
+        {0, 0775, false},     // the group may change it
+        {0, 0757, false},     // anyone may
+        {65534, 0755, false}, // another user's
+        {65534, 0700, false},
+    };
+    auto c = recordingConfig();
+    int runs = 0;
+    c.exec = [&](const char*, char* const[]) {
+        ++runs;
+        errno = ENOEXEC;
+        return -1;
+    };
+    const fs::path program = game() / "MENUE.EXE";
+    writeFile(program, foreignProgram());
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "owner " << k.owner << " mode " << std::oct << k.mode);
+        ASSERT_EQ(::chown(program.c_str(), k.owner, k.owner), 0);
+        ASSERT_EQ(::chmod(program.c_str(), k.mode), 0);
+        runs = 0;
+        events_.clear();
+        dos_ = std::make_unique<platform::Dos>(c);
+        dos().openFile("Data.lab", OpenMode::output, 1);
+        if (k.runs) {
+            EXPECT_EQ(failureOf([&] { dos().runProgram("menue.exe"); }), 53); // the hook's ENOEXEC
+            EXPECT_EQ(runs, 1);
+            continue;
+        }
+        const auto cause = causeOf([&] { dos().runProgram("menue.exe"); });
+        EXPECT_EQ(failureOf([&] { dos().runProgram("menue.exe"); }), 70);
+        ASSERT_TRUE(cause);
+        EXPECT_EQ(cause->kind, platform::HostCause::Kind::untrustedProgram);
+        EXPECT_EQ(cause->path, program.string());
+        EXPECT_EQ(cause->detail, platform::host::userName(k.owner));
+        EXPECT_EQ(runs, 0);
+        EXPECT_TRUE(events_.empty()) << "nothing given up";
+        EXPECT_TRUE(dos().isOpen(1));
+    }
+    writeFile(program, dosProgram());
+    ASSERT_EQ(::chown(program.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(program.c_str(), 0666), 0);
+    c.findProgram = [](std::string_view name) { return name == "dosbox" ? fs::path("/opt/emu/bin/dosbox") : fs::path{}; };
+    dos_ = std::make_unique<platform::Dos>(c);
+    runs = 0;
+    EXPECT_EQ(failureOf([&] { dos().runProgram("menue.exe"); }), 53);
+    EXPECT_EQ(runs, 1) << "the emulator runs a DOS program of anyone's";
+}
+
 // Runs `body` in a child process and gives its exit status; the child's output goes to `out`.
 template <typename Body>
 int inChild(Body body, std::string* out = nullptr, const std::string& in = {}) {
@@ -232,6 +295,27 @@ int inChild(Body body, std::string* out = nullptr, const std::string& in = {}) {
     ::waitpid(pid, &status, 0);
     if (out != nullptr) *out = got + "\n[pid " + std::to_string(pid) + "]";
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The program is judged and run through one open descriptor: a program of someone else's renamed
+// into its place between the check and the exec (here, while the terminal is given up) is never
+// what runs.
+TEST_F(RunProgram, TheFileJudgedIsTheFileRunWhateverIsRenamedIntoItsPlace) {
+    const fs::path out = scratch_.path() / "ran";
+    writeFile(game() / "MENUE.EXE", "#!/bin/sh\necho judged > \"$1\"\n# the header's length\n");
+    fs::permissions(game() / "MENUE.EXE", fs::perms::owner_all);
+    writeFile(game() / "planted", "#!/bin/sh\necho planted > \"$1\"\n# the header's length\n");
+    fs::permissions(game() / "planted", fs::perms::all);
+    const int status = inChild([&] {
+        auto c = config();
+        c.arguments = {out.string()};
+        c.releaseHost = [&] { fs::rename(game() / "planted", game() / "MENUE.EXE"); };
+        platform::Dos dos(c);
+        ::_exit(100 + failureOf([&] { dos.runProgram("MENUE"); }));
+    });
+    EXPECT_EQ(status, 0) << "the script ran in the child's place";
+    EXPECT_EQ(readFile(out), "judged\n");
+    EXPECT_EQ(readFile(game() / "MENUE.EXE").substr(0, 22), "#!/bin/sh\necho planted");
 }
 
 TEST_F(RunProgram, TheGameProgramTakesTheLaunchersPlace) {
