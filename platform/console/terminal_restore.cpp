@@ -32,7 +32,18 @@ volatile sig_atomic_t g_endRow = 0;
 volatile sig_atomic_t g_endColumn = 1;
 std::terminate_handler g_previousTerminate = nullptr;
 
-constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process, with a core file or without, but for
+// SIGKILL, which nothing catches, and the two of writeSignals; the real-time ones come on top.
+constexpr int endingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// Ignored, so that the write that meets them fails with an error of its own (EPIPE, EFBIG) and
+// the launcher goes on as after any failed write: a closed pipe, a file-size limit.
+constexpr int writeSignals[] = {SIGPIPE, SIGXFSZ};
 
 // The action each signal had before the handlers came, by signal number.
 struct Previous {
@@ -224,6 +235,8 @@ bool redrawAsked() { return g_redraw != 0; }
 
 void installHandlers() {
     for (int sig : endingSignals) install(sig, onEndingSignal, SA_RESETHAND);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, onEndingSignal, SA_RESETHAND);
+    for (int sig : writeSignals) install(sig, SIG_IGN, 0);
     install(SIGTSTP, onSuspend, 0);
     install(SIGCONT, onContinue, SA_RESTART);
     install(SIGWINCH, onResize, SA_RESTART);
@@ -238,6 +251,21 @@ void removeHandlers() {
         previous.kept = false;
     }
     std::set_terminate(g_previousTerminate);
+}
+
+void giveBackWriteSignals() {
+    for (int sig : writeSignals) {
+        const auto& previous = g_previous[static_cast<std::size_t>(sig)];
+        if (previous.kept) ::sigaction(sig, &previous.action, nullptr);
+    }
+}
+
+void ignoreWriteSignals() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (int sig : writeSignals)
+        if (g_previous[static_cast<std::size_t>(sig)].kept) ::sigaction(sig, &ignore, nullptr);
 }
 
 void ignoreKeySignalsForGood() {

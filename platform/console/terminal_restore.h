@@ -51,12 +51,19 @@ void giveBack(int out);
 bool takeRedraw();
 bool redrawAsked();
 
-// The handlers: each signal that ends the launcher gives the terminal back first and then ends
-// it as that signal would; Ctrl+Z (SIGTSTP) gives it back while stopped and takes it again;
+// The handlers: each signal that would end the launcher (every one whose default action ends
+// the process, the real-time ones included) gives the terminal back first and then ends it as
+// that signal would; SIGPIPE and SIGXFSZ are ignored, so that the write that meets them fails
+// with an error; Ctrl+Z (SIGTSTP) gives the terminal back while stopped and takes it again;
 // SIGCONT and SIGWINCH ask for a redraw; std::terminate gives it back too. Each signal's action
 // found is kept and put back by removeHandlers.
 void installHandlers();
 void removeHandlers();
+// Before the hand-off: SIGPIPE and SIGXFSZ get back the actions they were found with, so that
+// the program run in the launcher's place has them as the launcher had; ignoreWriteSignals
+// ignores them again when the launcher goes on.
+void giveBackWriteSignals();
+void ignoreWriteSignals();
 // For the launcher's end: SIGINT, SIGQUIT and SIGTSTP ignored from now on, and kept ignored
 // when the handlers are removed, so that no key can turn the end into a death by signal.
 void ignoreKeySignalsForGood();

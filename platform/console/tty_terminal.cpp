@@ -176,6 +176,7 @@ void TtyTerminal::State::release(Release how) {
             // The cursor where the model has it: the game program goes on from there.
             const auto& last = renderer.last();
             noteEndPosition(last.cursorRow(), std::min(last.cursorColumn(), Screen::columns));
+            giveBackWriteSignals();
         } else {
             noteEndRow();
         }
@@ -391,6 +392,7 @@ void TtyTerminal::reclaim() {
     auto& s = *state_;
     if (!s.released) return;
     s.released = false;
+    ignoreWriteSignals();
     enterRawMode(true, s.out);
     s.renderer.forget();
 }

@@ -39,25 +39,39 @@ TEST(TerminalRestore, EndBytesPlaceTheCursorPopTheKeyboardFlagsAndShowTheCursor)
 
 void mark(int) {}
 
-TEST(TerminalRestore, EachSignalGetsBackTheActionItHadAndTheKeySignalsStayIgnoredForGood) {
-    std::signal(SIGTERM, mark);
-    std::signal(SIGINT, SIG_DFL);
-    platform::installHandlers();
+void (*handlerOf(int sig))(int) {
     struct sigaction now {};
-    ::sigaction(SIGTERM, nullptr, &now);
-    EXPECT_NE(now.sa_handler, mark);
+    ::sigaction(sig, nullptr, &now);
+    return now.sa_handler;
+}
+
+TEST(TerminalRestore, EverySignalThatWouldEndTheLauncherIsCaughtAndPutBackAsFound) {
+    std::signal(SIGTERM, mark);
+    std::signal(SIGPIPE, SIG_DFL);
+    const int ending[] = {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
+                          SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS,
+                          SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+    platform::installHandlers();
+    for (int sig : ending) {
+        EXPECT_NE(handlerOf(sig), SIG_DFL) << sigabbrev_np(sig);
+        EXPECT_NE(handlerOf(sig), SIG_IGN) << sigabbrev_np(sig);
+    }
+    EXPECT_NE(handlerOf(SIGTERM), mark);
+    // A write to a closed pipe or past the file-size limit fails instead of ending the launcher.
+    EXPECT_EQ(handlerOf(SIGPIPE), SIG_IGN);
+    EXPECT_EQ(handlerOf(SIGXFSZ), SIG_IGN);
+    // The program handed the launcher's place gets them as they were found.
+    platform::giveBackWriteSignals();
+    EXPECT_EQ(handlerOf(SIGPIPE), SIG_DFL);
+    platform::ignoreWriteSignals();
+    EXPECT_EQ(handlerOf(SIGXFSZ), SIG_IGN);
+
     platform::ignoreKeySignalsForGood();
     platform::removeHandlers();
-    ::sigaction(SIGTERM, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, mark);
-    ::sigaction(SIGINT, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, SIG_IGN);
-    ::sigaction(SIGWINCH, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGQUIT, SIG_DFL);
-    std::signal(SIGTSTP, SIG_DFL);
+    EXPECT_EQ(handlerOf(SIGTERM), mark);
+    EXPECT_EQ(handlerOf(SIGINT), SIG_IGN) << "ignored for good";
+    for (int sig : {SIGUSR1, SIGRTMAX, SIGWINCH, SIGPIPE, SIGXFSZ}) EXPECT_EQ(handlerOf(sig), SIG_DFL) << sigabbrev_np(sig);
+    for (int sig : {SIGTERM, SIGINT, SIGQUIT, SIGTSTP}) std::signal(sig, SIG_DFL);
 }
 
 } // namespace
