@@ -43,7 +43,10 @@ DriveLink readDriveLink(const fs::path& folder, char letter) {
     if (kind.isLink && !host::trustedOwner(kind.linkOwner))
         return {DriveLink::State::foreignLink, {}, host::ForeignLink{link, kind.linkOwner}};
     if (kind.isDirectory) return {DriveLink::State::directory, link};
-    return {DriveLink::State::missingTarget, {}};
+    // The player reads where the link leads, to mount the medium there.
+    fs::path target = kind.isLink ? host::linkTarget(link) : fs::path{};
+    if (target.is_relative() && !target.empty()) target = folder / target;
+    return {DriveLink::State::missingTarget, target};
 }
 
 namespace {

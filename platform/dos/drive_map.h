@@ -24,7 +24,9 @@ struct DriveLink {
         foreignLink,   // a link of another user's, never followed
     };
     State state = State::absent;
-    std::filesystem::path target; // for `directory`: the path to reach the drive's root by
+    // For `directory`: the path to reach the drive's root by; for `missingTarget`: where the link
+    // leads (empty for an entry that is no link).
+    std::filesystem::path target;
     std::optional<host::ForeignLink> foreignLink = std::nullopt; // for `foreignLink`
 };
 

@@ -253,6 +253,19 @@ EntryKind lookAt(const std::filesystem::path& path) {
     return kind;
 }
 
+std::filesystem::path linkTarget(const std::filesystem::path& path) {
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0) return {};
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
 bool trustedOwner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
 
 std::optional<ForeignLink> foreignLinkAmong(std::initializer_list<std::filesystem::path> paths) {

@@ -123,6 +123,8 @@ struct EntryKind {
     uid_t linkOwner = 0;
 };
 EntryKind lookAt(const std::filesystem::path& path);
+// What the link `path` holds: where it leads, as written in it; empty when it is no link.
+std::filesystem::path linkTarget(const std::filesystem::path& path);
 
 // What a listing says of an entry's kind: `unknown` for links and where the file system does not
 // say, which only a look at the entry (lookAt) tells.

@@ -1,5 +1,6 @@
 // The host's reason a failure carries is that failure's own: a failure the host gave an errno for
-// names it with the file, and the next failure, which the host gave none for, names none.
+// names it with the file, and the next failure, which the host gave none for, names none; a drive
+// that is not ready names where its link leads.
 #include "dos_fixture.h"
 
 #include <bitset>
@@ -75,6 +76,16 @@ TEST_F(HostCauses, AFailedSkipNamesItsFileAndReasonAndTheNextFailureHasNoneOfIt)
     ASSERT_TRUE(missing.cause);
     EXPECT_EQ(missing.cause->error, 0) << "not the reason of the failure before";
     EXPECT_EQ(missing.cause->path, (game() / "MISSING.LAB").string());
+}
+
+TEST_F(HostCauses, ADriveWhoseLinkLeadsNowhereNamesWhereItLeads) {
+    fs::create_directory_symlink(scratch_.path() / "stick", links() / "d:");
+    const platform::Failure failure = failureOf([&] { dos().openFile("D:\\test.lab", OpenMode::input, 1); });
+    EXPECT_EQ(failure.number, FailureNumber::diskNotReady);
+    ASSERT_TRUE(failure.cause);
+    EXPECT_EQ(failure.cause->kind, platform::HostCause::Kind::driveNotReady);
+    EXPECT_EQ(failure.cause->path, (scratch_.path() / "stick").string());
+    EXPECT_EQ(failure.cause->detail, "D:");
 }
 
 } // namespace
