@@ -32,6 +32,15 @@ volatile sig_atomic_t g_endRow = 0;
 volatile sig_atomic_t g_endColumn = 1;
 std::terminate_handler g_previousTerminate = nullptr;
 
+// The alternate screen's strings, kept where a handler can read them.
+struct AlternateScreen {
+    char enter[32] = {};
+    std::size_t enterLength = 0;
+    char leave[32] = {};
+    std::size_t leaveLength = 0;
+};
+AlternateScreen g_alternate;
+
 // Every signal whose default action ends the process, with a core file or without, but for
 // SIGKILL, which nothing catches, and the two of writeSignals; the real-time ones come on top.
 constexpr int endingSignals[] = {
@@ -51,6 +60,8 @@ struct Previous {
     struct sigaction action {};
 };
 std::array<Previous, NSIG> g_previous{};
+
+void enterAlternateScreen(int fd) { writeQuietly(fd, g_alternate.enter, g_alternate.enterLength); }
 
 void restoreFromSignal() {
     if (!g_active) return;
@@ -92,6 +103,7 @@ void onSuspend(int) {
     ::sigaction(SIGTSTP, &action, nullptr);
     if (wasActive) {
         ::tcsetattr(g_kept.fd, TCSANOW, &g_kept.raw);
+        enterAlternateScreen(g_kept.fd);
         if (g_kitty) writeQuietly(g_kept.fd, kittyPush.data(), kittyPush.size());
         g_active = 1;
     }
@@ -175,9 +187,21 @@ const termios& foundModes() { return g_kept.found; }
 const termios& rawModes() { return g_kept.raw; }
 void stopWaking() { g_kept.wakeWrite = -1; }
 
+void keepAlternateScreen(std::string_view enter, std::string_view leave) {
+    g_alternate = {};
+    if (enter.empty() || leave.empty() || enter.size() > sizeof g_alternate.enter ||
+        leave.size() > sizeof g_alternate.leave)
+        return;
+    enter.copy(g_alternate.enter, enter.size());
+    g_alternate.enterLength = enter.size();
+    leave.copy(g_alternate.leave, leave.size());
+    g_alternate.leaveLength = leave.size();
+}
+
 void enterRawMode(bool flush, int out) {
     const TerminalSignalsHeld held;
     ::tcsetattr(g_kept.fd, flush ? TCSAFLUSH : TCSANOW, &g_kept.raw);
+    enterAlternateScreen(out);
     if (g_kitty) writeQuietly(out, kittyPush.data(), kittyPush.size());
     g_active = 1;
 }
@@ -213,6 +237,8 @@ std::size_t endBytes(char (&out)[endBytesRoom]) {
     }
     if (g_kitty) add(kittyPop);
     add(resetSequence);
+    // Last: the keyboard flags belong to the screen they were pushed on.
+    add(std::string_view(g_alternate.leave, g_alternate.leaveLength));
     return n;
 }
 

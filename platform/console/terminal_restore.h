@@ -16,8 +16,9 @@ namespace platform {
 inline constexpr std::string_view kittyPush = "\x1b[>29u";
 inline constexpr std::string_view kittyPop = "\x1b[<u";
 
-// The room endBytes needs.
-inline constexpr std::size_t endBytesRoom = 48;
+// The room endBytes needs: the cursor's place, the keyboard flags popped, the reset, and the
+// alternate screen left (at most 32 bytes).
+inline constexpr std::size_t endBytesRoom = 80;
 
 // Writes all of it unless the terminal takes nothing more (hung up); async-signal-safe.
 void writeQuietly(int fd, const char* data, std::size_t length);
@@ -30,8 +31,13 @@ const termios& rawModes();
 // No more wake-ups: the wait's pipe is closed.
 void stopWaking();
 
-// Puts the terminal into raw mode (dropping what was typed when `flush`), the keyboard flags
-// pushed again on `out` when they were; from here on every end restores it.
+// The terminal's alternate screen: `enter` is sent whenever raw mode begins, `leave` at every
+// end, a signal's included (both empty: the terminal has none, the picture is drawn on the
+// screen as found). Strings longer than 32 bytes are not taken.
+void keepAlternateScreen(std::string_view enter, std::string_view leave);
+
+// Puts the terminal into raw mode (dropping what was typed when `flush`) on the alternate screen,
+// the keyboard flags pushed again on `out` when they were; from here on every end restores it.
 void enterRawMode(bool flush, int out);
 // Whether the keyboard flags are pushed: the end pops them.
 void noteKittyPushed();
@@ -40,7 +46,7 @@ bool kittyPushed();
 // row 25, 0 for where it is.
 void noteEndPosition(int row, int column = 1);
 // The bytes that give the terminal back at an end: the cursor to the end position, the keyboard
-// flags popped, colours reset, the cursor shown. Async-signal-safe.
+// flags popped, colours reset, the cursor shown, the alternate screen left. Async-signal-safe.
 std::size_t endBytes(char (&out)[endBytesRoom]);
 // Gives the terminal back at once: the end bytes written to `out`, the modes found restored;
 // raw mode is no longer in force.

@@ -1,4 +1,4 @@
-// The reader of compiled terminfo entries: the colour count and bce, nothing else.
+// The reader of compiled terminfo entries: the colour count, bce and the alternate screen, nothing else.
 #include "platform/console/terminfo.h"
 
 #include <algorithm>
@@ -17,6 +17,8 @@ constexpr int legacyMagic = 0432;   // numbers of 16 bits
 constexpr int extendedMagic = 01036; // numbers of 32 bits
 constexpr int bceIndex = 28;        // back_color_erase among the booleans
 constexpr int coloursIndex = 13;    // max_colors among the numbers
+constexpr int smcupIndex = 28;      // enter_ca_mode among the strings
+constexpr int rmcupIndex = 40;      // exit_ca_mode among the strings
 // The largest entry the database holds; what lies beyond the numbers is never looked at anyway.
 constexpr std::size_t maximumEntrySize = 32768;
 
@@ -33,6 +35,31 @@ constexpr std::string_view systemDirectories[] = {"/etc/terminfo", "/lib/terminf
 
 bool isSet(const char* value) { return value != nullptr && *value != '\0'; }
 
+// The string capability `index` of the string table at `table` (its offsets at `offsets`), with
+// its padding ($<5>) left out; empty when absent, cancelled or longer than is taken.
+std::string stringCapability(std::string_view entry, std::size_t offsets, std::int32_t count, std::size_t table,
+                             std::int32_t tableSize, int index) {
+    if (index >= count) return {};
+    const std::int32_t offset = littleEndian(entry, offsets + static_cast<std::size_t>(index) * 2, 2);
+    if (offset < 0 || offset >= tableSize) return {};
+    const std::size_t start = table + static_cast<std::size_t>(offset);
+    const std::size_t end = entry.find('\0', start);
+    if (end == std::string_view::npos || end > table + static_cast<std::size_t>(tableSize)) return {};
+    std::string value;
+    for (std::size_t i = start; i < end; ++i) {
+        if (entry[i] == '$' && i + 1 < end && entry[i + 1] == '<') {
+            const std::size_t close = entry.find('>', i);
+            if (close != std::string_view::npos && close < end) {
+                i = close;
+                continue;
+            }
+        }
+        value += entry[i];
+    }
+    if (value.size() > longestAlternateString) return {};
+    return value;
+}
+
 } // namespace
 
 TerminfoFacts parseTerminfo(std::string_view entry) {
@@ -44,6 +71,8 @@ TerminfoFacts parseTerminfo(std::string_view entry) {
     const std::int32_t namesSize = littleEndian(entry, 2, 2);
     const std::int32_t booleanCount = littleEndian(entry, 4, 2);
     const std::int32_t numberCount = littleEndian(entry, 6, 2);
+    const std::int32_t stringCount = littleEndian(entry, 8, 2);
+    const std::int32_t stringTableSize = littleEndian(entry, 10, 2);
     if (namesSize < 0 || booleanCount < 0 || numberCount < 0) return {};
 
     const std::size_t booleans = headerSize + static_cast<std::size_t>(namesSize);
@@ -60,6 +89,17 @@ TerminfoFacts parseTerminfo(std::string_view entry) {
     if (numberCount > coloursIndex) {
         const std::int32_t colours = littleEndian(entry, numbers + coloursIndex * numberSize, numberSize);
         facts.colours = colours >= 0 ? colours : -1;
+    }
+    // The strings: their offsets, then the table they point into.
+    const std::size_t offsets = end;
+    const std::size_t table = offsets + static_cast<std::size_t>(std::max(stringCount, 0)) * 2;
+    if (stringCount > 0 && stringTableSize > 0 && entry.size() >= table + static_cast<std::size_t>(stringTableSize)) {
+        std::string enter = stringCapability(entry, offsets, stringCount, table, stringTableSize, smcupIndex);
+        std::string leave = stringCapability(entry, offsets, stringCount, table, stringTableSize, rmcupIndex);
+        if (!enter.empty() && !leave.empty()) {
+            facts.enterAlternate = std::move(enter);
+            facts.leaveAlternate = std::move(leave);
+        }
     }
     return facts;
 }

@@ -1,8 +1,9 @@
-// The two facts the launcher takes from the terminal's compiled terminfo entry: its colour count
-// and whether it erases in the background colour in force. The entry is read by hand, so no
-// terminal library is loaded for two values.
+// The facts the launcher takes from the terminal's compiled terminfo entry: its colour count,
+// whether it erases in the background colour in force, and how it enters and leaves its
+// alternate screen. The entry is read by hand, so no terminal library is loaded for a few values.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,15 @@ namespace platform {
 struct TerminfoFacts {
     int colours = -1;             // the colour count; -1 when terminfo does not know the terminal
     bool backColourErase = false; // erasing fills with the background colour in force (bce)
+    // smcup and rmcup, padding left out: the alternate screen, where the picture is drawn so
+    // that the player's own screen comes back at the end. Both empty when the entry lacks either.
+    std::string enterAlternate;
+    std::string leaveAlternate;
 };
+
+// The longest alternate-screen string taken; a longer one is not used (the restore on a signal
+// keeps it in a fixed buffer).
+inline constexpr std::size_t longestAlternateString = 32;
 
 // The facts in a compiled entry, in the legacy format (16-bit numbers) or the one with 32-bit
 // numbers. A capability the entry lacks or cancels is absent (-1, false). Bytes that are no entry,

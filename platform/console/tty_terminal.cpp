@@ -228,6 +228,7 @@ TtyTerminal::TtyTerminal(Clock& clock, TerminalEnvironment environment) {
     if (::pipe2(s.wake, O_CLOEXEC | O_NONBLOCK) != 0) s.wake[0] = s.wake[1] = -1;
     s.timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     keepModes(in, found, raw, s.wake[1]);
+    keepAlternateScreen(facts.enterAlternate, facts.leaveAlternate);
     installHandlers();
     enterRawMode(false, out);
     if (int waiting = 0; ::ioctl(in, FIONREAD, &waiting) == 0 && waiting > 0) {

@@ -1,5 +1,7 @@
-// Where the real launcher leaves the cursor at each of its ends: at the start of the line below
-// the picture, so that the shell's prompt stands under it; and the terminal as it was found.
+// Where the real launcher leaves the cursor at each of its ends on a terminal without an
+// alternate screen (vt100): at the start of the line below the picture, so that the shell's
+// prompt stands under it; and the terminal as it was found. (With an alternate screen the
+// player's own screen comes back instead: terminal_start_test.cpp.)
 #include "support/e2e_game.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +24,7 @@ TEST(EndCursor, TheCleanupLeavesItBelowTheFarewell) {
     const auto d = game.mapDrive('d');
     game.writeSettings("1", "D:\\", "Auto");
     testing_support::leaveTempFiles(d);
-    TerminalSession session(game.program());
+    TerminalSession session(game.program(std::nullopt, "vt100"));
     ASSERT_TRUE(session.waitForText("Varnok wird beendet..."));
     expectCleanEnd(session);
     // The farewell on row 12 is the lowest the launcher wrote; the screen was not cleared.
@@ -109,7 +111,7 @@ TEST(EndCursor, TheFatalReportAndCtrlCLeaveItBelowTheKeyPrompt) {
         E2eGame game{thisBuild()};
         game.writeSettings("0", "A:\\", "Auto");
         game.makeReadOnly("Data/data.lab");
-        auto program = game.program();
+        auto program = game.program(std::nullopt, "vt100");
         program.standardError = game.configHome() / "stderr";
         TerminalSession session(program);
         ASSERT_TRUE(session.waitForText("bitte geben sie ein andren Laufwerksbuchstaben an:"));
@@ -124,7 +126,7 @@ TEST(EndCursor, TheFatalReportAndCtrlCLeaveItBelowTheKeyPrompt) {
         SCOPED_TRACE("Ctrl+C");
         E2eGame game{thisBuild()};
         game.writeSettings("1", "A:\\", "Naricht");
-        TerminalSession session(game.program());
+        TerminalSession session(game.program(std::nullopt, "vt100"));
         ASSERT_TRUE(session.waitForText("bitte geben sie ein andren Laufwerksbuchstaben an:"));
         session.sendKeys("B\x03");
         ASSERT_TRUE(session.waitForText("Beliebige Taste zum Fortsetzen drücken"));
@@ -138,7 +140,7 @@ TEST(EndCursor, TheFatalReportAndCtrlCLeaveItBelowTheKeyPrompt) {
 
 TEST(EndCursor, ASignalLeavesItBelowThePicture) {
     E2eGame game{thisBuild()};
-    TerminalSession session(game.program());
+    TerminalSession session(game.program(std::nullopt, "vt100"));
     ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
     session.sendSignal(SIGTERM);
     expectCleanEnd(session, ExitStatus::killedBy(SIGTERM));

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -129,6 +132,110 @@ TEST(SmallWindowAtTheStart, WithoutATerminalItStillEndsAtOnceWith1) {
                                                testing_support::quoted(game.program().path) + " </dev/null 2>&1");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("Varnok needs a terminal and there is none"), std::string::npos) << run.output;
+}
+
+// What a shell showed before the launcher: two lines, the cursor on the third row.
+Program afterTwoLinesOfTheShell(Program program) {
+    const std::string launcher = program.path.string();
+    program.path = "/bin/sh";
+    program.args = {"-c", "echo shell-line-one; echo shell-line-two; exec \"$0\"", launcher};
+    return program;
+}
+
+struct End {
+    const char* name;
+    std::function<void(E2eGame&)> prepare;
+    std::function<void(TerminalSession&)> bringAbout;
+    ExitStatus status;
+};
+
+// The picture is drawn on the terminal's alternate screen (xterm-256color's smcup), left at every
+// end: the shell's lines stand again as they were, the cursor below them, the launcher's picture
+// gone; a varnok: line follows the shell's lines.
+TEST(AlternateScreen, EveryEndGivesThePlayersScreenBack) {
+    const auto title = [](TerminalSession& session) { ASSERT_TRUE(session.waitForText("Enter --> Spiel starten")); };
+    const std::vector<End> ends = {
+        {"the cleanup",
+         [](E2eGame& game) {
+             game.writeSettings("1", "D:\\", "Auto");
+             testing_support::leaveTempFiles(game.mapDrive('d'));
+         },
+         [](TerminalSession&) {}, ExitStatus::exited(0)},
+        {"Ctrl+C on the title screen", [](E2eGame&) {},
+         [&](TerminalSession& session) {
+             title(session);
+             session.sendKeys("\x03");
+         },
+         ExitStatus::exited(130)},
+        {"Ctrl+C at the drive prompt", [](E2eGame& game) { game.writeSettings("1", "A:\\", "Naricht"); },
+         [](TerminalSession& session) {
+             ASSERT_TRUE(session.waitForText("Laufwerksbuchstaben an:"));
+             session.sendKeys("\x03");
+             ASSERT_TRUE(session.waitForText("Beliebige Taste zum Fortsetzen"));
+             EXPECT_TRUE(testing_support::pressUntilExit(session, " "));
+         },
+         ExitStatus::exited(130)},
+        {"a fatal notice", [](E2eGame& game) { fs::remove(game.directory() / "menue.exe"); },
+         [&](TerminalSession& session) {
+             title(session);
+             session.sendKeys("\r");
+             ASSERT_TRUE(session.waitForText("!Programmabbruch!"));
+             EXPECT_TRUE(testing_support::pressUntilExit(session, " "));
+         },
+         ExitStatus::exited(2)},
+        {"the fatal report",
+         [](E2eGame& game) {
+             game.writeSettings("0", "A:\\", "Auto");
+             game.makeReadOnly("Data/data.lab");
+         },
+         [](TerminalSession& session) {
+             ASSERT_TRUE(session.waitForText("Laufwerksbuchstaben an:"));
+             session.sendKeys("c\r");
+             ASSERT_TRUE(session.waitForText("Beliebige Taste zum Fortsetzen"));
+             EXPECT_TRUE(testing_support::pressUntilExit(session, " "));
+         },
+         ExitStatus::exited(3)},
+        {"SIGTERM", [](E2eGame&) {},
+         [&](TerminalSession& session) {
+             title(session);
+             session.sendSignal(SIGTERM);
+         },
+         ExitStatus::killedBy(SIGTERM)},
+    };
+    for (const End& end : ends) {
+        SCOPED_TRACE(end.name);
+        E2eGame game{thisBuild()};
+        end.prepare(game);
+        TerminalSession session(afterTwoLinesOfTheShell(game.program()));
+        end.bringAbout(session);
+        testing_support::expectCleanEnd(session, end.status);
+        EXPECT_EQ(session.rowText(1), "shell-line-one") << session.screen().dump();
+        EXPECT_EQ(session.rowText(2), "shell-line-two");
+        const std::string below = session.rowText(3);
+        EXPECT_TRUE(below.empty() || below.starts_with("varnok: ")) << session.screen().dump();
+        EXPECT_EQ(session.cursor().col, 1);
+        EXPECT_GE(session.cursor().row, 3);
+        for (const char* picture : {"Spiel starten", "Varnok wird beendet", "Programmabbruch", "Beliebige Taste"})
+            EXPECT_FALSE(session.screen().contains(picture)) << picture << "\n" << session.screen().dump();
+        const std::string& sent = session.received();
+        EXPECT_NE(sent.find("\x1b[?1049h"), std::string::npos) << "the alternate screen entered";
+        EXPECT_GT(sent.rfind("\x1b[?1049l"), sent.rfind("\x1b[?1049h")) << "and left";
+    }
+}
+
+// Before the hand-off the alternate screen is left: the game program in the terminal goes on
+// below the shell's lines.
+TEST(AlternateScreen, IsLeftBeforeTheHandOff) {
+    E2eGame game{thisBuild()};
+    TerminalSession session(afterTwoLinesOfTheShell(game.program()));
+    ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
+    session.sendKeys("\r");
+    ASSERT_TRUE(session.waitForText("Spiel zu Ende? Weiter mit Enter..."));
+    EXPECT_EQ(session.rowText(1), "shell-line-one") << session.screen().dump();
+    EXPECT_EQ(session.rowText(2), "shell-line-two");
+    EXPECT_FALSE(session.screen().contains("Spiel starten")) << session.screen().dump();
+    session.sendKeys("\r");
+    testing_support::expectCleanEnd(session);
 }
 
 } // namespace

@@ -12,22 +12,43 @@ using platform::TerminfoFacts;
 using platform::TerminfoPlaces;
 
 // A compiled entry: the header, the names, the booleans, the pad byte, the numbers (16 or 32
-// bits) and an empty string section.
-std::string entry(bool wide, std::string names, const std::vector<int>& booleans,
-                  const std::vector<int>& numbers) {
+// bits) and the strings (by index; none absent, "@" cancelled).
+std::string entry(bool wide, std::string names, const std::vector<int>& booleans, const std::vector<int>& numbers,
+                  const std::vector<std::string>& strings = {}) {
     std::string bytes;
     auto put = [&](long value, int size) {
         for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
     };
+    std::string table;
+    std::vector<long> offsets;
+    for (const auto& string : strings) {
+        if (string.empty() || string == "@") {
+            offsets.push_back(string.empty() ? -1 : -2);
+            continue;
+        }
+        offsets.push_back(static_cast<long>(table.size()));
+        table += string + '\0';
+    }
     names += '\0';
-    for (long field : {wide ? 01036L : 0432L, static_cast<long>(names.size()),
-                       static_cast<long>(booleans.size()), static_cast<long>(numbers.size()), 0L, 0L})
+    for (long field : {wide ? 01036L : 0432L, static_cast<long>(names.size()), static_cast<long>(booleans.size()),
+                       static_cast<long>(numbers.size()), static_cast<long>(offsets.size()),
+                       static_cast<long>(table.size())})
         put(field, 2);
     bytes += names;
     for (int b : booleans) put(b, 1);
     if ((names.size() + booleans.size()) % 2 != 0) bytes += '\0';
     for (int n : numbers) put(n, wide ? 4 : 2);
-    return bytes;
+    for (long offset : offsets) put(offset, 2);
+    return bytes + table;
+}
+
+// 41 strings with smcup (28) and rmcup (40) as given, and other strings around them.
+std::vector<std::string> stringsWithAlternate(const std::string& smcup, const std::string& rmcup) {
+    std::vector<std::string> strings(41, "x");
+    strings[27] = "\x1b[1m";
+    strings[28] = smcup;
+    strings[40] = rmcup;
+    return strings;
 }
 
 // 29 booleans with bce (the last) as given, 14 numbers with the colour count (the last) as given.
@@ -120,15 +141,50 @@ TEST(FindTerminfo, TheFirstFileFoundIsTheTerminalsInEitherLayout) {
     EXPECT_EQ(platform::findTerminfo("none-such", places).colours, -1);
 }
 
+TEST(ParseTerminfo, ReadsTheAlternateScreenWithoutItsPadding) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> strings;
+        std::string enter;
+        std::string leave;
+    };
+    const Case cases[] = {
+        {"both", stringsWithAlternate("\x1b[?1049h", "\x1b[?1049l"), "\x1b[?1049h", "\x1b[?1049l"},
+        {"padded", stringsWithAlternate("\x1b" "7\x1b[?47h$<5>", "\x1b[?47l$<5/>\x1b" "8"), "\x1b" "7\x1b[?47h",
+         "\x1b[?47l\x1b" "8"},
+        {"smcup alone", stringsWithAlternate("\x1b[?1049h", ""), "", ""},
+        {"cancelled", stringsWithAlternate("@", "\x1b[?1049l"), "", ""},
+        {"too long to keep", stringsWithAlternate(std::string(40, 'a'), "\x1b[?1049l"), "", ""},
+        {"too few strings", std::vector<std::string>(30, "x"), "", ""},
+        {"none", {}, "", ""},
+    };
+    for (const Case& c : cases) {
+        for (const bool wide : {false, true}) {
+            const TerminfoFacts facts =
+                platform::parseTerminfo(entry(wide, "t", booleansWithBce(1), numbersWithColours(256), c.strings));
+            EXPECT_EQ(facts.enterAlternate, c.enter) << c.what;
+            EXPECT_EQ(facts.leaveAlternate, c.leave) << c.what;
+            EXPECT_EQ(facts.colours, 256) << c.what;
+        }
+    }
+    // A string table cut short gives no strings, and the numbers all the same.
+    std::string cut = entry(false, "t", booleansWithBce(1), numbersWithColours(8), stringsWithAlternate("ab", "cd"));
+    cut.resize(cut.size() - 2);
+    EXPECT_EQ(platform::parseTerminfo(cut).enterAlternate, "");
+    EXPECT_EQ(platform::parseTerminfo(cut).colours, 8);
+}
+
 TEST(FindTerminfo, TheSystemsEntries) {
     struct Known {
         const char* term;
         int colours;
         bool bce;
+        const char* leaveAlternate;
     };
     int found = 0;
-    for (const Known known : {Known{"xterm-256color", 256, true}, Known{"linux", 8, true},
-                              Known{"vt100", -1, false}}) {
+    for (const Known known : {Known{"xterm-256color", 256, true, "\x1b[?1049l\x1b[23;0;0t"},
+                              Known{"screen", 8, false, "\x1b[?1049l"}, Known{"linux", 8, true, ""},
+                              Known{"vt100", -1, false, ""}}) {
         bool present = false;
         for (const auto& file : platform::terminfoCandidates(known.term, {}))
             present = present || std::filesystem::exists(file);
@@ -137,6 +193,7 @@ TEST(FindTerminfo, TheSystemsEntries) {
         const TerminfoFacts facts = platform::findTerminfo(known.term, {});
         EXPECT_EQ(facts.colours, known.colours) << known.term;
         EXPECT_EQ(facts.backColourErase, known.bce) << known.term;
+        EXPECT_EQ(facts.leaveAlternate, known.leaveAlternate) << known.term;
     }
     if (found == 0) GTEST_SKIP() << "no terminfo database on this machine";
 }
