@@ -20,6 +20,8 @@ bool sameLetters(const std::string& name, const std::string& wanted) {
     return true;
 }
 
+// The XDG rule: the base directory when it is absolute (a relative or empty one is to be
+// ignored), else its default below the home folder.
 fs::path underHome(const char* base, const char* home, const char* below) {
     if (base != nullptr && base[0] == '/') return fs::path(base) / "varnok";
     if (home != nullptr && home[0] != '\0') return fs::path(home) / below / "varnok";
@@ -55,6 +57,10 @@ bool holdsDataFolder(const fs::path& directory) {
 
 fs::path configFolder(const char* xdgConfigHome, const char* home) {
     return underHome(xdgConfigHome, home, ".config");
+}
+
+fs::path driveMapFolder(const fs::path& configFolder) {
+    return configFolder.empty() ? configFolder : configFolder / "dosdevices";
 }
 
 std::optional<fs::path> findGameDirectory(const fs::path& current, const fs::path& configFolder) {

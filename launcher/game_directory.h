@@ -19,6 +19,10 @@ bool holdsDataFolder(const std::filesystem::path& directory);
 // (null: unset); empty when neither is set. The drive links lie in its dosdevices/.
 std::filesystem::path configFolder(const char* xdgConfigHome, const char* home);
 
+// The folder of drive links: dosdevices/ in the configuration folder; empty when that is (then
+// no drive is mapped).
+std::filesystem::path driveMapFolder(const std::filesystem::path& configFolder);
+
 // The game directory: `current` when it holds a game, else the directory the link `game` in
 // `configFolder` leads to when that holds one; nullopt otherwise, before anything is read or
 // written. A game directory with a Data folder and no menue.exe is one all the same: its

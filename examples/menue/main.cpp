@@ -3,11 +3,13 @@
 // waits for Enter, leaves the end marker "ende.lab" on the temp drive and ends, as the game
 // does when a game run is over. It reads its files through the same DOS layer and drive map
 // as the launcher.
-#include "platform/host/cp437.h"
+#include "launcher/game_directory.h"
 #include "platform/dos/dos.h"
+#include "platform/host/cp437.h"
 #include "platform/host/failure.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -51,7 +53,11 @@ bool exists(platform::Dos& dos, const std::string& name) {
 }
 
 int run(int argc, char** argv) {
-    platform::Dos dos(platform::DosConfig{});
+    // The drive links where the launcher finds them, from the same variables.
+    platform::DosConfig config;
+    config.driveMapDirectory =
+        launcher::driveMapFolder(launcher::configFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+    platform::Dos dos(config);
     say("Varnok - Spielprogramm (Stellvertreter)");
     say("");
     say("Vom Startprogramm \x81" "bergeben:");

@@ -23,6 +23,11 @@ struct CursorPosition {
 struct TerminalEnvironment {
     std::string term;      // TERM
     std::string colorterm; // COLORTERM
+    // Where the terminal's terminfo entry is looked for (empty: unset): TERMINFO, HOME (for
+    // ~/.terminfo), TERMINFO_DIRS.
+    std::string terminfo{};
+    std::string home{};
+    std::string terminfoDirs{};
 };
 
 // The ways the terminal is given back.

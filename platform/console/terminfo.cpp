@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,10 +161,6 @@ TerminfoFacts findTerminfo(std::string_view term, const TerminfoPlaces& places) 
         return parseTerminfo(entry);
     }
     return {};
-}
-
-TerminfoFacts terminfoFacts(std::string_view term) {
-    return findTerminfo(term, {std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS")});
 }
 
 } // namespace platform

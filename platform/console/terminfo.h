@@ -29,7 +29,8 @@ inline constexpr std::size_t longestAlternateString = 32;
 // or one cut short before the end of its numbers, give {}.
 TerminfoFacts parseTerminfo(std::string_view entry);
 
-// The places the database is looked for in, from the environment; null or empty: not set.
+// The places the database is looked for in, as the environment names them; null or empty: not
+// set.
 struct TerminfoPlaces {
     const char* terminfo = nullptr;     // $TERMINFO
     const char* home = nullptr;         // $HOME, for ~/.terminfo
@@ -44,8 +45,5 @@ std::vector<std::string> terminfoCandidates(std::string_view term, const Terminf
 
 // The facts of the first of the candidate files that can be opened; {} when there is none.
 TerminfoFacts findTerminfo(std::string_view term, const TerminfoPlaces& places);
-
-// The facts of the terminal `term` (as $TERM names it), looked for where the environment says.
-TerminfoFacts terminfoFacts(std::string_view term);
 
 } // namespace platform

@@ -201,7 +201,8 @@ TtyTerminal::TtyTerminal(Clock& clock, TerminalEnvironment environment) {
     winsize size{};
     const auto problem = ::ioctl(out, TIOCGWINSZ, &size) == 0 ? sizeProblem(size.ws_row, size.ws_col) : std::nullopt;
 
-    const auto facts = terminfoFacts(environment.term);
+    const auto facts = findTerminfo(environment.term, {environment.terminfo.c_str(), environment.home.c_str(),
+                                                       environment.terminfoDirs.c_str()});
     state_ = std::make_unique<State>(clock, std::move(environment), facts);
     auto& s = *state_;
     s.in = in;

@@ -15,7 +15,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <type_traits>
 
 namespace platform {
@@ -53,11 +52,6 @@ fs::path absoluteOr(const fs::path& path, const fs::path& fallback) {
 fs::path processDirectory() {
     std::error_code ec;
     return fs::current_path(ec);
-}
-
-fs::path configuredDriveMapFolder(const fs::path& configured) {
-    if (!configured.empty()) return absoluteOr(configured, {});
-    return driveMapFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
 // A name DOS can look up: the resolved name, its key and its host entry.
@@ -99,7 +93,7 @@ struct Dos::State {
 
     explicit State(DosConfig c)
         : config(std::move(c)),
-          linkFolder(configuredDriveMapFolder(config.driveMapDirectory)),
+          linkFolder(absoluteOr(config.driveMapDirectory, {})),
           drives(linkFolder, absoluteOr(config.startDirectory, processDirectory())) {
         place.currentDrive = drives.startDrive();
         place.directoryOf(place.currentDrive) = drives.startComponents();

@@ -21,7 +21,7 @@ struct DosConfig {
     // The directory the launcher was started in: drive C:\ unless the drive map names c:.
     // Empty: the process's current directory.
     std::filesystem::path startDirectory;
-    // The folder of drive links (a:, c:, d: ...). Empty: taken from XDG_CONFIG_HOME or HOME.
+    // The folder of drive links (a:, c:, d: ...). Empty: no drive is mapped.
     std::filesystem::path driveMapDirectory;
     // The launcher's own arguments after its name (argv[1] on), passed on to the game program,
     // which gets its own file name as argv[0].
@@ -39,7 +39,8 @@ struct DosConfig {
     // log that its output goes to (empty when it could not be opened): tells the player where the
     // game runs.
     std::function<void(const Emulator& emulator, const std::filesystem::path& log)> announceEmulator;
-    // Whether the emulator could open its window. Unset: DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER.
+    // Whether the emulator could open its window (emulatorHasDisplay of the launcher's
+    // environment). Unset: it could not.
     std::function<bool()> hasDisplay;
     // The emulator the player chose (VARNOK_EMULATOR, or `emulator =` in varnok.conf): a program
     // name, a path or a Flatpak app id; empty: the first one found. `emulatorChoiceSource` names

@@ -25,15 +25,6 @@ FailureOr<fs::path> mapDrive(char letter, const DriveLink& link) {
     return letter == 'A' || letter == 'B' ? FailureNumber::diskNotReady : FailureNumber::deviceUnavailable;
 }
 
-fs::path driveMapFolder(const char* xdgConfigHome, const char* home) {
-    // A relative or empty XDG_CONFIG_HOME is to be ignored.
-    if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/')
-        return fs::path(xdgConfigHome) / "varnok" / "dosdevices";
-    if (home != nullptr && home[0] != '\0')
-        return fs::path(home) / ".config" / "varnok" / "dosdevices";
-    return {};
-}
-
 DriveLink readDriveLink(const fs::path& folder, char letter) {
     if (folder.empty()) return {};
     const char name[] = {static_cast<char>(letter - 'A' + 'a'), ':', '\0'};

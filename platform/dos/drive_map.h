@@ -37,10 +37,6 @@ struct DriveLink {
 // The failure names no cause: DriveMap::root does.
 FailureOr<std::filesystem::path> mapDrive(char letter, const DriveLink& link);
 
-// The folder of drive links: $XDG_CONFIG_HOME/varnok/dosdevices, else
-// $HOME/.config/varnok/dosdevices; empty when neither is set (then no drive is mapped).
-std::filesystem::path driveMapFolder(const char* xdgConfigHome, const char* home);
-
 // Reads the state of the link of `letter` in `folder`: a link that is neither the caller's nor
 // root's is `foreignLink` (host::trustedOwner).
 DriveLink readDriveLink(const std::filesystem::path& folder, char letter);

@@ -8,7 +8,6 @@
 #include "platform/host/host_calls.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,9 +99,7 @@ HandOffCommand nativeCommand(ProgramFile file, const DosConfig& config) {
 
 HandOffCommand emulatorCommand(const fs::path& program, EmulatorRun run, const DosConfig& config) {
     const std::string programPath = program.string();
-    const bool display = config.hasDisplay ? config.hasDisplay()
-                                           : emulatorHasDisplay(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                                                                std::getenv("SDL_VIDEODRIVER"));
+    const bool display = config.hasDisplay && config.hasDisplay();
     if (!display) raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::noDisplay, programPath, 0, {}}});
     const auto emulator =
         findEmulator(config.emulatorChoice, hostEmulatorLookup(config.emulatorPlaces, config.findProgram));

@@ -272,4 +272,15 @@ TEST(GameDirectory, TheFoldersFollowTheXdgVariables) {
     EXPECT_EQ(launcher::emulatorLogFile(nullptr, ""), fs::path());
 }
 
+TEST(GameDirectory, TheDriveMapFolderFollowsXdgConfigHomeThenHome) {
+    auto driveMapFolder = [](const char* xdgConfigHome, const char* home) {
+        return launcher::driveMapFolder(launcher::configFolder(xdgConfigHome, home));
+    };
+    EXPECT_EQ(driveMapFolder("/x/config", "/home/p"), "/x/config/varnok/dosdevices");
+    EXPECT_EQ(driveMapFolder("", "/home/p"), "/home/p/.config/varnok/dosdevices");
+    EXPECT_EQ(driveMapFolder("relative", "/home/p"), "/home/p/.config/varnok/dosdevices");
+    EXPECT_EQ(driveMapFolder(nullptr, "/home/p"), "/home/p/.config/varnok/dosdevices");
+    EXPECT_EQ(driveMapFolder(nullptr, nullptr), fs::path());
+}
+
 } // namespace

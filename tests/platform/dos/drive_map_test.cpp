@@ -57,14 +57,6 @@ INSTANTIATE_TEST_SUITE_P(
                       MapCase{'A', DriveLink::State::directory, 0},
                       MapCase{'D', DriveLink::State::directory, 0}));
 
-TEST(DriveMapFolder, FollowsXdgConfigHomeThenHome) {
-    EXPECT_EQ(platform::driveMapFolder("/x/config", "/home/p"), "/x/config/varnok/dosdevices");
-    EXPECT_EQ(platform::driveMapFolder("", "/home/p"), "/home/p/.config/varnok/dosdevices");
-    EXPECT_EQ(platform::driveMapFolder("relative", "/home/p"), "/home/p/.config/varnok/dosdevices");
-    EXPECT_EQ(platform::driveMapFolder(nullptr, "/home/p"), "/home/p/.config/varnok/dosdevices");
-    EXPECT_EQ(platform::driveMapFolder(nullptr, nullptr), fs::path());
-}
-
 class DriveLinks : public dostest::GameDirectoryTest {
 protected:
     void link(const char* name, const fs::path& target) {
