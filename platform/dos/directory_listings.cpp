@@ -1,40 +1,129 @@
 // The kept listings of directories, trusted while a stat shows the state they were kept with.
 #include "platform/dos/directory_listings.h"
 
+#include "platform/dos/host_names.h"
+
 #include <algorithm>
 
 namespace platform {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The slot an index of `size` slots starts to look in for `hash`.
+std::size_t firstSlot(std::uint32_t hash, std::size_t size) {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * size) >> 32);
+}
+
+constexpr std::uint32_t emptySlot = 0;
+constexpr std::uint32_t takenOutSlot = 1;
+constexpr std::uint32_t slotOffset = 2;
+
+} // namespace
+
 void DirectoryListing::add(std::string_view name, host::ListedKind kind) {
-    packed_ += static_cast<char>(kind);
-    packed_ += static_cast<char>(name.size() & 0xFF);
-    packed_ += static_cast<char>((name.size() >> 8) & 0xFF);
-    packed_.append(name);
+    // Names on the host are far shorter; a longer one would not fit its block.
+    name = name.substr(0, blockSize - 3);
+    const std::size_t need = name.size() + (name.size() < 64 ? 1 : 3);
+    if (blocks_.empty() || blocks_.back().size() + need > blockSize) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(blockSize);
+    }
+    std::string& block = blocks_.back();
+    const Place place = static_cast<Place>((blocks_.size() - 1) << 16 | block.size());
+    const auto kindBits = static_cast<unsigned char>(static_cast<unsigned char>(kind) << 6);
+    if (name.size() < 64) {
+        block += static_cast<char>(kindBits | name.size());
+    } else {
+        block += static_cast<char>(kindBits);
+        block += static_cast<char>(name.size() & 0xFF);
+        block += static_cast<char>((name.size() >> 8) & 0xFF);
+    }
+    block.append(name);
+    ++live_;
+    if (slots_.empty()) return;
+    // At most nine in ten slots in use (taken out ones count), so that a look ends after a few.
+    if ((used_ + 1) * 10 > slots_.size() * 9)
+        buildIndex();
+    else
+        insert(dosNameHash(name), place);
+}
+
+ListedEntry DirectoryListing::entryAt(Place place) const {
+    const std::string& block = blocks_[place >> 16];
+    const Header header = headerAt(block, place & 0xFFFF);
+    return {std::string_view(block.data() + header.nameAt, header.length), header.kind};
+}
+
+void DirectoryListing::insert(std::uint32_t hash, Place place) const {
+    for (std::size_t slot = firstSlot(hash, slots_.size());; slot = slot + 1 == slots_.size() ? 0 : slot + 1) {
+        if (slots_[slot] == emptySlot) {
+            slots_[slot] = place + slotOffset;
+            ++used_;
+            return;
+        }
+    }
+}
+
+void DirectoryListing::buildIndex() const {
+    // Four slots for every three entries: a look passes few others on the way.
+    const std::size_t size = std::max<std::size_t>(16, live_ + live_ / 3 + 1);
+    slots_.assign(size, emptySlot);
+    used_ = 0;
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+        const std::string& block = blocks_[b];
+        for (std::size_t at = 0; at < block.size();) {
+            const Header header = headerAt(block, at);
+            const std::string_view name(block.data() + header.nameAt, header.length);
+            const auto place = static_cast<Place>(b << 16 | at);
+            at = header.nameAt + header.length;
+            if (name.front() == removedMark) continue;
+            insert(dosNameHash(name), place);
+        }
+    }
+}
+
+std::optional<std::size_t> DirectoryListing::slotOf(std::string_view name) const {
+    if (live_ == 0) return std::nullopt;
+    if (slots_.empty()) buildIndex();
+    const std::size_t size = slots_.size();
+    for (std::size_t slot = firstSlot(dosNameHash(name), size);; slot = slot + 1 == size ? 0 : slot + 1) {
+        const std::uint32_t value = slots_[slot];
+        if (value == emptySlot) return std::nullopt;
+        if (value != takenOutSlot && entryAt(value - slotOffset).name == name) return slot;
+    }
+}
+
+std::optional<ListedEntry> DirectoryListing::find(std::string_view name) const {
+    const auto slot = slotOf(name);
+    if (!slot) return std::nullopt;
+    return entryAt(slots_[*slot] - slotOffset);
 }
 
 bool DirectoryListing::remove(std::string_view name) {
-    for (std::size_t at = 0; at < packed_.size();) {
-        const std::size_t length = static_cast<unsigned char>(packed_[at + 1]) |
-                                   static_cast<std::size_t>(static_cast<unsigned char>(packed_[at + 2])) << 8;
-        if (static_cast<unsigned char>(packed_[at]) != removedMark &&
-            std::string_view(packed_.data() + at + 3, length) == name) {
-            packed_[at] = static_cast<char>(removedMark);
-            return true;
-        }
-        at += 3 + length;
-    }
-    return false;
+    const auto slot = slotOf(name);
+    if (!slot) return false;
+    const Place place = slots_[*slot] - slotOffset;
+    std::string& block = blocks_[place >> 16];
+    block[headerAt(block, place & 0xFFFF).nameAt] = removedMark;
+    slots_[*slot] = takenOutSlot;
+    --live_;
+    return true;
 }
 
-bool DirectoryListing::holds(std::string_view name) const {
-    bool found = false;
-    forEach([&](const ListedEntry& entry) {
-        found = entry.name == name;
-        return !found;
-    });
-    return found;
+void DirectoryListing::forEachSpelling(std::string_view capitals,
+                                       const std::function<void(const ListedEntry&)>& visit) const {
+    if (live_ == 0) return;
+    if (slots_.empty()) buildIndex();
+    const std::size_t size = slots_.size();
+    for (std::size_t slot = firstSlot(capitalsHash(capitals), size);; slot = slot + 1 == size ? 0 : slot + 1) {
+        const std::uint32_t value = slots_[slot];
+        if (value == emptySlot) return;
+        if (value == takenOutSlot) continue;
+        const ListedEntry entry = entryAt(value - slotOffset);
+        if (sameDosName(entry.name, capitals)) visit(entry);
+    }
 }
 
 struct DirectoryListings::Kept {
@@ -98,7 +187,6 @@ const DirectoryListing* DirectoryListings::listing(const fs::path& directory, in
         return &kept->listing;
 
     DirectoryListing fresh;
-    if (kept != nullptr) fresh.reserve(kept->listing.bytes());
     error = listInto(directory, fresh);
     if (error != 0) {
         if (kept != nullptr) kept->trusted = false;

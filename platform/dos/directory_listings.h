@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,41 +22,74 @@ struct ListedEntry {
     host::ListedKind kind;
 };
 
-// The entries of one directory in the order the host listed them, packed in one text (a kind
-// byte, two length bytes, the name), so that a directory of many entries costs little more than
-// its names.
+// The entries of one directory in the order the host listed them, packed in blocks of text (a
+// header byte with the kind and the length, the name), so that a directory of many entries costs
+// little more than its names and is never copied while it grows; beside them an index by the DOS
+// spelling in capitals, so that a name is found, added and removed in constant time.
 class DirectoryListing {
 public:
     // Calls `visit(ListedEntry)` for each entry in order until it returns false. The views stay
     // valid until the listing changes.
     template <class Visit>
     void forEach(Visit&& visit) const {
-        for (std::size_t at = 0; at < packed_.size();) {
-            const auto kind = static_cast<unsigned char>(packed_[at]);
-            const std::size_t length = static_cast<unsigned char>(packed_[at + 1]) |
-                                       static_cast<std::size_t>(static_cast<unsigned char>(packed_[at + 2])) << 8;
-            const std::string_view name(packed_.data() + at + 3, length);
-            at += 3 + length;
-            if (kind == removedMark) continue;
-            if (!visit(ListedEntry{name, static_cast<host::ListedKind>(kind)})) return;
+        for (const auto& block : blocks_) {
+            for (std::size_t at = 0; at < block.size();) {
+                const Header header = headerAt(block, at);
+                const std::string_view name(block.data() + header.nameAt, header.length);
+                at = header.nameAt + header.length;
+                if (name.front() == removedMark) continue;
+                if (!visit(ListedEntry{name, header.kind})) return;
+            }
         }
     }
     // Whether the order is still the host's: the launcher's own creations and renames put their
     // names at the end, where the host may not list them.
     bool inListingOrder() const { return inListingOrder_; }
 
+    // A name the listing does not hold yet (every host name in a directory is one of a kind).
     void add(std::string_view name, host::ListedKind kind);
     // Takes the entry of that exact name out; false when there is none.
     bool remove(std::string_view name);
-    bool holds(std::string_view name) const;
-    void reserve(std::size_t bytes) { packed_.reserve(bytes); }
-    std::size_t bytes() const { return packed_.size(); }
+    bool holds(std::string_view name) const { return find(name).has_value(); }
+    // The entry of that exact name.
+    std::optional<ListedEntry> find(std::string_view name) const;
+    // Calls `visit(ListedEntry)` for each entry whose DOS spelling in capitals is `capitals` (code
+    // page 437), in no particular order.
+    void forEachSpelling(std::string_view capitals, const std::function<void(const ListedEntry&)>& visit) const;
     void setOutOfOrder() { inListingOrder_ = false; }
 
 private:
-    static constexpr unsigned char removedMark = 0xFF;
-    std::string packed_;
+    // Names never hold a slash, so one in a name's first byte marks an entry taken out.
+    static constexpr char removedMark = '/';
+    static constexpr std::size_t blockSize = 64 * 1024;
+    struct Header {
+        host::ListedKind kind;
+        std::size_t length;
+        std::size_t nameAt;
+    };
+    static Header headerAt(const std::string& block, std::size_t at) {
+        const auto first = static_cast<unsigned char>(block[at]);
+        const auto kind = static_cast<host::ListedKind>(first >> 6);
+        if ((first & 0x3F) != 0) return {kind, first & 0x3Fu, at + 1};
+        const std::size_t length = static_cast<unsigned char>(block[at + 1]) |
+                                   static_cast<std::size_t>(static_cast<unsigned char>(block[at + 2])) << 8;
+        return {kind, length, at + 3};
+    }
+    // Where an entry starts: its block in the upper half, its place there in the lower.
+    using Place = std::uint32_t;
+    ListedEntry entryAt(Place place) const;
+    // The slot of the index that holds the place of the entry named exactly `name`, or nullopt.
+    std::optional<std::size_t> slotOf(std::string_view name) const;
+    void buildIndex() const;
+    void insert(std::uint32_t hash, Place place) const;
+
+    std::vector<std::string> blocks_;
+    std::size_t live_ = 0;
     bool inListingOrder_ = true;
+    // Open addressing over the places (+2; 0 an empty slot, 1 one whose entry was taken out),
+    // built at the first look for a name, as a listing only walked through needs none.
+    mutable std::vector<std::uint32_t> slots_;
+    mutable std::size_t used_ = 0; // slots not empty
 };
 
 class DirectoryListings {

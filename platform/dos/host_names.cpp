@@ -47,6 +47,35 @@ bool sameDosName(std::string_view hostName, std::string_view capitals) {
     return i == capitals.size();
 }
 
+namespace {
+
+// FNV-1a over the capitals, folded to 32 bits.
+struct NameHash {
+    std::uint64_t value = 0xcbf29ce484222325ull;
+    void take(unsigned char capital) { value = (value ^ capital) * 0x100000001b3ull; }
+    std::uint32_t result() const {
+        std::uint64_t v = value;
+        v ^= v >> 33;
+        v *= 0xff51afd7ed558ccdull;
+        v ^= v >> 33;
+        return static_cast<std::uint32_t>(v);
+    }
+};
+
+} // namespace
+
+std::uint32_t dosNameHash(std::string_view hostName) {
+    NameHash hash;
+    while (!hostName.empty()) hash.take(dosUpperCode(takeDosCharacter(hostName)));
+    return hash.result();
+}
+
+std::uint32_t capitalsHash(std::string_view capitals) {
+    NameHash hash;
+    for (const char c : capitals) hash.take(static_cast<unsigned char>(c));
+    return hash.result();
+}
+
 unsigned char dosInitial(std::string_view hostName) {
     return hostName.empty() ? 0 : dosUpperCode(takeDosCharacter(hostName));
 }
@@ -65,16 +94,10 @@ std::optional<std::string> matchHostName(const std::vector<std::string>& hostNam
 }
 
 std::optional<ListedEntry> matchHostName(const DirectoryListing& listing, std::string_view component) {
-    const std::string exact = hostSpelling(component);
-    const std::string wanted = dosUpper(component);
+    if (auto exact = listing.find(hostSpelling(component))) return exact;
     std::optional<ListedEntry> best;
-    listing.forEach([&](const ListedEntry& entry) {
-        if (entry.name == exact) {
-            best = entry;
-            return false;
-        }
-        if (sameDosName(entry.name, wanted) && (!best || entry.name < best->name)) best = entry;
-        return true;
+    listing.forEachSpelling(dosUpper(component), [&](const ListedEntry& entry) {
+        if (!best || entry.name < best->name) best = entry;
     });
     return best;
 }

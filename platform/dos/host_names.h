@@ -4,6 +4,7 @@
 
 #include "platform/dos/directory_listings.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ std::optional<ListedEntry> matchHostName(const DirectoryListing& listing, std::s
 // Whether the host's name `hostName` (UTF-8) stands for the DOS name `capitals` (code page 437,
 // in capitals): its DOS spelling in capitals is that name.
 bool sameDosName(std::string_view hostName, std::string_view capitals);
+// A hash of the host name's DOS spelling in capitals: the same for every host name that
+// sameDosName finds equal to some `capitals`, and the same as capitalsHash(capitals).
+std::uint32_t dosNameHash(std::string_view hostName);
+std::uint32_t capitalsHash(std::string_view capitals);
 // The capital of the first character of a host name's DOS spelling; 0 for an empty name.
 unsigned char dosInitial(std::string_view hostName);
 

@@ -4,9 +4,12 @@
 #include "dos_fixture.h"
 
 #include "platform/dos/directory_listings.h"
+#include "platform/dos/host_names.h"
 #include "platform/host/host_calls.h"
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <thread>
 
 namespace {
@@ -172,6 +175,66 @@ TEST_F(KeptListings, NotesOfRenamesAndDeletionsFollowTheDirectory) {
     });
     EXPECT_EQ(names, std::vector<std::string>{"after.lab"});
     EXPECT_FALSE(listing->inListingOrder());
+}
+
+// The index of a listing answers as a walk through all its names does: a name spelt exactly as
+// asked wins, else the first in byte order among those equal without regard to case, over names
+// that differ only in case, in letters outside ASCII, in bytes that are no UTF-8, short and long
+// (the longest a host allows), while names come and go and the index grows.
+TEST(ListingIndex, AnswersAsAWalkThroughEveryNameDoes) {
+    // Code page 437: e, E, e acute, E acute, u umlaut, U umlaut, sharp s, the house of 127.
+    const std::string letters = "eE\x82\x90\x81\x9A\xE1\x7F~.";
+    std::mt19937 random(23);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    auto dosName = [&] {
+        std::string name;
+        const std::size_t length = pick(8) == 0 ? 63 + pick(3) : 1 + pick(4);
+        for (std::size_t i = 0; i < length; ++i) name += letters[pick(letters.size())];
+        return name;
+    };
+    platform::DirectoryListing listing;
+    std::vector<std::string> names; // the live names in listing order
+    auto hostName = [&] {
+        if (pick(20) == 0) return std::string("\xFF") + platform::hostSpelling(dosName()); // no UTF-8
+        if (pick(50) == 0) return std::string(255, 'e');
+        return platform::hostSpelling(dosName());
+    };
+    for (int round = 0; round < 40; ++round) {
+        for (int i = 0; i < 300; ++i) {
+            const std::string name = hostName();
+            if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+            listing.add(name, i % 3 == 0 ? host::ListedKind::directory : host::ListedKind::regular);
+            names.push_back(name);
+        }
+        for (int i = 0; i < 120 && !names.empty(); ++i) {
+            const std::size_t at = pick(names.size());
+            EXPECT_TRUE(listing.remove(names[at]));
+            EXPECT_FALSE(listing.remove(names[at])) << "taken out twice";
+            names.erase(names.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        for (int i = 0; i < 300; ++i) {
+            const std::string component = dosName();
+            const auto walked = platform::matchHostName(names, component);
+            const auto indexed = platform::matchHostName(listing, component);
+            ASSERT_EQ(indexed.has_value(), walked.has_value()) << component;
+            if (walked) {
+                EXPECT_EQ(std::string(indexed->name), *walked) << component;
+            }
+            const std::string name = hostName();
+            EXPECT_EQ(listing.holds(name), std::find(names.begin(), names.end(), name) != names.end());
+        }
+        std::vector<std::string> inOrder;
+        listing.forEach([&](const platform::ListedEntry& e) {
+            inOrder.emplace_back(e.name);
+            return true;
+        });
+        ASSERT_EQ(inOrder, names) << "round " << round;
+    }
+    // The kinds stay with their names.
+    listing.add("KIND.DIR", host::ListedKind::directory);
+    listing.add("kind.lnk", host::ListedKind::unknown);
+    EXPECT_EQ(platform::matchHostName(listing, "kind.dir")->kind, host::ListedKind::directory);
+    EXPECT_EQ(listing.find("kind.lnk")->kind, host::ListedKind::unknown);
 }
 
 struct SettleCase {
