@@ -1,8 +1,9 @@
-// `make bench`, big directories: the real build/varnok with 10, 10,000 and 100,000 other files in
-// the game directory (C:) and on the temp drive (D:), all sizes side by side in the same run,
-// beside a plain opendir/readdir of the temp drive's directory timed here. The game program is
-// the floor (it draws the title screen, with C:\ as its drive): its screen marks the hand-off.
-// The files are made once per run in a scratch directory, which goes at the end.
+// `make bench`, big directories: the real build/varnok with 10, 10,000, 100,000 and 1,000,000
+// other files in the game directory (C:) and on the temp drive (D:), all sizes side by side in the
+// same run, beside a plain opendir/readdir of the temp drive's directory timed here. The game
+// program is the floor (it draws the title screen, with C:\ as its drive): its screen marks the
+// hand-off. The directories of other files are made once and kept between runs in the bench's own
+// scratch folder of the build tree (making two million files takes longer than the whole bench).
 #include "bench/directory_sizes.h"
 
 #include <dirent.h>
@@ -33,7 +34,7 @@ using testing_support::VtermScreen;
 constexpr int runs = 7;                 // starts of each scene, interleaved
 constexpr int listingRuns = 9;          // plain listings of each temp directory
 constexpr Duration waitOfTheStart = 1s; // the start sequence's wait before its file work
-const std::vector<int> sizes = {10, 10'000, 100'000};
+const std::vector<int> sizes = {10, 10'000, 100'000, 1'000'000};
 
 double ms(Duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -73,17 +74,28 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// One plain listing, as any program takes it, and the bytes the kernel hands over for it.
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// One plain listing, as any program takes it, the bytes the kernel hands over for it and the
+// bytes of the names themselves.
 struct PlainListing {
     Duration time;
     std::size_t bytes = 0;
+    std::size_t nameBytes = 0;
 };
 PlainListing plainListing(const fs::path& directory) {
     PlainListing l;
     const auto start = SteadyClock::now();
     DIR* dir = ::opendir(directory.c_str());
     if (dir == nullptr) throw std::runtime_error("cannot list " + directory.string());
-    while (const dirent* entry = ::readdir(dir)) l.bytes += (19 + std::char_traits<char>::length(entry->d_name) + 1 + 7) / 8 * 8;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::size_t length = std::char_traits<char>::length(entry->d_name);
+        l.bytes += (19 + length + 1 + 7) / 8 * 8;
+        l.nameBytes += length;
+    }
     ::closedir(dir);
     l.time = SteadyClock::now() - start;
     return l;
@@ -97,6 +109,7 @@ struct Scene {
 
     // `binary`: the FX rows run the bench's build without the settings' flushes, whose time
     // varies with the disk by more than the check itself costs (their cost has a row of its own).
+    // A scene of `extra` other files made by an earlier run is kept; its game files are renewed.
     Scene(const fs::path& base, const std::string& name, int extra, int fxRecords,
           const char* launcher = VARNOK_BINARY)
         : binary(launcher) {
@@ -104,17 +117,26 @@ struct Scene {
         game = root / "game";
         temp = root / "temp";
         config = root / "config";
-        fs::create_directories(temp);
-        fs::create_directories(config / "varnok" / "dosdevices");
-        fs::copy(fs::path(VARNOK_SOURCE_DIR) / "examples" / "game", game, fs::copy_options::recursive);
-        fs::copy_file(FLOOR_BINARY, game / "menue.exe");
-        fs::create_directory_symlink(temp, config / "varnok" / "dosdevices" / "d:");
+        const fs::path made = root / "made";
+        const std::string madeText = std::to_string(extra) + " " + std::to_string(fxRecords);
+        if (!fs::exists(made) || readText(made) != madeText) {
+            std::error_code ignored;
+            fs::remove_all(root, ignored);
+            fs::create_directories(temp);
+            fs::create_directories(game);
+            fs::create_directories(config / "varnok" / "dosdevices");
+            fs::create_directory_symlink(temp, config / "varnok" / "dosdevices" / "d:");
+            makeFiles(game, extra);
+            makeFiles(temp, extra);
+            writeBytes(made, madeText);
+        }
+        fs::copy(fs::path(VARNOK_SOURCE_DIR) / "examples" / "game", game,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy_file(FLOOR_BINARY, game / "menue.exe", fs::copy_options::overwrite_existing);
         if (fxRecords > 0) {
             writeBytes(game / "Menue.snd", testing_support::fxSoundFile(fxRecords, fxRecords));
             writeBytes(game / "Bigscore.snd", testing_support::fxSoundFile(fxRecords, fxRecords));
         }
-        makeFiles(game, extra);
-        makeFiles(temp, extra);
     }
 
     // As before a first start: the settings name D:, the temp drive holds none of the launcher's
@@ -159,34 +181,28 @@ void startOnce(const Scene& scene, const fs::path& base, Figures& figures) {
     figures.work.push_back(*handedOff - enter - waitOfTheStart);
 }
 
-struct ScratchBase {
-    fs::path path;
-    ScratchBase() {
-        char name[] = "/tmp/varnok-bench-dirs-XXXXXX";
-        if (!::mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
-        path = name;
-    }
-    ~ScratchBase() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
+// The bench's own folder for big directories, kept between runs.
+fs::path keptScratch() {
+    const fs::path path = fs::path(BENCH_SCRATCH_DIR) / "directories";
+    fs::create_directories(path);
+    return path;
+}
 
 } // namespace
 
 void benchDirectorySizes(const AddRow& addRow) {
-    const ScratchBase base;
+    const fs::path base = keptScratch();
     std::vector<Scene> scenes;
-    for (const int n : sizes) scenes.emplace_back(base.path, "files" + std::to_string(n), n, 0);
-    const Scene fxSmall(base.path, "fx1", 10, 1, UNFLUSHED_BINARY), fxLarge(base.path, "fx2184", 10, 2184, UNFLUSHED_BINARY);
+    for (const int n : sizes) scenes.emplace_back(base, "files" + std::to_string(n), n, 0);
+    const Scene fxSmall(base, "fx1", 10, 1, UNFLUSHED_BINARY), fxLarge(base, "fx2184", 10, 2184, UNFLUSHED_BINARY);
 
     std::vector<Figures> figures(sizes.size());
     Figures small, large;
     try {
         for (int i = 0; i < runs; ++i) {
-            for (std::size_t s = 0; s < scenes.size(); ++s) startOnce(scenes[s], base.path, figures[s]);
-            startOnce(fxSmall, base.path, small);
-            startOnce(fxLarge, base.path, large);
+            for (std::size_t s = 0; s < scenes.size(); ++s) startOnce(scenes[s], base, figures[s]);
+            startOnce(fxSmall, base, small);
+            startOnce(fxLarge, base, large);
         }
     } catch (const Failed& failed) {
         std::fprintf(stderr, "bench: timed out waiting for %s\n", failed.what.c_str());
@@ -198,38 +214,42 @@ void benchDirectorySizes(const AddRow& addRow) {
     const double peak10 = static_cast<double>(figures[0].peakKib);
     for (std::size_t s = 0; s < sizes.size(); ++s) {
         std::vector<Duration> times;
-        std::size_t bytes = 0;
+        std::size_t bytes = 0, nameBytes = 0;
         for (int i = 0; i < listingRuns; ++i) {
             const PlainListing l = plainListing(scenes[s].temp);
             times.push_back(l.time);
             bytes = l.bytes;
+            nameBytes = l.nameBytes;
         }
         const double listing = ms(median(times));
         const double listingKib = static_cast<double>(bytes) / 1024.0;
+        const double namesKib = static_cast<double>(nameBytes) / 1024.0;
         const std::string files = "+" + std::to_string(sizes[s]) + " files on C: and D:";
         addRow("plain opendir/readdir of D: with " + std::to_string(sizes[s]) + " files, median of " +
-                   std::to_string(listingRuns) + " (ms / KiB handed over)",
-               fixed(listing, 3) + " / " + fixed(listingKib, 0), "-", "-", std::nullopt);
+                   std::to_string(listingRuns) + " (ms / KiB handed over / KiB of names)",
+               fixed(listing, 3) + " / " + fixed(listingKib, 0) + " / " + fixed(namesKib, 0), "-", "-", std::nullopt);
         const double title = ms(median(figures[s].title)), work = ms(median(figures[s].work));
         const double peak = static_cast<double>(figures[s].peakKib);
         if (s == 0) {
             addRow("exec to complete title screen, " + files + ", median of " + std::to_string(runs) + " (ms)",
                    fixed(title, 3), "-", "the reference", std::nullopt);
-            addRow("Enter -> hand-off, work beyond the 1 s wait, " + files + " (ms)", fixed(work, 3), "-",
-                   "the reference", std::nullopt);
+            addRow("Enter -> hand-off, work beyond the 1 s wait, " + files + ", median of " + std::to_string(runs) + " (ms)",
+                   fixed(work, 3), "-", "the reference", std::nullopt);
             addRow("peak memory (VmHWM) on the title screen, " + files + " (KiB)", std::to_string(figures[s].peakKib),
                    "-", "the reference", std::nullopt);
             continue;
         }
-        const double titleGoal = 1.5 * (listing + title10);
+        // The directory is paid for once, by the one listing the start needs; the work to the
+        // hand-off finds the names in the kept listing and lists nothing.
+        const double titleGoal = title10 + 1.2 * listing;
         addRow("exec to complete title screen, " + files + ", median of " + std::to_string(runs) + " (ms)",
-               fixed(title, 3), fixed(titleGoal, 3), "<= 1.5 x (listing + title with 10)", title <= titleGoal);
-        const double workGoal = 3 * listing + work10;
-        addRow("Enter -> hand-off, work beyond the 1 s wait, " + files + " (ms)", fixed(work, 3), fixed(workGoal, 3),
-               "<= 3 listings + work with 10", work <= workGoal);
-        const double peakGoal = 2 * peak10 + listingKib;
+               fixed(title, 3), fixed(titleGoal, 3), "<= title with 10 + 1.2 listings", title <= titleGoal);
+        const double workGoal = work10 + 0.25 * listing;
+        addRow("Enter -> hand-off, work beyond the 1 s wait, " + files + ", median of " + std::to_string(runs) + " (ms)",
+               fixed(work, 3), fixed(workGoal, 3), "<= work with 10 + 0.25 listing", work <= workGoal);
+        const double peakGoal = peak10 + 1.5 * namesKib;
         addRow("peak memory (VmHWM) on the title screen, " + files + " (KiB)", std::to_string(figures[s].peakKib),
-               fixed(peakGoal, 0), "<= 2 x with 10 + listing", peak <= peakGoal);
+               fixed(peakGoal, 0), "<= with 10 + 1.5 x the names", peak <= peakGoal);
     }
     const double fx1 = ms(median(small.work)), fx2184 = ms(median(large.work));
     addRow("Enter -> hand-off (FX check within), two FX files of 1 record, no flushes (ms)", fixed(fx1, 3), "-", "the reference",

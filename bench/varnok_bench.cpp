@@ -479,20 +479,31 @@ void printTable() {
 } // namespace
 } // namespace bench
 
-int main() {
+// No arguments: every part. Otherwise only the parts named: start, writes, keys, waits, audio,
+// directories, safe-writes.
+int main(int argc, char** argv) {
     using namespace bench;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const std::vector<std::string> parts(argv + 1, argv + argc);
+    auto wanted = [&](const char* part) {
+        return parts.empty() || std::find(parts.begin(), parts.end(), part) != parts.end();
+    };
     std::fprintf(stderr, "varnok bench: about 80 s...\n");
     try {
         const Scratch scratch;
-        benchStart(scratch);
-        { const auto r = silentTerminalStart(); addRow(r.figure, r.varnok, r.floor, r.goal, r.met); }
-        benchWrites(scratch);
-        benchIdleAndKeys(scratch);
-        benchWaits(scratch);
-        benchAudio(scratch);
-        benchDirectorySizes(addRow);
-        for (auto& r : safeWriteFigures(scratch.root, scratch.environment())) addRow(r.figure, r.varnok, r.reference, r.goal, r.met);
+        if (wanted("start")) {
+            benchStart(scratch);
+            const auto r = silentTerminalStart();
+            addRow(r.figure, r.varnok, r.floor, r.goal, r.met);
+        }
+        if (wanted("writes")) benchWrites(scratch);
+        if (wanted("keys")) benchIdleAndKeys(scratch);
+        if (wanted("waits")) benchWaits(scratch);
+        if (wanted("audio")) benchAudio(scratch);
+        if (wanted("directories")) benchDirectorySizes(addRow);
+        if (wanted("safe-writes"))
+            for (auto& r : safeWriteFigures(scratch.root, scratch.environment()))
+                addRow(r.figure, r.varnok, r.reference, r.goal, r.met);
     } catch (const HarnessFailure& failure) {
         std::fprintf(stderr, "bench: timed out waiting for %s\n", failure.message.c_str());
         return 2;
