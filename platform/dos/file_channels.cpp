@@ -48,11 +48,11 @@ HostAction openAction(OpenMode mode) {
 // write is asked for first, then write only, then read only, so that a file that refuses one
 // kind of access still opens. Access with writing never goes through a link: a link opens for
 // reading only (nothing is ever written on these channels).
-host::Result openWithAccess(const std::filesystem::path& path, OpenMode mode) {
-    if (mode == OpenMode::input) return host::openExisting(path, host::Access::read);
+host::Result openWithAccess(const std::filesystem::path& path, OpenMode mode, host::OpenFileFacts& facts) {
+    if (mode == OpenMode::input) return host::openExisting(path, host::Access::read, true, &facts);
     host::Result r{};
     for (const auto access : {host::Access::readWrite, host::Access::write, host::Access::read}) {
-        r = host::openExisting(path, access, access == host::Access::read);
+        r = host::openExisting(path, access, access == host::Access::read, &facts);
         if (r.error == 0 || !(isAccessRefusal(r.error) || r.error == ELOOP)) return r;
     }
     return r;
@@ -122,10 +122,11 @@ FailureOr<void> FileChannels::open(int channel, OpenMode mode, const std::string
     // A FIFO, a device or a socket is no file to read: refused as a directory is, before an
     // open or a read could wait for ever, or never end. The look after the open is for one put
     // there meanwhile.
-    if (file.state == HostName::State::found && host::isSpecialFile(file.path))
+    if (file.state == HostName::State::found && !file.isRegular && host::isSpecialFile(file.path))
         return refused(openAction(mode), EISDIR);
     host::Result opened{-1, ENOENT};
-    if (file.state == HostName::State::found) opened = openWithAccess(file.path, mode);
+    host::OpenFileFacts facts;
+    if (file.state == HostName::State::found) opened = openWithAccess(file.path, mode, facts);
     if (opened.error == ENOENT) {
         if (mode == OpenMode::input) return FailureNumber::fileNotFound;
         // DOS's Create File, closed at once, then the file is opened as if it had been there.
@@ -135,11 +136,11 @@ FailureOr<void> FileChannels::open(int channel, OpenMode mode, const std::string
         const int created = host::createEmpty(file.path);
         if (created != 0) return refused(HostAction::createShared, created);
         listings_.noteCreated(directory, file.path.filename().native());
-        opened = openWithAccess(file.path, mode);
+        opened = openWithAccess(file.path, mode, facts);
     }
     if (opened.error != 0) return refused(openAction(mode), opened.error);
     const int fd = static_cast<int>(opened.value);
-    if (!host::isPlainFile(fd)) {
+    if (!facts.isPlain) {
         host::closeFd(fd);
         return refused(openAction(mode), EISDIR);
     }
@@ -148,7 +149,7 @@ FailureOr<void> FileChannels::open(int channel, OpenMode mode, const std::string
     c->mode = mode;
     c->fd = fd;
     c->key = key;
-    c->identity = host::identityOf(c->fd);
+    c->identity = facts.identity;
     channels_[static_cast<std::size_t>(channel)] = std::move(c);
     return {};
 }

@@ -157,14 +157,19 @@ HostName findHostName(const std::filesystem::path& root, const std::vector<std::
             // A link's kind is where it leads, which may have changed since the listing.
             if (match->kind == host::ListedKind::unknown)
                 kind = host::lookAt(path);
-            else
+            else {
                 kind.isDirectory = match->kind == host::ListedKind::directory;
+                kind.isRegular = match->kind == host::ListedKind::regular;
+            }
         }
         // Another user's link could lead to the caller's own files, which its owner cannot reach.
         if (kind.isLink && !host::trustedOwner(kind.linkOwner))
             return {HostName::State::foreignLink, path, false, 0, kind.linkOwner};
         if (!last && !kind.isDirectory) return {HostName::State::pathMissing, {}, false};
-        if (last) result.isDirectory = kind.isDirectory;
+        if (last) {
+            result.isDirectory = kind.isDirectory;
+            result.isRegular = kind.isRegular && !kind.isLink;
+        }
     }
     result.state = HostName::State::found;
     result.path = path;

@@ -46,6 +46,9 @@ struct HostName {
     bool isDirectory = false;
     int error = 0;
     uid_t linkOwner = 0;
+    // Found: the lookup saw an ordinary file there itself (no link), so no further look is
+    // needed to know it is no FIFO, device or socket.
+    bool isRegular = false;
 };
 
 // Finds the host entry of `components` below `root`. No components: the root itself. A component

@@ -36,7 +36,7 @@ WriteSeam& writeSeam() {
     return seam;
 }
 
-Result openExisting(const std::filesystem::path& path, Access access, bool followLink) {
+Result openExisting(const std::filesystem::path& path, Access access, bool followLink, OpenFileFacts* facts) {
     // O_NONBLOCK: a FIFO without a writer or a device that waits for its medium must not hold
     // the launcher in the open; the flag is cleared again for an ordinary file.
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -57,7 +57,13 @@ Result openExisting(const std::filesystem::path& path, Access access, bool follo
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return {-1, errno};
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const bool known = ::fstat(fd, &st) == 0;
+    // F_SETFL takes only the status flags of `flags`; the others are the open's own.
+    if (known && S_ISREG(st.st_mode)) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (facts != nullptr) {
+        facts->isPlain = known && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+        facts->identity = known ? FileIdentity{st.st_dev, st.st_ino} : FileIdentity{};
+    }
     return {fd, 0};
 }
 

@@ -32,8 +32,14 @@ struct FileIdentity {
 // read-only, as a DOS file with the read-only attribute: write access to it is refused with
 // EACCES even where the host would let the caller (root) write. The open never waits: a FIFO
 // or a device opens (or is refused) at once, and `isRegularFile` tells such a file apart.
-// `followLink` false: a link as the last component is refused (ELOOP).
-Result openExisting(const std::filesystem::path& path, Access access, bool followLink = true);
+// `followLink` false: a link as the last component is refused (ELOOP). `facts`, when given, gets
+// what the open file is, from the same look that the open takes anyway.
+struct OpenFileFacts {
+    bool isPlain = false; // an ordinary file or a directory (see isPlainFile)
+    FileIdentity identity;
+};
+Result openExisting(const std::filesystem::path& path, Access access, bool followLink = true,
+                    OpenFileFacts* facts = nullptr);
 // Whether the open file is an ordinary file or a directory, not a FIFO, a device or a socket.
 bool isPlainFile(int fd);
 // Whether `path` (links followed) is a FIFO, a device or a socket, which some opens would wait
