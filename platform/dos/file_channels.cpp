@@ -203,7 +203,8 @@ FailureOr<host::FileIdentity> FileChannels::writeFile(const std::string& key, co
     ReplacingFile output(listings_, Durability::ordinary);
     if (auto opened = output.open(file); opened.failed()) return opened.failure();
     if (auto appended = output.append(bytes); appended.failed()) return appended.failure();
-    // The new file keeps its identity when it takes the old one's place.
+    // The new file, made by the write-out, keeps its identity when it takes the old one's place.
+    if (auto writtenOut = output.writeOut(); writtenOut.failed()) return writtenOut.failure();
     const host::FileIdentity written = host::identityOf(output.fd());
     if (auto finished = output.finish(); finished.failed()) return finished.failure();
     return written;

@@ -2,7 +2,6 @@
 #include "platform/dos/replacing_file.h"
 
 #include "platform/dos/host_errors.h"
-#include "platform/host/held_signals.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,17 +19,22 @@ namespace {
 // others: a new file beside `target` under a hidden name that no DOS name can match (so neither
 // a lookup nor deleteFiles ever sees it), its move into the target's place, and its removal.
 // Each change is noted in the directory's kept listing, after a look that nobody else changed the
-// directory first, so that the launcher's own changes cost no new listing.
+// directory first (`lookedAt`: the lookup of this operation took it), so that the launcher's own
+// changes cost no new listing.
 host::Result createBeside(DirectoryListings& listings, const std::filesystem::path& target,
-                          const std::optional<host::FileOwnership>& like, std::filesystem::path& created) {
+                          const std::optional<host::FileOwnership>& like, std::filesystem::path& created,
+                          bool lookedAt) {
     static unsigned counter = 0;
+    // Taken once: a child forked since makes names of its own all the same by the counter and
+    // the time, and a name that is there already is tried anew.
+    static const long pid = static_cast<long>(::getpid());
     const auto directory = target.parent_path();
-    listings.confirm(directory);
+    if (!lookedAt) listings.confirm(directory);
     host::Result r{-1, EEXIST};
     for (int attempt = 0; attempt < 100 && r.error == EEXIST; ++attempt) {
         const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
         char suffix[48];
-        std::snprintf(suffix, sizeof suffix, ".%ld.%u.%llx", static_cast<long>(::getpid()), ++counter,
+        std::snprintf(suffix, sizeof suffix, ".%ld.%u.%llx", pid, ++counter,
                       static_cast<unsigned long long>(now) & 0xFFFFFFu);
         created = directory / ("." + target.filename().string() + suffix);
         r = host::createExclusive(created, like);
@@ -54,23 +58,24 @@ void discard(DirectoryListings& listings, const std::filesystem::path& created) 
     if (host::removeFile(created) == 0) listings.noteRemoved(directory, created.filename().native());
 }
 
-// Whether the ordinary file at `path` (no link) holds exactly `count` bytes equal to `bytes`.
-bool holdsExactly(const std::filesystem::path& path, const char* bytes, std::size_t count) {
-    const auto opened = host::openExisting(path, host::Access::read, false);
-    if (opened.error != 0) return false;
-    const int fd = static_cast<int>(opened.value);
+// Whether the ordinary file open on `fd` for reading, `size` bytes long, holds exactly `count`
+// bytes equal to `bytes`.
+bool holdsExactly(int fd, std::int64_t size, const char* bytes, std::size_t count) {
+    if (size != static_cast<std::int64_t>(count)) return false;
+    // One byte more than expected is asked for: a short read of an ordinary file is its end.
     std::vector<char> held(count + 1);
     std::size_t got = 0;
-    bool same = host::isPlainFile(fd);
-    while (same && got < held.size()) {
-        const auto r = host::readSome(fd, held.data() + got, held.size() - got);
-        if (r.error != 0) same = false;
-        if (r.error != 0 || r.value == 0) break;
+    while (got < held.size()) {
+        const std::size_t asked = held.size() - got;
+        const auto r = host::readSome(fd, held.data() + got, asked, static_cast<std::int64_t>(got));
+        if (r.error != 0) return false;
         got += static_cast<std::size_t>(r.value);
+        if (static_cast<std::size_t>(r.value) < asked) break;
     }
-    host::closeFd(fd);
-    return same && got == count && std::equal(bytes, bytes + count, held.data());
+    return got == count && std::equal(bytes, bytes + count, held.data());
 }
+
+bool isAccessRefusal(int error) { return error == EACCES || error == EPERM; }
 
 } // namespace
 
@@ -79,46 +84,81 @@ ReplacingFile::ReplacingFile(DirectoryListings& listings, Durability durability)
 
 ReplacingFile::~ReplacingFile() { abandon(); }
 
+host::FileIdentity ReplacingFile::identity() const {
+    if (!identity_ && fd_ >= 0) identity_ = host::identityOf(fd_);
+    return identity_.value_or(host::FileIdentity{});
+}
+
 FailureOr<void> ReplacingFile::open(const HostName& file) {
     const auto refused = [&](int error) { return failureForHostError(HostAction::openOutput, error, file.path); };
-    const auto old = host::entryAt(file.path);
-    std::optional<host::FileOwnership> like;
-    int inPlace = -1; // the old file opened for writing, for a directory that takes no new file
+    // What stands at the name: the lookup's own look tells an ordinary file (no link), and where
+    // it found none, there was none.
+    host::EntryStatus old;
+    if (file.state == HostName::State::absent) {
+        old.error = ENOENT;
+    } else if (file.isRegular) {
+        old.isRegular = true;
+    } else {
+        old = host::entryAt(file.path);
+    }
+    target_ = file.path;
     if (old.error == 0 && !old.isLink) {
         if (!old.isRegular) return refused(EISDIR);
         // Whether the old file may be written decides as it does for DOS (a read-only file, a
-        // write-protected medium), also when it is only replaced.
-        const auto opened = host::openExisting(file.path, host::Access::write, false);
-        if (opened.error != 0) return refused(opened.error);
-        inPlace = static_cast<int>(opened.value);
-        if (!host::isPlainFile(inPlace)) {
-            host::closeFd(inPlace);
-            return refused(EISDIR);
+        // write-protected medium), also when it is only replaced. Opened for reading too where
+        // the host allows, so that equal bytes can be told without another open.
+        host::OpenFileFacts facts;
+        auto opened = host::openExisting(file.path, host::Access::readWrite, false, &facts);
+        readable_ = opened.error == 0;
+        if (isAccessRefusal(opened.error)) opened = host::openExisting(file.path, host::Access::write, false, &facts);
+        if (opened.error == 0) {
+            fd_ = static_cast<int>(opened.value);
+            if (!facts.isPlain) {
+                host::closeFd(fd_);
+                fd_ = -1;
+                return refused(EISDIR);
+            }
+            // The new file beside it is made when the first data or the closing come: a file
+            // that already holds them is then not touched at all.
+            like_ = facts.ownership;
+            oldSize_ = facts.size;
+            identity_ = facts.identity;
+            creationPending_ = true;
+            return {};
         }
-        like = old.ownership;
+        // A link put at the name since the lookup is replaced as below.
+        if (opened.error != ELOOP) return refused(opened.error);
+        old.isLink = true;
     }
-    // A link standing at the name is replaced by the new file, never written through.
+    // A link standing at the name is replaced by the new file, never written through. An absent
+    // name was proved absent by the directory's listing in this very lookup.
     std::filesystem::path created;
-    const auto made = createBeside(listings_, file.path, like, created);
+    const auto made = createBeside(listings_, file.path, std::nullopt, created, file.state == HostName::State::absent);
+    if (made.error != 0) return failureForHostError(HostAction::createOutput, made.error, file.path);
+    fd_ = static_cast<int>(made.value);
+    newFile_ = created;
+    // A new file's identity is asked for rarely (a deletion of an open file, the directory
+    // capture): it is looked up then.
+    if (old.error == 0) identity_ = host::identityAt(file.path);
+    return {};
+}
+
+void ReplacingFile::startNewFile() {
+    creationPending_ = false;
+    std::filesystem::path created;
+    const auto made = createBeside(listings_, target_, like_, created, false);
     if (made.error == 0) {
-        if (inPlace >= 0) host::closeFd(inPlace);
+        host::closeFd(fd_);
         fd_ = static_cast<int>(made.value);
         newFile_ = created;
-        target_ = file.path;
-        identity_ = old.error == 0 ? host::identityAt(file.path) : host::identityOf(fd_);
-        return {};
+        return;
     }
-    if (inPlace < 0) return failureForHostError(HostAction::createOutput, made.error, file.path);
     // The old file can be written but no new one made beside it (a folder without write
     // permission, a directory with no room): it is written anew in its place, the new bytes over
     // the old ones from its start, and cut to the new length only at finish. So a kill or a full
     // disk on the way leaves the old bytes, or the new ones followed by the rest of the old, which
     // the readers of these files pass over; and a file no longer than before needs no new block.
-    fd_ = inPlace;
-    target_ = file.path;
-    identity_ = host::identityOf(fd_);
     truncationPending_ = true;
-    return {};
 }
 
 FailureOr<void> ReplacingFile::append(std::string_view bytes) {
@@ -140,9 +180,12 @@ FailureOr<void> ReplacingFile::writeOut() {
 }
 
 FailureOr<void> ReplacingFile::writeBuffer() {
-    // A signal that ends the launcher (its terminal handler re-raises it) waits until a block has
-    // reached the system, where an old file is rewritten in its place.
-    const HeldSignals held;
+    if (creationPending_) startNewFile();
+    // A signal that ends the launcher (its terminal handler re-raises it) waits, where an old
+    // file is rewritten in its place, until all its blocks and the cut behind them have reached
+    // the system: held from the first write-out to the closing, one change of the signal mask each
+    // way. A new file beside the old one needs no such care.
+    if (newFile_.empty() && !held_) held_.emplace();
     if (count_ == 0) return {};
     const auto written = host::writeAll(fd_, buffer_.data(), count_);
     if (written.value > 0) wroteOut_ = true;
@@ -175,35 +218,35 @@ void ReplacingFile::abandon() {
     if (fd_ < 0) return;
     host::closeFd(fd_);
     fd_ = -1;
+    creationPending_ = false;
     if (!newFile_.empty()) discard(listings_, newFile_);
+    held_.reset();
 }
 
 FailureOr<void> ReplacingFile::finish() {
     const auto refused = [&](int error) { return failureForHostError(HostAction::close, error, target_); };
     // A settings file that already holds exactly these bytes stays as it is: it is on the disk
     // already, and putting an equal file in its place would cost two flushes for nothing.
-    if (flushed_ && !newFile_.empty() && !wroteOut_ && holdsExactly(target_, buffer_.data(), count_)) {
+    if (flushed_ && creationPending_ && readable_ && holdsExactly(fd_, oldSize_, buffer_.data(), count_)) {
         abandon();
         return {};
     }
-    FailureOr<void> finished;
-    {
-        // The last block and the cut behind it reach the system together.
-        const HeldSignals held;
-        finished = writeBuffer();
-        // A file rewritten in its place loses the old bytes past the new ones only now (DOS cuts
-        // at the first write-out).
-        if (!finished.failed() && truncationPending_) {
-            if (const int error = host::truncateHere(fd_); error != 0)
-                finished = failureForHostError(HostAction::write, error, target_);
-            truncationPending_ = false;
-        }
+    // The last block and the cut behind it reach the system together (writeBuffer holds the
+    // signals for a file rewritten in its place).
+    FailureOr<void> finished = writeBuffer();
+    // A file rewritten in its place loses the old bytes past the new ones only now (DOS cuts at
+    // the first write-out).
+    if (!finished.failed() && truncationPending_) {
+        if (const int error = host::truncateHere(fd_); error != 0)
+            finished = failureForHostError(HostAction::write, error, target_);
+        truncationPending_ = false;
     }
     if (!finished.failed() && flushed_) {
         if (const int error = host::flushToDisk(fd_); error != 0) finished = refused(error);
     }
     const int closed = host::closeFd(fd_);
     fd_ = -1;
+    held_.reset();
     if (closed != 0 && !finished.failed()) finished = refused(closed);
     if (newFile_.empty()) return finished;
     if (!finished.failed()) {

@@ -7,12 +7,14 @@
 #include "platform/dos/dos_types.h"
 #include "platform/dos/host_names.h"
 #include "platform/host/failure.h"
+#include "platform/host/held_signals.h"
 #include "platform/host/host_calls.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -30,8 +32,9 @@ public:
 
     // Opens the output for `file` (found by the host lookup, neither missing nor a directory): a
     // new file beside it, created afresh and never through a link, with the old one's
-    // permissions. Where the directory takes no new file but the old one may be written, that
-    // file is written anew in its place, the new bytes over the old, and cut behind them at
+    // permissions; beside an old file it is made at the first write-out, or at finish, where a
+    // flushed file that already holds the bytes stays untouched. Where the directory takes no new
+    // file but the old one may be written, that file is written anew in its place, the new bytes over the old, and cut behind them at
     // finish (DOS cuts at the first write-out; a kill or a full disk must not leave it empty).
     // Failures: pathFileAccessError for an old file that is no ordinary file or may not be
     // written, permissionDenied, tooManyFiles and the drive conditions.
@@ -55,18 +58,20 @@ public:
     // for an old file rewritten in its place, the bytes written out, not the old bytes after them.
     std::int64_t lengthWritten() const;
     // The open file's descriptor; -1 once closed.
-    int fd() const { return fd_; }
+    int fd() const { return fd_; } // the old file's until the new one is made
     // Where the file lives after finishing: the old file's place when one is replaced.
-    host::FileIdentity identity() const { return identity_; }
+    host::FileIdentity identity() const;
 
 private:
     // The buffer written out, the file left open whatever happens.
     FailureOr<void> writeBuffer();
+    // The new file beside the old one, or else the old one to be written in its place.
+    void startNewFile();
 
     DirectoryListings& listings_;
     const bool flushed_;
     int fd_ = -1;
-    host::FileIdentity identity_;
+    mutable std::optional<host::FileIdentity> identity_;
     // The new file written (empty when the old one is rewritten in its place) and the place it
     // goes to at closing.
     std::filesystem::path newFile_;
@@ -75,6 +80,12 @@ private:
     std::int64_t writtenBytes_ = 0;
     // The old file rewritten in its place: cut behind the new bytes at finish.
     bool truncationPending_ = false;
+    // An old file open on fd_ (for reading too when `readable_`), its new file not made yet.
+    bool creationPending_ = false;
+    bool readable_ = false;
+    std::int64_t oldSize_ = 0;
+    std::optional<host::FileOwnership> like_;
+    std::optional<HeldSignals> held_;
     std::array<char, blockSize> buffer_{};
     std::size_t count_ = 0;
 };

@@ -63,6 +63,8 @@ Result openExisting(const std::filesystem::path& path, Access access, bool follo
     if (facts != nullptr) {
         facts->isPlain = known && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
         facts->identity = known ? FileIdentity{st.st_dev, st.st_ino} : FileIdentity{};
+        facts->ownership = {st.st_mode & 0777, st.st_uid, st.st_gid};
+        facts->size = known ? static_cast<std::int64_t>(st.st_size) : 0;
     }
     return {fd, 0};
 }

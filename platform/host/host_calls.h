@@ -28,6 +28,13 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// What a new file takes over from the one it replaces.
+struct FileOwnership {
+    mode_t permissions = 0; // the rwx bits
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
 // Opens an existing file (close-on-exec). A file whose write permission bits are all clear is
 // read-only, as a DOS file with the read-only attribute: write access to it is refused with
 // EACCES even where the host would let the caller (root) write. The open never waits: a FIFO
@@ -37,6 +44,8 @@ struct FileIdentity {
 struct OpenFileFacts {
     bool isPlain = false; // an ordinary file or a directory (see isPlainFile)
     FileIdentity identity;
+    FileOwnership ownership;
+    std::int64_t size = 0;
 };
 Result openExisting(const std::filesystem::path& path, Access access, bool followLink = true,
                     OpenFileFacts* facts = nullptr);
@@ -62,13 +71,6 @@ int closeFd(int fd);
 // Hands the file's data (or a directory's entries) to the disk before it returns.
 int flushToDisk(int fd);
 int flushDirectory(const std::filesystem::path& directory);
-
-// What a new file takes over from the one it replaces.
-struct FileOwnership {
-    mode_t permissions = 0; // the rwx bits
-    uid_t owner = 0;
-    gid_t group = 0;
-};
 
 // What stands at `path` itself, a link not followed.
 struct EntryStatus {
