@@ -239,6 +239,20 @@ void benchDirectorySizes(const AddRow& addRow) {
                    "-", "the reference", std::nullopt);
             continue;
         }
+        if (sizes[s] < 100'000) {
+            // A directory of this size costs little either way: the goals of the kept listing.
+            const double titleGoal = 1.5 * (listing + title10);
+            addRow("exec to complete title screen, " + files + ", median of " + std::to_string(runs) + " (ms)",
+                   fixed(title, 3), fixed(titleGoal, 3), "<= 1.5 x (listing + title with 10)", title <= titleGoal);
+            const double workGoal = 3 * listing + work10;
+            addRow("Enter -> hand-off, work beyond the 1 s wait, " + files + ", median of " + std::to_string(runs) +
+                       " (ms)",
+                   fixed(work, 3), fixed(workGoal, 3), "<= 3 listings + work with 10", work <= workGoal);
+            const double peakGoal = 2 * peak10 + listingKib;
+            addRow("peak memory (VmHWM) on the title screen, " + files + " (KiB)", std::to_string(figures[s].peakKib),
+                   fixed(peakGoal, 0), "<= 2 x with 10 + listing", peak <= peakGoal);
+            continue;
+        }
         // The directory is paid for once, by the one listing the start needs; the work to the
         // hand-off finds the names in the kept listing and lists nothing.
         const double titleGoal = title10 + 1.2 * listing;

@@ -71,6 +71,16 @@ void DirectoryListing::buildIndex() const {
     const std::size_t size = std::max<std::size_t>(16, live_ + live_ / 3 + 1);
     slots_.assign(size, emptySlot);
     used_ = 0;
+    // The slots of a batch of names are fetched while their hashes are worked out: a big index
+    // is far larger than the cache, and each name lands in a slot of its own.
+    constexpr std::size_t batchSize = 16;
+    std::uint32_t hashes[batchSize];
+    Place places[batchSize];
+    std::size_t batched = 0;
+    auto insertBatch = [&] {
+        for (std::size_t i = 0; i < batched; ++i) insert(hashes[i], places[i]);
+        batched = 0;
+    };
     for (std::size_t b = 0; b < blocks_.size(); ++b) {
         const std::string& block = blocks_[b];
         for (std::size_t at = 0; at < block.size();) {
@@ -79,9 +89,13 @@ void DirectoryListing::buildIndex() const {
             const auto place = static_cast<Place>(b << 16 | at);
             at = header.nameAt + header.length;
             if (name.front() == removedMark) continue;
-            insert(dosNameHash(name), place);
+            hashes[batched] = dosNameHash(name);
+            places[batched] = place;
+            __builtin_prefetch(&slots_[firstSlot(hashes[batched], size)], 1);
+            if (++batched == batchSize) insertBatch();
         }
     }
+    insertBatch();
 }
 
 std::optional<std::size_t> DirectoryListing::slotOf(std::string_view name) const {

@@ -5,7 +5,9 @@
 #include "platform/dos/dos_names.h"
 #include "platform/host/host_calls.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
 
@@ -49,25 +51,67 @@ bool sameDosName(std::string_view hostName, std::string_view capitals) {
 
 namespace {
 
-// FNV-1a over the capitals, folded to 32 bits.
-struct NameHash {
-    std::uint64_t value = 0xcbf29ce484222325ull;
-    void take(unsigned char capital) { value = (value ^ capital) * 0x100000001b3ull; }
-    std::uint32_t result() const {
-        std::uint64_t v = value;
+// A hash of a sequence of capitals taken eight at a time, so that a name of a big directory
+// costs a few multiplications.
+class NameHash {
+public:
+    void take(unsigned char capital) {
+        word_ |= std::uint64_t{capital} << (8 * (count_++ & 7));
+        pending_ = true;
+        if ((count_ & 7) == 0) flushWord();
+    }
+    // Eight capitals (fewer at the end of a name) at once, the first in the lowest byte.
+    void takeWord(std::uint64_t word, std::size_t count) {
+        word_ = word;
+        count_ += count;
+        flushWord();
+    }
+    std::uint32_t result() {
+        if (pending_) flushWord();
+        std::uint64_t v = value_ ^ count_;
         v ^= v >> 33;
         v *= 0xff51afd7ed558ccdull;
         v ^= v >> 33;
         return static_cast<std::uint32_t>(v);
     }
+
+private:
+    void flushWord() {
+        value_ = (value_ ^ word_) * 0x9e3779b97f4a7c15ull;
+        value_ ^= value_ >> 29;
+        word_ = 0;
+        pending_ = false;
+    }
+    std::uint64_t value_ = 0;
+    std::uint64_t word_ = 0;
+    std::uint64_t count_ = 0;
+    bool pending_ = false; // capitals in word_ not yet taken into value_
 };
 
 } // namespace
 
 std::uint32_t dosNameHash(std::string_view hostName) {
+    // ASCII, which stands for itself in code page 437, eight bytes at a time: the small letters
+    // among them made capitals at once.
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     NameHash hash;
-    while (!hostName.empty()) hash.take(dosUpperCode(takeDosCharacter(hostName)));
-    return hash.result();
+    std::string_view rest = hostName;
+    while (!rest.empty()) {
+        const std::size_t n = std::min<std::size_t>(8, rest.size());
+        std::uint64_t word = 0;
+        std::memcpy(&word, rest.data(), n);
+        if ((word & highs) != 0) break;
+        const std::uint64_t fromA = word + ones * (0x80 - 'a');
+        const std::uint64_t pastZ = word + ones * (0x80 - 'z' - 1);
+        word ^= ((fromA & ~pastZ) & highs) >> 2;
+        hash.takeWord(word, n);
+        rest.remove_prefix(n);
+    }
+    if (rest.empty()) return hash.result();
+    // Another character on the way: the whole name character by character.
+    NameHash slow;
+    while (!hostName.empty()) slow.take(dosUpperCode(takeDosCharacter(hostName)));
+    return slow.result();
 }
 
 std::uint32_t capitalsHash(std::string_view capitals) {

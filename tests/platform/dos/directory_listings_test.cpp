@@ -186,7 +186,15 @@ TEST(ListingIndex, AnswersAsAWalkThroughEveryNameDoes) {
     const std::string letters = "eE\x82\x90\x81\x9A\xE1\x7F~.";
     std::mt19937 random(23);
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    // Names as a big directory has them, longer than one word of the hash, in random case.
+    auto fileName = [&] {
+        std::string name = "file" + std::to_string(pick(500)) + ".dat";
+        for (char& c : name)
+            if (pick(3) == 0) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return name;
+    };
     auto dosName = [&] {
+        if (pick(3) == 0) return fileName();
         std::string name;
         const std::size_t length = pick(8) == 0 ? 63 + pick(3) : 1 + pick(4);
         for (std::size_t i = 0; i < length; ++i) name += letters[pick(letters.size())];
