@@ -126,8 +126,8 @@ bool DirectoryListing::remove(std::string_view name) {
     return true;
 }
 
-void DirectoryListing::forEachSpelling(std::string_view capitals,
-                                       const std::function<void(const ListedEntry&)>& visit) const {
+template <class Visit>
+void DirectoryListing::forEachPlaceSpelt(std::string_view capitals, Visit&& visit) const {
     if (live_ == 0) return;
     if (slots_.empty()) buildIndex();
     const std::size_t size = slots_.size();
@@ -135,9 +135,24 @@ void DirectoryListing::forEachSpelling(std::string_view capitals,
         const std::uint32_t value = slots_[slot];
         if (value == emptySlot) return;
         if (value == takenOutSlot) continue;
-        const ListedEntry entry = entryAt(value - slotOffset);
-        if (sameDosName(entry.name, capitals)) visit(entry);
+        if (sameDosName(entryAt(value - slotOffset).name, capitals)) visit(value - slotOffset);
     }
+}
+
+void DirectoryListing::forEachSpelling(std::string_view capitals,
+                                       const std::function<void(const ListedEntry&)>& visit) const {
+    forEachPlaceSpelt(capitals, [&](Place place) { visit(entryAt(place)); });
+}
+
+std::vector<ListedEntry> DirectoryListing::entriesSpelt(const std::vector<std::string>& spellings) const {
+    std::vector<Place> places;
+    for (const auto& capitals : spellings) forEachPlaceSpelt(capitals, [&](Place place) { places.push_back(place); });
+    // Entries only ever go to the end, so their places are in listing order.
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    std::vector<ListedEntry> entries;
+    for (const Place place : places) entries.push_back(entryAt(place));
+    return entries;
 }
 
 struct DirectoryListings::Kept {
@@ -183,13 +198,22 @@ DirectoryListings::Kept* DirectoryListings::find(const host::DirectoryState& sta
     return nullptr;
 }
 
-const DirectoryListing* DirectoryListings::listing(const fs::path& directory, int& error, bool inListingOrder) {
+const DirectoryListing* DirectoryListings::trusted(const host::DirectoryState& state) {
+    Kept* kept = find(state);
+    return kept != nullptr && kept->trusted && kept->state == state ? &kept->listing : nullptr;
+}
+
+const DirectoryListing* DirectoryListings::listing(const fs::path& directory, int& error, bool inListingOrder,
+                                                   const host::DirectoryState* known) {
     error = 0;
     // The time is taken before the stat: whatever changes the directory after the stat does so
-    // later still.
+    // later still. A state looked at a moment before serves as well: the listing below is
+    // taken after both, so it holds whatever changed between them.
     const std::int64_t now = host::realTimeNs();
     host::DirectoryState state;
-    if (host::directoryState(directory, state) != 0) {
+    if (known != nullptr) {
+        state = *known;
+    } else if (host::directoryState(directory, state) != 0) {
         // Nothing to know it by again: listed for this lookup alone, the host's refusal as it is.
         unkept_ = {};
         error = listInto(directory, unkept_);

@@ -56,6 +56,8 @@ public:
     // Calls `visit(ListedEntry)` for each entry whose DOS spelling in capitals is `capitals` (code
     // page 437), in no particular order.
     void forEachSpelling(std::string_view capitals, const std::function<void(const ListedEntry&)>& visit) const;
+    // The entries whose DOS spelling in capitals is one of `spellings`, in listing order.
+    std::vector<ListedEntry> entriesSpelt(const std::vector<std::string>& spellings) const;
     void setOutOfOrder() { inListingOrder_ = false; }
 
 private:
@@ -82,6 +84,9 @@ private:
     std::optional<std::size_t> slotOf(std::string_view name) const;
     void buildIndex() const;
     void insert(std::uint32_t hash, Place place) const;
+    // Calls `visit(Place)` for each entry whose DOS spelling in capitals is `capitals`.
+    template <class Visit>
+    void forEachPlaceSpelt(std::string_view capitals, Visit&& visit) const;
 
     std::vector<std::string> blocks_;
     std::size_t live_ = 0;
@@ -105,8 +110,12 @@ public:
     // not trusted again. `inListingOrder`: a kept listing whose order the launcher's own changes
     // left open is listed anew. nullptr with `error` set (the errno) when the host refuses the
     // listing. The result stays valid until the next call.
+    // `known`: the directory's state from a look just taken, which then stands for the stat.
     const DirectoryListing* listing(const std::filesystem::path& directory, int& error,
-                                    bool inListingOrder = false);
+                                    bool inListingOrder = false, const host::DirectoryState* known = nullptr);
+    // The kept listing of the directory in `state`, a look just taken, when it is trusted and
+    // was kept with that state; nullptr otherwise. No system call.
+    const DirectoryListing* trusted(const host::DirectoryState& state);
 
     // The launcher's own changes in `directory`, told right after they succeeded: the kept
     // listing takes them and the directory's new state, so that they force no new listing. The

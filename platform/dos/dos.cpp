@@ -59,6 +59,8 @@ struct Located {
     DosName name;
     std::string key;
     HostName host;
+    // The drive root's state, where the drive map's look took one.
+    std::optional<host::DirectoryState> rootState;
 };
 
 // The interpreter's part of a command line "cd >" + file name, or nullopt for any other line.
@@ -111,9 +113,9 @@ struct Dos::State {
 
     // The host entry of a resolved name, or the failure of its drive with the drive's cause.
     FailureOr<void> findOnHost(Located& located) {
-        const auto root = drives.root(located.name.drive);
+        const auto root = drives.root(located.name.drive, &located.rootState);
         if (root.failed()) return root.failure();
-        located.host = findHostName(root.value(), located.name.components, listings);
+        located.host = findHostName(root.value(), located.name.components, listings, located.rootState);
         return {};
     }
 
@@ -151,16 +153,31 @@ struct Dos::State {
 
     // The host directory of the current drive's current directory, if it is there.
     std::optional<fs::path> currentHostDirectory() {
-        const auto root = drives.root(place.currentDrive);
+        std::optional<host::DirectoryState> rootState;
+        const auto root = drives.root(place.currentDrive, &rootState);
         if (root.failed()) return std::nullopt;
-        const HostName dir = findHostName(root.value(), place.directoryOf(place.currentDrive), listings);
+        const HostName dir = findHostName(root.value(), place.directoryOf(place.currentDrive), listings, rootState);
         if (dir.state != HostName::State::found || !dir.isDirectory) return std::nullopt;
         return dir.path;
     }
 
+    // The DOS spellings in capitals that a pattern without wildcards can match: itself, and the
+    // same with a point at the end or without the one it ends in, since a part is matched on its
+    // own and an empty extension is no extension. nullopt for a pattern with wildcards, which
+    // takes a look at every name.
+    static std::optional<std::vector<std::string>> plainPatternSpellings(std::string_view pattern) {
+        if (pattern.empty() || pattern.find_first_of("*?") != std::string_view::npos) return std::nullopt;
+        const std::string capitals = dosUpper(pattern);
+        std::vector<std::string> spellings = {capitals, capitals + "."};
+        if (capitals.back() == '.') spellings.push_back(capitals.substr(0, capitals.size() - 1));
+        return spellings;
+    }
+
     // The ordinary, visible files of `directory` whose names match `pattern`, in the order the
     // host lists them; fileNotFound with the host's reason when it refuses the listing.
-    FailureOr<std::vector<std::string>> filesMatching(const fs::path& directory, std::string_view pattern) {
+    // `known`: the directory's state from a look just taken.
+    FailureOr<std::vector<std::string>> filesMatching(const fs::path& directory, std::string_view pattern,
+                                                      const host::DirectoryState* known = nullptr) {
         // A pattern that begins with neither a wildcard nor a point matches only names that begin
         // with the same character.
         const unsigned char initial =
@@ -169,10 +186,11 @@ struct Dos::State {
                 : dosUpperCode(static_cast<unsigned char>(pattern[0]));
         for (const bool inListingOrder : {false, true}) {
             int error = 0;
-            const DirectoryListing* listing = listings.listing(directory, error, inListingOrder);
+            const DirectoryListing* listing =
+                listings.listing(directory, error, inListingOrder, inListingOrder ? nullptr : known);
             if (listing == nullptr) return failureOnHost(F::fileNotFound, directory, error);
             std::vector<std::string> names;
-            listing->forEach([&](const ListedEntry& entry) {
+            auto consider = [&](const ListedEntry& entry) {
                 // DOS's search for ordinary files passes over hidden files and directories.
                 if (entry.name.starts_with('.') || (initial != 0 && dosInitial(entry.name) != initial))
                     return true;
@@ -182,7 +200,12 @@ struct Dos::State {
                                          : entry.kind == host::ListedKind::regular;
                 if (regular) names.emplace_back(entry.name);
                 return true;
-            });
+            };
+            if (const auto spellings = plainPatternSpellings(pattern)) {
+                for (const auto& entry : listing->entriesSpelt(*spellings)) consider(entry);
+            } else {
+                listing->forEach(consider);
+            }
             // Which of several goes first is the host's order, which the launcher's own new
             // names leave open.
             if (names.size() <= 1 || listing->inListingOrder()) return names;
@@ -291,12 +314,13 @@ void Dos::deleteFiles(std::string_view name) {
     if (located.host.state != HostName::State::found || !located.host.isDirectory)
         raiseFailure(failureOnHost(F::fileNotFound, located.host.path, ENOENT));
     const fs::path& directory = located.host.path;
-    const auto matches = valueOrRaise(state_->filesMatching(directory, pattern));
+    const bool inRoot = located.name.components.empty() && located.rootState;
+    const auto matches =
+        valueOrRaise(state_->filesMatching(directory, pattern, inRoot ? &*located.rootState : nullptr));
     if (matches.empty()) raiseFailure(failureOnHost(F::fileNotFound, directory / pattern, ENOENT));
     for (const auto& match : matches) {
         const fs::path path = directory / match;
-        if (state_->channels.holds(host::identityAt(path)))
-            raiseFailure(failureOnHost(F::fileAlreadyOpen, path));
+        if (state_->channels.holds(path)) raiseFailure(failureOnHost(F::fileAlreadyOpen, path));
         if (const int error = host::removeFile(path); error != 0)
             raiseFailure(failureForHostError(HostAction::deleteFile, error, path));
         state_->listings.noteRemoved(directory, match);

@@ -33,7 +33,8 @@ DriveLink readDriveLink(const fs::path& folder, char letter) {
     if (kind.error != 0) return {};
     if (kind.isLink && !host::trustedOwner(kind.linkOwner))
         return {DriveLink::State::foreignLink, {}, host::ForeignLink{link, kind.linkOwner}};
-    if (kind.isDirectory) return {DriveLink::State::directory, link};
+    // The look at the target tells the state of the drive's root as well.
+    if (kind.isDirectory) return {DriveLink::State::directory, link, std::nullopt, kind.state};
     // The player reads where the link leads, to mount the medium there.
     fs::path target = kind.isLink ? host::linkTarget(link) : fs::path{};
     if (target.is_relative() && !target.empty()) target = folder / target;
@@ -117,12 +118,15 @@ Failure foreignLinkFailure(const host::ForeignLink& link) {
 
 } // namespace
 
-FailureOr<fs::path> DriveMap::root(char letter) const {
+FailureOr<fs::path> DriveMap::root(char letter, std::optional<host::DirectoryState>* rootState) const {
     if (letter == 'C' && cIsStartDirectory_) return startDirectory_;
     if (foreignFolder_) return foreignLinkFailure(*foreignFolder_);
     const DriveLink link = readDriveLink(folder_, letter);
     auto root = mapDrive(letter, link);
-    if (!root.failed()) return root;
+    if (!root.failed()) {
+        if (rootState != nullptr) *rootState = link.rootState;
+        return root;
+    }
     const std::string drive = std::string(1, letter) + ":";
     switch (link.state) {
     case DriveLink::State::foreignLink: return foreignLinkFailure(*link.foreignLink);

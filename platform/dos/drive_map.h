@@ -28,6 +28,7 @@ struct DriveLink {
     // leads (empty for an entry that is no link).
     std::filesystem::path target;
     std::optional<host::ForeignLink> foreignLink = std::nullopt; // for `foreignLink`
+    host::DirectoryState rootState = {}; // for `directory`: the root's state when the link was read
 };
 
 // The root directory of the drive `letter` ('A'..'Z') from the state of its link: an unmapped A:
@@ -57,7 +58,9 @@ public:
     // The root directory of the drive `letter`, or its failure (as mapDrive) with the cause: the
     // drive's missing link in the folder, the link whose target is gone, or the link of another
     // user's.
-    FailureOr<std::filesystem::path> root(char letter) const;
+    // `rootState`, when given, gets the root's state where the look at the link took one.
+    FailureOr<std::filesystem::path> root(char letter,
+                                          std::optional<host::DirectoryState>* rootState = nullptr) const;
 
     // The drive and the directory below its root (in capitals, code page 437) that the
     // launcher starts in.

@@ -85,9 +85,15 @@ std::optional<OpenMode> FileChannels::mode(int channel) const {
     return c->mode;
 }
 
-bool FileChannels::holds(host::FileIdentity identity) const {
+host::FileIdentity FileChannels::identityOf(const Channel& c) {
+    return c.output ? c.output->identity() : c.identity;
+}
+
+bool FileChannels::holds(const std::filesystem::path& path) const {
+    if (std::none_of(channels_.begin(), channels_.end(), [](const auto& c) { return c != nullptr; })) return false;
+    const host::FileIdentity identity = host::identityAt(path);
     return std::any_of(channels_.begin(), channels_.end(),
-                       [&](const auto& c) { return c && c->identity == identity; });
+                       [&](const auto& c) { return c && identityOf(*c) == identity; });
 }
 
 FailureOr<void> FileChannels::checkOpen(int channel, OpenMode mode, const std::string& key) const {
@@ -114,7 +120,6 @@ FailureOr<void> FileChannels::open(int channel, OpenMode mode, const std::string
         c->key = key;
         c->output = std::make_unique<ReplacingFile>(listings_, durability);
         if (auto opened = c->output->open(file); opened.failed()) return opened;
-        c->identity = c->output->identity();
         channels_[static_cast<std::size_t>(channel)] = std::move(c);
         return {};
     }
@@ -186,7 +191,7 @@ FailureOr<void> FileChannels::close(int channel) {
 
 host::FileIdentity FileChannels::identity(int channel) const {
     const Channel* c = find(channel);
-    return c ? c->identity : host::FileIdentity{};
+    return c ? identityOf(*c) : host::FileIdentity{};
 }
 
 FailureOr<host::FileIdentity> FileChannels::writeFile(const std::string& key, const HostName& file,

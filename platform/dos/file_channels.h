@@ -59,8 +59,8 @@ public:
     bool isOpen(int channel) const;
     // The mode of an open channel; nullopt when it is not open.
     std::optional<OpenMode> mode(int channel) const;
-    // Whether any channel holds the host file `identity`.
-    bool holds(host::FileIdentity identity) const;
+    // Whether any channel holds the host file at `path` (looked up only when a channel is open).
+    bool holds(const std::filesystem::path& path) const;
 
     // Every call on an open channel fails with badFileNameOrNumber for a channel not open and
     // badFileMode for one open in a mode the call does not serve.
@@ -92,6 +92,7 @@ public:
 
 private:
     struct Channel;
+    static host::FileIdentity identityOf(const Channel& c);
     // The open channel for a call that serves `modes`.
     FailureOr<Channel*> lookUp(int channel, std::initializer_list<OpenMode> modes) const;
     Channel* find(int channel) const;

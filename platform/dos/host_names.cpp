@@ -177,18 +177,24 @@ std::optional<Quick> quickLook(const std::filesystem::path& directory, std::stri
 } // namespace
 
 HostName findHostName(const std::filesystem::path& root, const std::vector<std::string>& components,
-                      DirectoryListings& listings) {
+                      DirectoryListings& listings, const std::optional<host::DirectoryState>& rootState) {
     HostName result;
     std::filesystem::path path = root;
     for (std::size_t i = 0; i < components.size(); ++i) {
         const bool last = i + 1 == components.size();
         host::EntryKind kind;
-        if (auto quick = quickLook(path, components[i])) {
+        // In the root, a trusted kept listing answers at once; elsewhere a look at the name
+        // comes first, as it costs less than the stat that tells whether a listing is trusted.
+        const DirectoryListing* kept = i == 0 && rootState ? listings.trusted(*rootState) : nullptr;
+        std::optional<Quick> quick;
+        if (kept == nullptr) quick = quickLook(path, components[i]);
+        if (quick) {
             path /= quick->name;
             kind = quick->kind;
         } else {
             int error = 0;
-            const DirectoryListing* listing = listings.listing(path, error);
+            const DirectoryListing* listing =
+                kept != nullptr ? kept : listings.listing(path, error, false, i == 0 && rootState ? &*rootState : nullptr);
             if (error == ENOENT || error == ENOTDIR) return {HostName::State::pathMissing, {}, false};
             if (error != 0) return {HostName::State::refused, {}, false, error};
             const auto match = matchHostName(*listing, components[i]);

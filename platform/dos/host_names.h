@@ -56,8 +56,10 @@ struct HostName {
 // only the others take the directory's listing from `listings` (so such names are found even
 // where the host would refuse the listing). A link is followed only when it is the caller's or
 // root's (host::trustedOwner); the first of anyone else's ends the search as `foreignLink`.
+// `rootState`: the root's state from a look just taken (the drive map's): a trusted kept listing
+// of the root then answers for its names without any further look.
 HostName findHostName(const std::filesystem::path& root, const std::vector<std::string>& components,
-                      DirectoryListings& listings);
+                      DirectoryListings& listings, const std::optional<host::DirectoryState>& rootState = std::nullopt);
 
 // The host's name (UTF-8) of a DOS name component, and back. Characters that code page 437
 // lacks become '?', which no DOS name can hold, so such host files are reached only by wildcards.

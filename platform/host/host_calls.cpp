@@ -25,6 +25,11 @@ bool isReadOnly(const struct stat& st) {
     return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+DirectoryState stateOf(const struct stat& st) {
+    auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+    return {st.st_dev, st.st_ino, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
 void beforeChange() {
     if (const auto hook = writeSeam().beforeChange) hook();
 }
@@ -46,18 +51,26 @@ Result openExisting(const std::filesystem::path& path, Access access, bool follo
     case Access::write: flags |= O_WRONLY; break;
     case Access::readWrite: flags |= O_RDWR; break;
     }
-    if (access != Access::read) {
-        struct stat st {};
-        const int found = followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-        if (found == 0 && isReadOnly(st)) return {-1, EACCES};
-    }
     int fd;
     do {
         fd = ::open(path.c_str(), flags);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return {-1, errno};
+    if (fd < 0) {
+        const int error = errno;
+        // A read-only file is refused as such, whatever else the open met (a read-only medium).
+        struct stat st {};
+        const int found = followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+        if (access != Access::read && found == 0 && isReadOnly(st)) return {-1, EACCES};
+        return {-1, error};
+    }
     struct stat st {};
     const bool known = ::fstat(fd, &st) == 0;
+    // Told by the look that follows the open, which is taken anyway: the host may let the caller
+    // (root) open a read-only file for writing, but nothing is written through it.
+    if (access != Access::read && known && isReadOnly(st)) {
+        ::close(fd);
+        return {-1, EACCES};
+    }
     // F_SETFL takes only the status flags of `flags`; the others are the open's own.
     if (known && S_ISREG(st.st_mode)) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (facts != nullptr) {
@@ -258,6 +271,7 @@ EntryKind lookAt(const std::filesystem::path& path) {
     if (kind.isLink && ::stat(path.c_str(), &st) < 0) return kind;
     kind.isDirectory = S_ISDIR(st.st_mode);
     kind.isRegular = S_ISREG(st.st_mode);
+    if (kind.isDirectory) kind.state = stateOf(st);
     return kind;
 }
 
@@ -326,8 +340,8 @@ int listDirectory(const std::filesystem::path& path,
 int directoryState(const std::filesystem::path& path, DirectoryState& state) {
     struct stat st {};
     if (::stat(path.c_str(), &st) < 0) return errno;
-    auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
-    state = {st.st_dev, st.st_ino, ns(st.st_mtim), ns(st.st_ctim)};
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    state = stateOf(st);
     return 0;
 }
 

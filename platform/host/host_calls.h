@@ -121,6 +121,15 @@ int removeFile(const std::filesystem::path& path);
 // Where the file at `path` lives, links followed; {} when the host cannot tell.
 FileIdentity identityAt(const std::filesystem::path& path);
 
+// What identifies one state of a directory: a change of its entries gives it new file times.
+struct DirectoryState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::int64_t modifiedNs = 0; // modification time, nanoseconds since the epoch
+    std::int64_t changedNs = 0;  // status change time, the same
+    bool operator==(const DirectoryState&) const = default;
+};
+
 // What the host has at `path`: `error` is 0 when there is an entry of that name (ENOENT: there is
 // none). Links are followed for the kind; a link that leads nowhere is neither kind.
 struct EntryKind {
@@ -129,6 +138,7 @@ struct EntryKind {
     bool isRegular = false;
     bool isLink = false; // the entry itself is a link, owned by `linkOwner`
     uid_t linkOwner = 0;
+    DirectoryState state = {}; // for a directory: its state, as directoryState tells it
 };
 EntryKind lookAt(const std::filesystem::path& path);
 // What the link `path` holds: where it leads, as written in it; empty when it is no link.
@@ -143,15 +153,8 @@ enum class ListedKind : unsigned char { directory, regular, other, unknown };
 int listDirectory(const std::filesystem::path& path,
                   const std::function<void(std::string_view name, ListedKind kind)>& each);
 
-// What identifies one state of a directory: a change of its entries gives it new file times.
-struct DirectoryState {
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::int64_t modifiedNs = 0; // modification time, nanoseconds since the epoch
-    std::int64_t changedNs = 0;  // status change time, the same
-    bool operator==(const DirectoryState&) const = default;
-};
-// The state of the directory at `path` (links followed): 0 or the errno.
+// The state of the directory at `path` (links followed): 0 or the errno (ENOTDIR for anything
+// but a directory).
 int directoryState(const std::filesystem::path& path, DirectoryState& state);
 
 // The host's time of day, nanoseconds since the epoch, as file times count it.

@@ -4,6 +4,7 @@
 #include "dos_fixture.h"
 
 #include "platform/dos/directory_listings.h"
+#include "platform/dos/dos_names.h"
 #include "platform/dos/host_names.h"
 #include "platform/host/host_calls.h"
 
@@ -175,6 +176,34 @@ TEST_F(KeptListings, NotesOfRenamesAndDeletionsFollowTheDirectory) {
     });
     EXPECT_EQ(names, std::vector<std::string>{"after.lab"});
     EXPECT_FALSE(listing->inListingOrder());
+}
+
+// A deletion by a name without wildcards finds its files through the index of the kept listing;
+// it deletes exactly what the wildcard match of every listed name would: the names spelt so in
+// any case, also where the point of an empty extension stands or is left out.
+TEST_F(KeptListings, ANameWithoutWildcardsDeletesWhatTheMatchOfEveryNameWould) {
+    const std::vector<std::string> hostNames = {"a", "a.", "A.b", "a.B", "a.b.", "ab", "a..", ".a", "B.", "b.c"};
+    const std::vector<std::string> patterns = {"a", "A.", "a.b", "A.B.", "a..", "ab.", "b", "B.C", "c"};
+    for (const auto& pattern : patterns) {
+        SCOPED_TRACE(pattern);
+        const fs::path dir = game() / ("p" + std::to_string(&pattern - patterns.data()));
+        fs::create_directory(dir);
+        std::vector<std::string> expected;
+        for (const auto& name : hostNames) {
+            writeFile(dir / name, "x");
+            if (!name.starts_with('.') && platform::matchesWildcards(pattern, platform::dosSpelling(name)))
+                expected.push_back(name);
+        }
+        const std::string dosDir = "\\P" + std::to_string(&pattern - patterns.data()) + "\\";
+        dos().changeDirectory(dosDir);
+        EXPECT_EQ(failureOf([&] { dos().openFile("nothing", OpenMode::input, 1); }), 53); // listed, kept
+        const int failure = failureOf([&] { dos().deleteFiles(dosDir + pattern); });
+        EXPECT_EQ(failure, expected.empty() ? 53 : 0);
+        std::vector<std::string> deleted;
+        for (const auto& name : hostNames)
+            if (!fs::exists(dir / name)) deleted.push_back(name);
+        EXPECT_EQ(deleted, expected);
+    }
 }
 
 // The index of a listing answers as a walk through all its names does: a name spelt exactly as
