@@ -24,10 +24,11 @@ using testing_support::thisBuild;
 using Args = std::vector<std::string>;
 
 // A stand-in that records its name and arguments, one a line, in <its path>.args, and ends with
-// status 0; asked for its version it says `version` and records nothing.
+// status 0; asked for its version it says `version` and adds a line to <its path>.asked.
 void writeStandIn(const fs::path& path, const std::string& version = "") {
     testing_support::writeFile(path, "#!/bin/sh\n"
-                                     "if [ \"$1\" = --version ]; then echo '" + version + "'; exit 0; fi\n"
+                                     "if [ \"$1\" = --version ]; then echo asked >> \"$0.asked\"; echo '" + version +
+                                         "'; exit 0; fi\n"
                                      "printf '%s\\n' \"$0\" \"$@\" > \"$0.args\"\n");
     fs::permissions(path, fs::perms::owner_all);
 }
@@ -153,6 +154,18 @@ TEST_F(EmulatorChoice, AFlatpakStagingRunsTheGameOnAStickBehindTheGameLink) {
                     "--nolocalconf", "--noautoexec", "-c", "MOUNT C \"" + g + "\"", "-c", "C:", "-c",
                     "C:\\MENUE.EXE", "-c", "EXIT"}));
     EXPECT_EQ(testing_support::readFile(bin_.path(), "flatpak.cwd"), g + "\n");
+}
+
+// Nothing is looked for on the title screen; at Enter a lone `dosbox` is asked once what it is.
+TEST_F(EmulatorChoice, TheSearchWaitsForTheGameAndAsksADosboxOnce) {
+    writeStandIn(bin_.path() / "dosbox", "DOSBox version 0.74-3, copyright 2002-2019 DOSBox Team.");
+    TerminalSession session(program());
+    ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
+    EXPECT_FALSE(fs::exists(bin_.path() / "dosbox.asked"));
+    session.sendKeys("\r");
+    EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0)) << session.screen().dump();
+    EXPECT_EQ(testing_support::readFile(bin_.path(), "dosbox.asked"), "asked\n");
+    EXPECT_EQ(recorded(bin_.path() / "dosbox"), concat({(bin_.path() / "dosbox").string(), "-noautoexec"}, commands()));
 }
 
 TEST_F(EmulatorChoice, DosboxStagingComesFirstAndGetsTheGamesConf) {
