@@ -9,6 +9,7 @@
 #include "launcher/game_directory.h"
 
 #include "platform/host/cp437.h"
+#include "platform/host/host_calls.h"
 #include "platform/host/translation.h"
 
 namespace launcher {
@@ -304,13 +305,22 @@ std::string noGameDirectoryLine(const fs::path& current, const fs::path& link) {
                          shownSafely(link.parent_path().string()).c_str(), shownSafely(link.string()).c_str());
 }
 
-std::string emulatorLine(const platform::Emulator& emulator, const fs::path& log) {
+std::string emulatorLine(const platform::Emulator& emulator, const fs::path& log, int logError) {
     const std::string title(platform::emulatorTitle(emulator.kind));
     const char* installation = emulator.installation == platform::EmulatorInstallation::flatpak ? " (Flatpak)"
                                : emulator.installation == platform::EmulatorInstallation::snap  ? " (Snap)"
                                                                                                 : "";
     if (log.empty())
         return formatMessage(translate("varnok: the game runs in %s's window%s."), title.c_str(), installation);
+    if (logError == platform::host::logIsLink || logError == platform::host::logIsSpecial)
+        return formatMessage(translate("varnok: the game runs in %s's window%s; its messages are not kept, as a "
+                                       "link or a special file (a FIFO, a device) stands at %s or its folder, "
+                                       "which Varnok never writes through. Remove it to have the log again."),
+                             title.c_str(), installation, shownSafely(log.string()).c_str());
+    if (logError != 0)
+        return formatMessage(translate("varnok: the game runs in %s's window%s; its messages are not kept, as %s "
+                                       "cannot be written (%s)."),
+                             title.c_str(), installation, shownSafely(log.string()).c_str(), std::strerror(logError));
     return formatMessage(translate("varnok: the game runs in %s's window%s; its messages go to %s."), title.c_str(),
                          installation, shownSafely(log.string()).c_str());
 }

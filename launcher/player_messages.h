@@ -30,8 +30,9 @@ std::string noGameDirectoryLine(const std::filesystem::path& current, const std:
 std::string foreignLinkLine(const std::filesystem::path& link, const std::string& owner);
 
 // At the hand-off of a DOS program: the game runs in the window of `emulator` (named with its
-// kind of installation), its messages in `log` (empty: none kept).
-std::string emulatorLine(const platform::Emulator& emulator, const std::filesystem::path& log);
+// kind of installation), its messages in `log` (empty: none kept), or, when `logError` says why
+// the log could not be opened (an errno, host::logIsLink, host::logIsSpecial), not kept and why.
+std::string emulatorLine(const platform::Emulator& emulator, const std::filesystem::path& log, int logError = 0);
 
 // The usage of --help: the keys, the drive map, the game link, the emulator, the files.
 std::string usageText(const std::filesystem::path& configFolder, const std::filesystem::path& log);

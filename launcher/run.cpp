@@ -107,8 +107,8 @@ int runMain(int argc, char** argv) {
     config.driveMapDirectory = driveMapFolder(configuration);
     config.emulatorLog = environment.emulatorLog;
     config.hasDisplay = [display = environment.display] { return display; };
-    config.announceEmulator = [](const platform::Emulator& emulator, const std::filesystem::path& log) {
-        sayOnStandardError(emulatorLine(emulator, log));
+    config.announceEmulator = [](const platform::Emulator& emulator, const std::filesystem::path& log, int logError) {
+        sayOnStandardError(emulatorLine(emulator, log, logError));
     };
     // The emulator: VARNOK_EMULATOR before varnok.conf, else the first found.
     const std::filesystem::path& homeFolder = environment.home;

@@ -35,10 +35,11 @@ struct DosConfig {
     // Where the emulator's own output (its standard output and error) goes at the hand-off of a
     // DOS program; empty: the terminal.
     std::filesystem::path emulatorLog;
-    // Called after releaseHost when a DOS program goes to the emulator, with the emulator and the
-    // log that its output goes to (empty when it could not be opened): tells the player where the
-    // game runs.
-    std::function<void(const Emulator& emulator, const std::filesystem::path& log)> announceEmulator;
+    // Called after releaseHost when a DOS program goes to the emulator, with the emulator, the log
+    // that its output goes to (emulatorLog) and why it could not be opened (an errno, or
+    // host::logIsLink, host::logIsSpecial; 0: it was): tells the player where the game runs. The
+    // emulator runs all the same, its output then on the terminal.
+    std::function<void(const Emulator& emulator, const std::filesystem::path& log, int logError)> announceEmulator;
     // Whether the emulator could open its window (emulatorHasDisplay of the launcher's
     // environment). Unset: it could not.
     std::function<bool()> hasDisplay;

@@ -150,7 +150,7 @@ void replaceProcess(HandOffCommand command, const fs::path& directory, const Dos
     if (command.dosProgram) {
         const fs::path& log = config.emulatorLog;
         const host::Result logFile = log.empty() ? host::Result{-1, ENOENT} : host::openLog(log);
-        if (config.announceEmulator) config.announceEmulator(command.emulator, logFile.error == 0 ? log : fs::path{});
+        if (config.announceEmulator) config.announceEmulator(command.emulator, log, logFile.error);
         if (logFile.error == 0) host::redirectOutput(static_cast<int>(logFile.value), terminalOutput);
     }
     errno = 0;

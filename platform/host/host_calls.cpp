@@ -11,8 +11,10 @@
 #include <ctime>
 #include <unistd.h>
 
+#include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace platform::host {
 
@@ -373,13 +375,65 @@ int changeProcessDirectory(const std::filesystem::path& path) {
 }
 
 Result openLog(const std::filesystem::path& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
+    // The folders part by part, each entered through the descriptor of the one before, so that no
+    // part is looked at by one path and used by another.
+    const std::filesystem::path folder = path.parent_path();
+    int dir = ::open(folder.is_absolute() ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return {-1, errno};
+    std::vector<std::string> parts;
+    for (const auto& part : folder.relative_path()) {
+        if (!part.empty() && part != ".") parts.push_back(part.string());
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const char* part = parts[i].c_str();
+        const bool own = i + 1 == parts.size(); // the launcher's own folder
+        if (::mkdirat(dir, part, 0700) < 0 && errno != EEXIST) {
+            const int error = errno;
+            ::close(dir);
+            return {-1, error};
+        }
+        struct stat st {};
+        if (::fstatat(dir, part, &st, AT_SYMLINK_NOFOLLOW) < 0) {
+            const int error = errno;
+            ::close(dir);
+            return {-1, error};
+        }
+        const bool link = S_ISLNK(st.st_mode);
+        if (link && (own || !trustedOwner(st.st_uid))) {
+            ::close(dir);
+            return {-1, logIsLink};
+        }
+        const int next = ::openat(dir, part, O_PATH | O_DIRECTORY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW));
+        const int error = errno;
+        ::close(dir);
+        if (next < 0) return {-1, error == ENOTDIR && !link ? logIsSpecial : error};
+        dir = next;
+    }
+    const std::string name = path.filename().string();
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+        ::close(dir);
+        return {-1, S_ISLNK(st.st_mode) ? logIsLink : logIsSpecial};
+    }
+    // O_NONBLOCK: a FIFO put there since the look opens (or is refused) at once instead of
+    // waiting for a reader; the check on the descriptor refuses it.
     int fd;
     do {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+        fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return {-1, errno};
+    const int error = errno;
+    ::close(dir);
+    if (fd < 0) return {-1, error == ENXIO ? logIsSpecial : error};
+    if (::fstat(fd, &st) < 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {-1, logIsSpecial};
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (::ftruncate(fd, 0) < 0) {
+        const int truncateError = errno;
+        ::close(fd);
+        return {-1, truncateError};
+    }
     return {fd, 0};
 }
 

@@ -2,6 +2,7 @@
 // Only the DOS layer (dos.cpp and its parts) calls them; it turns errno into failure numbers.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -175,7 +176,13 @@ int probeDirectory(const std::filesystem::path& path);
 
 int changeProcessDirectory(const std::filesystem::path& path);
 
-// Opens a log file for writing from its start (emptied; created with its folders when absent).
+// Opens a log file for writing from its start (emptied; created with its folders when absent),
+// never waiting and never through a link where a link could lead it astray: the folders on the way
+// are made or entered following only the caller's or root's links, the log's own folder and the
+// log itself no link at all. Refusals: `logIsLink` (ELOOP) for a link at the file or its folder,
+// `logIsSpecial` (ENODEV) for a FIFO, device, socket or directory at the file, or the errno.
+inline constexpr int logIsLink = ELOOP;
+inline constexpr int logIsSpecial = ENODEV;
 Result openLog(const std::filesystem::path& path);
 // Standard output and error sent to `fd` (which is closed), for a program about to be run in the
 // launcher's place. `saved` holds what they were, for restoreOutput when that program could not

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <clocale>
 #include <functional>
 #include <string>
@@ -249,6 +251,55 @@ TEST(DosboxHandOff, WithADisplayTheGameGoesToDosboxAndItsOutputToTheLog) {
         const std::string arguments = readAll(bin.path() / "arguments");
         EXPECT_TRUE(arguments.starts_with("-noautoexec\n")) << arguments;
         EXPECT_NE(arguments.find("C:\\MENUE.EXE\n"), std::string::npos) << arguments;
+        EXPECT_TRUE(session.termiosUnchanged());
+    }
+}
+
+// Where the log should be stands something Varnok must not write into: a FIFO (which would hold
+// the hand-off at "Bitte Warten..." for ever), a link to a file of the player's (which DOSBox's
+// output would overwrite), or the log's folder as a link. DOSBox runs without a log, its output
+// on the terminal, and the line says why.
+TEST(DosboxHandOff, AFifoOrALinkAtTheLogsPlaceIsNeverWrittenAndNeverWaitedFor) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& log, const fs::path& precious)> plant;
+    };
+    const std::vector<Case> cases = {
+        {"a FIFO", [](const fs::path& log, const fs::path&) { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); }},
+        {"a link to the player's file", [](const fs::path& log, const fs::path& precious) { fs::create_symlink(precious, log); }},
+        {"its folder a link", [](const fs::path& log, const fs::path& precious) {
+             fs::remove(log.parent_path());
+             fs::create_directory_symlink(precious.parent_path(), log.parent_path());
+             testing_support::writeFile(precious.parent_path() / "dosbox.log", "the player's own dosbox.log\n");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        E2eGame game{thisBuild()};
+        const TempDir bin, home;
+        makeDosGame(game);
+        writeStandInEmulator(bin.path());
+        Program program = game.program();
+        program.environment.push_back({"PATH", bin.path().string() + ":/usr/bin:/bin"});
+        program.environment.push_back({"DISPLAY", ":99"});
+        const fs::path log = game.stateHome() / "varnok" / "dosbox.log";
+        fs::create_directories(log.parent_path());
+        const fs::path precious = home.path() / "notes.txt";
+        testing_support::writeFile(precious, "the player's notes\n");
+        c.plant(log, precious);
+        TerminalSession session(program);
+        ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
+        session.sendKeys("\r");
+        EXPECT_EQ(session.waitForExit(), ExitStatus::exited(7)) << "DOSBox ran: " << session.screen().dump();
+        EXPECT_NE(session.received().find("its messages are not kept, as a link or a special file (a FIFO, a device) "
+                                          "stands at " + log.string()),
+                  std::string::npos)
+            << session.screen().dump();
+        EXPECT_TRUE(session.screen().contains("DOSBox version")) << "DOSBox's output on the terminal";
+        EXPECT_EQ(readAll(precious), "the player's notes\n");
+        if (fs::exists(precious.parent_path() / "dosbox.log")) {
+            EXPECT_EQ(readAll(precious.parent_path() / "dosbox.log"), "the player's own dosbox.log\n");
+        }
         EXPECT_TRUE(session.termiosUnchanged());
     }
 }

@@ -35,7 +35,7 @@ protected:
         c.emulatorPlaces.flatpakInstallations = {scratch_.path() / "flatpak"};
         c.emulatorPlaces.snapDirectory = snap();
         c.home = scratch_.path();
-        c.announceEmulator = [this](const platform::Emulator& e, const fs::path&) {
+        c.announceEmulator = [this](const platform::Emulator& e, const fs::path&, int) {
             announced_ = std::string(platform::emulatorTitle(e.kind));
         };
         c.exec = [this](const char*, char* const a[]) {
