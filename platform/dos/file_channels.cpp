@@ -58,6 +58,17 @@ host::Result openWithAccess(const std::filesystem::path& path, OpenMode mode, ho
     return r;
 }
 
+// Whether the host lookup found a name that may be opened for `action`: pathNotFound for a
+// directory on the way that is missing, pathFileAccessError for a link of another user's, the
+// host's refusal, and a directory refused as DOS refuses it.
+FailureOr<void> openable(const HostName& file, HostAction action) {
+    if (file.state == HostName::State::pathMissing) return FailureNumber::pathNotFound;
+    if (file.state == HostName::State::foreignLink) return FailureNumber::pathFileAccessError;
+    if (file.state == HostName::State::refused) return failureForHostError(action, file.error, file.path);
+    if (file.isDirectory) return failureForHostError(action, EISDIR, file.path);
+    return {};
+}
+
 } // namespace
 
 FileChannels::FileChannels(DirectoryListings& listings) : listings_(listings) {}
@@ -108,11 +119,8 @@ FailureOr<void> FileChannels::checkOpen(int channel, OpenMode mode, const std::s
 FailureOr<void> FileChannels::open(int channel, OpenMode mode, const std::string& key, const HostName& file,
                                    Durability durability) {
     if (auto allowed = checkOpen(channel, mode, key); allowed.failed()) return allowed;
+    if (auto found = openable(file, openAction(mode)); found.failed()) return found;
     const auto refused = [&](HostAction action, int error) { return failureForHostError(action, error, file.path); };
-    if (file.state == HostName::State::pathMissing) return FailureNumber::pathNotFound;
-    if (file.state == HostName::State::foreignLink) return FailureNumber::pathFileAccessError;
-    if (file.state == HostName::State::refused) return refused(openAction(mode), file.error);
-    if (file.isDirectory) return refused(openAction(mode), EISDIR);
 
     if (mode == OpenMode::output) {
         auto c = std::make_unique<Channel>();
@@ -199,11 +207,7 @@ FailureOr<host::FileIdentity> FileChannels::writeFile(const std::string& key, co
     if (std::any_of(channels_.begin(), channels_.end(),
                     [&](const auto& c) { return c && c->mode == OpenMode::output && c->key == key; }))
         return FailureNumber::fileAlreadyOpen;
-    if (file.state == HostName::State::pathMissing) return FailureNumber::pathNotFound;
-    if (file.state == HostName::State::foreignLink) return FailureNumber::pathFileAccessError;
-    if (file.state == HostName::State::refused)
-        return failureForHostError(HostAction::openOutput, file.error, file.path);
-    if (file.isDirectory) return failureForHostError(HostAction::openOutput, EISDIR, file.path);
+    if (auto found = openable(file, HostAction::openOutput); found.failed()) return found.failure();
     // Whatever fails on the way, the file is abandoned as it goes out of scope.
     ReplacingFile output(listings_, Durability::ordinary);
     if (auto opened = output.open(file); opened.failed()) return opened.failure();
