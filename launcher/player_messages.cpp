@@ -325,6 +325,8 @@ std::string emulatorLine(const platform::Emulator& emulator, const fs::path& log
                          installation, shownSafely(log.string()).c_str());
 }
 
+std::string closeWindowPrompt() { return translate("Press a key to close this window."); }
+
 std::string usageText(const fs::path& configFolder, const fs::path& log) {
     const std::string config =
         configFolder.empty() ? std::string("~/.config/varnok") : shownSafely(configFolder.string());

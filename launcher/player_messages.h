@@ -34,6 +34,9 @@ std::string foreignLinkLine(const std::filesystem::path& link, const std::string
 // the log could not be opened (an errno, host::logIsLink, host::logIsSpecial), not kept and why.
 std::string emulatorLine(const platform::Emulator& emulator, const std::filesystem::path& log, int logError = 0);
 
+// What a desktop start shows below its last line until a key closes the window.
+std::string closeWindowPrompt();
+
 // The usage of --help: the keys, the drive map, the game link, the emulator, the files.
 std::string usageText(const std::filesystem::path& configFolder, const std::filesystem::path& log);
 

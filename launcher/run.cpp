@@ -14,6 +14,7 @@
 #include "launcher/player_messages.h"
 #include "launcher/varnok_conf.h"
 #include "platform/clock/clock.h"
+#include "platform/console/closing_wait.h"
 #include "platform/console/console.h"
 #include "platform/console/tty_terminal.h"
 #include "platform/dos/dos.h"
@@ -63,6 +64,15 @@ LaunchEnvironment readEnvironment() {
     return environment;
 }
 
+// The line that ends the launcher; from a desktop start, where the window closes with the end,
+// it stays readable until a key (the status stays the end's own).
+int endWith(const std::string& line, int status) {
+    sayOnStandardError(line);
+    std::fflush(stderr);
+    if (platform::windowClosesAtTheEnd()) platform::waitForAKeyBeforeTheWindowCloses(closeWindowPrompt());
+    return status;
+}
+
 } // namespace
 
 int runMain(int argc, char** argv) {
@@ -73,9 +83,9 @@ int runMain(int argc, char** argv) {
     const auto gameDirectory = findGameDirectory(current, configuration);
     if (!gameDirectory) {
         const auto foreign = gameLinkOfAnotherUser(configuration);
-        sayOnStandardError(foreign ? foreignLinkLine(foreign->path, platform::host::userName(foreign->owner))
-                                   : noGameDirectoryLine(current, configuration / "game"));
-        return exitStatus::cannotRunHere;
+        return endWith(foreign ? foreignLinkLine(foreign->path, platform::host::userName(foreign->owner))
+                               : noGameDirectoryLine(current, configuration / "game"),
+                       exitStatus::cannotRunHere);
     }
 
     // The player's settings, read before the terminal is taken: their warnings stay readable.
@@ -135,7 +145,7 @@ int runMain(int argc, char** argv) {
     Flow flow({console, clock, speaker, dos});
     const int status = flow.run();
     // The terminal is given back by now: the line stands below the last screen.
-    if (const auto line = causeLine(flow.end(), *gameDirectory)) sayOnStandardError(*line);
+    if (const auto line = causeLine(flow.end(), *gameDirectory)) return endWith(*line, status);
     return status;
 }
 

@@ -238,4 +238,68 @@ TEST(AlternateScreen, IsLeftBeforeTheHandOff) {
     testing_support::expectCleanEnd(session);
 }
 
+// No game here and no link: the end with a varnok: line, in a terminal of its own.
+Program withoutAGame(const testing_support::TempDir& scratch) {
+    return {.path = VARNOK_BINARY,
+            .environment = {{"XDG_CONFIG_HOME", (scratch.path() / "config").string()},
+                            {"XDG_STATE_HOME", (scratch.path() / "state").string()}},
+            .workingDirectory = scratch.path()};
+}
+
+// Started as the first program of its terminal (a desktop entry, x-terminal-emulator -e), the
+// launcher leads the terminal's session and the window closes when it ends: its varnok: line
+// stays with a prompt until a key, any key (Ctrl+C too), and the status is the end's own.
+TEST(DesktopStart, TheLastLineStaysUntilAKeyAndTheStatusIsTheEndsOwn) {
+    struct Case {
+        const char* key;
+        bool german;
+        const char* prompt;
+    };
+    for (const Case c : {Case{"x", false, "Press a key to close this window."},
+                         Case{"\x03", false, "Press a key to close this window."},
+                         Case{"\r", true, "Drücken Sie eine Taste, um dieses Fenster zu schließen."}}) {
+        SCOPED_TRACE(c.prompt);
+        const testing_support::TempDir scratch;
+        Program program = withoutAGame(scratch);
+        if (c.german) program.environment.push_back({"LANGUAGE", "de"});
+        TerminalSession session(program);
+        ASSERT_TRUE(session.waitForText(c.prompt));
+        EXPECT_TRUE(session.screen().contains("varnok: ")) << session.screen().dump();
+        session.pump(300ms);
+        EXPECT_FALSE(session.hasExited()) << "the window stays";
+        session.sendKeys(c.key);
+        EXPECT_EQ(session.waitForExit(), ExitStatus::exited(1));
+        EXPECT_TRUE(session.termiosUnchanged());
+    }
+}
+
+TEST(DesktopStart, AnEndOfTheFlowWaitsToo) {
+    E2eGame game{thisBuild()};
+    fs::remove(game.directory() / "menue.exe");
+    TerminalSession session(game.program());
+    ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
+    session.sendKeys("\r");
+    ASSERT_TRUE(session.waitForText("!Programmabbruch!"));
+    ASSERT_TRUE(testing_support::pressUntil(
+        session, " ", [](const VtermScreen& s) { return s.contains("Press a key to close this window."); },
+        "the prompt to close the window"));
+    session.pump(300ms);
+    EXPECT_FALSE(session.hasExited()) << "the window stays";
+    EXPECT_TRUE(session.screen().contains("varnok: menue.exe, the game program, is not in the game directory"));
+    session.sendKeys(" ");
+    testing_support::expectCleanEnd(session, ExitStatus::exited(2));
+}
+
+// Started from a shell, it never waits: the shell goes on at once with the end's status.
+TEST(DesktopStart, FromAShellItNeverWaits) {
+    const testing_support::TempDir scratch;
+    Program program = withoutAGame(scratch);
+    program.args = {"-c", "\"$0\"; echo shell-after=$?", program.path.string()};
+    program.path = "/bin/sh";
+    TerminalSession session(program);
+    ASSERT_TRUE(session.waitForText("shell-after=1"));
+    EXPECT_FALSE(session.screen().contains("Press a key")) << session.screen().dump();
+    EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+}
+
 } // namespace

@@ -1,0 +1,19 @@
+// A desktop start explains itself: when the launcher is the first program of its terminal (it
+// leads the terminal's session, as when a desktop entry or `x-terminal-emulator -e varnok`
+// starts it), the window closes the moment it ends, so a line it wrote on standard error would
+// vanish unread. There the line stays until a key.
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// Whether the launcher leads its session with standard error on its terminal: the window
+// closes when it ends, taking what it said with it. Never so when a shell started it.
+bool windowClosesAtTheEnd();
+
+// Shows `prompt` on standard error and waits for one key on the terminal, typed ahead or not;
+// Ctrl+C is only that key. Returns at once when the terminal is gone.
+void waitForAKeyBeforeTheWindowCloses(std::string_view prompt);
+
+} // namespace platform
