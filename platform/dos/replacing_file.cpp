@@ -4,10 +4,13 @@
 #include "platform/dos/host_errors.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -21,15 +24,64 @@ namespace {
 // Each change is noted in the directory's kept listing, after a look that nobody else changed the
 // directory first (`lookedAt`: the lookup of this operation took it), so that the launcher's own
 // changes cost no new listing.
+// Whether `name` is a new file's name that createBeside gives beside `target`:
+// "." + target + "." + process id + "." + counter + "." + up to six hex digits.
+bool isNewFileName(std::string_view name, std::string_view target) {
+    if (name.size() < target.size() + 2 || name[0] != '.' || name.substr(1, target.size()) != target) return false;
+    name.remove_prefix(1 + target.size());
+    auto part = [&](bool hex, std::size_t longest) {
+        if (name.empty() || name.front() != '.') return false;
+        name.remove_prefix(1);
+        std::size_t n = 0;
+        while (n < name.size() && n < longest &&
+               (std::isdigit(static_cast<unsigned char>(name[n])) ||
+                (hex && std::isxdigit(static_cast<unsigned char>(name[n])))))
+            ++n;
+        if (n == 0) return false;
+        name.remove_prefix(n);
+        return true;
+    };
+    return part(false, 20) && part(false, 20) && part(true, 6) && name.empty();
+}
+
+// The launcher's own new files beside `target` that a kill between their creation and their move
+// left behind: hidden, the player's, older than a minute (no launcher still running writes one
+// that long), removed. `listAnew`: the directory is listed when no listing of it is kept (the
+// settings' folder, which is small); otherwise only a kept listing is looked through, as a temp
+// drive may hold many files.
+void removeLeftovers(DirectoryListings& listings, const std::filesystem::path& target, bool listAnew) {
+    constexpr std::int64_t aMinuteNs = 60'000'000'000;
+    const auto directory = target.parent_path();
+    const DirectoryListing* listing = nullptr;
+    if (listAnew) {
+        int error = 0;
+        listing = listings.listing(directory, error);
+    } else if (host::DirectoryState state; host::directoryState(directory, state) == 0) {
+        listing = listings.trusted(state);
+    }
+    if (listing == nullptr) return;
+    const std::string targetName = target.filename().string();
+    std::vector<std::string> leftovers;
+    listing->forEach([&](const ListedEntry& entry) {
+        if (isNewFileName(entry.name, targetName)) leftovers.emplace_back(entry.name);
+        return true;
+    });
+    const std::int64_t before = host::realTimeNs() - aMinuteNs;
+    for (const auto& name : leftovers) {
+        if (host::removeOwnFileOlderThan(directory / name, before) == 0) listings.noteRemoved(directory, name);
+    }
+}
+
 host::Result createBeside(DirectoryListings& listings, const std::filesystem::path& target,
                           const std::optional<host::FileOwnership>& like, std::filesystem::path& created,
-                          bool lookedAt) {
+                          bool lookedAt, bool listAnew) {
     static unsigned counter = 0;
     // Taken once: a child forked since makes names of its own all the same by the counter and
     // the time, and a name that is there already is tried anew.
     static const long pid = static_cast<long>(::getpid());
     const auto directory = target.parent_path();
     if (!lookedAt) listings.confirm(directory);
+    removeLeftovers(listings, target, listAnew);
     host::Result r{-1, EEXIST};
     for (int attempt = 0; attempt < 100 && r.error == EEXIST; ++attempt) {
         const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -133,7 +185,8 @@ FailureOr<void> ReplacingFile::open(const HostName& file) {
     // A link standing at the name is replaced by the new file, never written through. An absent
     // name was proved absent by the directory's listing in this very lookup.
     std::filesystem::path created;
-    const auto made = createBeside(listings_, file.path, std::nullopt, created, file.state == HostName::State::absent);
+    const auto made =
+        createBeside(listings_, file.path, std::nullopt, created, file.state == HostName::State::absent, flushed_);
     if (made.error != 0) return failureForHostError(HostAction::createOutput, made.error, file.path);
     fd_ = static_cast<int>(made.value);
     newFile_ = created;
@@ -146,7 +199,7 @@ FailureOr<void> ReplacingFile::open(const HostName& file) {
 void ReplacingFile::startNewFile() {
     creationPending_ = false;
     std::filesystem::path created;
-    const auto made = createBeside(listings_, target_, like_, created, false);
+    const auto made = createBeside(listings_, target_, like_, created, false, flushed_);
     if (made.error == 0) {
         host::closeFd(fd_);
         fd_ = static_cast<int>(made.value);

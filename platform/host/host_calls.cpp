@@ -104,22 +104,26 @@ int createEmpty(const std::filesystem::path& path) {
     return closeFd(fd);
 }
 
-Result createExclusive(const std::filesystem::path& path, const std::optional<FileOwnership>& like) {
+Result createExclusive(const std::filesystem::path& path, const std::optional<FileOwnership>& given) {
+    // Root takes over no other user's file: the planter of a file on a shared drive would own what
+    // root writes in its place, and could change it.
+    const bool takeOver = given && (::geteuid() != 0 || given->owner == 0);
+    const FileOwnership ownership = takeOver ? *given : FileOwnership{0666, 0, 0};
     beforeChange();
     int fd;
     do {
         // O_EXCL with O_CREAT fails on any entry of the name, a link included, so nothing is
         // ever opened through a link; O_NOFOLLOW says so once more.
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                    like ? like->permissions : 0666);
+                    ownership.permissions);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return {-1, errno};
-    if (like) {
-        // The old file's owner and group where the host allows it (root, or a group of the
-        // caller's), so that a run as another user takes no file from its owner; then its
-        // permissions, which the umask had its say in.
-        [[maybe_unused]] const int kept = ::fchown(fd, like->owner, like->group);
-        ::fchmod(fd, like->permissions);
+    if (takeOver) {
+        // The old file's owner and group where the host allows it (a group of the caller's; root
+        // for a file of root's), so that the file keeps its group; then its permissions, which
+        // the umask had its say in.
+        [[maybe_unused]] const int kept = ::fchown(fd, ownership.owner, ownership.group);
+        ::fchmod(fd, ownership.permissions);
     }
     return {fd, 0};
 }
@@ -248,6 +252,15 @@ int execOpenFile(int fd, char* const argv[], bool script) {
     const int error = errno;
     if (script) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     return error;
+}
+
+int removeOwnFileOlderThan(const std::filesystem::path& path, std::int64_t beforeNs) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) < 0) return errno;
+    const std::int64_t changedNs = std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || changedNs >= beforeNs) return EPERM;
+    beforeChange();
+    return ::unlink(path.c_str()) < 0 ? errno : 0;
 }
 
 int removeFile(const std::filesystem::path& path) {

@@ -85,8 +85,9 @@ EntryStatus entryAt(const std::filesystem::path& path);
 
 // Creates the file `path` for writing: with the permissions, and as far as the host lets the
 // caller, the owner and group of `like` (the file it is to replace); nullopt: ordinary
-// permissions under the umask. Only when no entry of that name exists (EEXIST otherwise), and
-// never through a link.
+// permissions under the umask. Run as root, the new file takes over only a file of root's: one
+// of another user's gives a file of root's with ordinary permissions, never a file handed to that
+// user. Only when no entry of that name exists (EEXIST otherwise), and never through a link.
 Result createExclusive(const std::filesystem::path& path, const std::optional<FileOwnership>& like);
 // Puts `from` in the place of `to` in one step: whatever stood at `to` (a link as well) is
 // replaced, never written through.
@@ -115,6 +116,11 @@ std::optional<FileOwnership> ownershipOf(int fd);
 // begins with "#!") is handed to its interpreter through the descriptor, which then stays open
 // for it. Returns only when the host refuses: the errno.
 int execOpenFile(int fd, char* const argv[], bool script);
+
+// Removes the file `path` when it is an ordinary file of the caller's (not a link) last changed
+// before `beforeNs` (nanoseconds since the epoch): a file the caller left behind. 0 when it was
+// removed; otherwise the errno, or EPERM for a file that is not such a one, left as it is.
+int removeOwnFileOlderThan(const std::filesystem::path& path, std::int64_t beforeNs);
 
 // Removes a file; a read-only file (write permission bits clear) is refused with EACCES.
 int removeFile(const std::filesystem::path& path);

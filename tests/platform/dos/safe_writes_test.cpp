@@ -501,4 +501,64 @@ TEST_F(SafeWrites, AFolderThePlayerMayNotReadStillTakesTheSettings) {
     EXPECT_EQ(hiddenFiles(game() / "DATA"), 0);
 }
 
+// A root player on a temp drive that others share: a DATA.LAB planted there by another user is
+// replaced by a file of root's with ordinary permissions, never one left to the planter to change.
+TEST_F(SafeWrites, ARootPlayerHandsNoFileToTheUserWhoPlantedTheOldOne) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    const fs::path d = tempDrive();
+    ::chmod(d.c_str(), 0777);
+    writeFile(d / "DATA.LAB", "planted\r\n");
+    ASSERT_EQ(::chown((d / "DATA.LAB").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod((d / "DATA.LAB").c_str(), 0666), 0);
+    files::writeLevelRecord(dos(), "D:\\");
+    struct stat st {};
+    ASSERT_EQ(::stat((d / "DATA.LAB").c_str(), &st), 0);
+    EXPECT_EQ(readFile(d / "DATA.LAB"), "\"lev03-\"\r\n");
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_gid, 0u);
+    EXPECT_EQ(st.st_mode & (S_IWGRP | S_IWOTH), 0u) << std::oct << st.st_mode;
+
+    // A file of root's keeps its group and permissions.
+    ASSERT_EQ(::chown((d / "DATA.LAB").c_str(), 0, 65534), 0);
+    ASSERT_EQ(::chmod((d / "DATA.LAB").c_str(), 0664), 0);
+    writeFile(d / "DATA.LAB", "old\r\n");
+    files::writeLevelRecord(dos(), "D:\\");
+    ASSERT_EQ(::stat((d / "DATA.LAB").c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
+}
+
+// A hidden new file of the launcher's own that a kill left beside the settings file (its name's
+// pattern, the player's, older than a minute) is removed at the next write there; any other
+// hidden file stays: a newer one (a launcher running now may be writing it), another user's, one
+// of another name.
+TEST_F(SafeWrites, ALeftoverNewFileOfTheLaunchersOwnIsRemovedAtTheNextWrite) {
+    fs::create_directory(game() / "Data");
+    writeFile(game() / "Data" / "data.lab", oldSettings);
+    const fs::path data = game() / "Data";
+    const auto aged = [&](const char* name, int secondsAgo) {
+        writeFile(data / name, "1\r\n\"D:");
+        const auto when = fs::file_time_type::clock::now() - std::chrono::seconds(secondsAgo);
+        fs::last_write_time(data / name, when);
+    };
+    aged(".data.lab.4711.3.a1b2c3", 120);  // the launcher's, killed two minutes ago
+    aged(".data.lab.4712.1.ff", 600);
+    aged(".data.lab.4713.2.abc", 5);      // written just now
+    aged(".data.lab.old", 600);           // not a name the launcher gives
+    aged(".sound.lab.4711.4.abc", 600);   // beside another file
+    aged(".data.lab.4714.1.abc", 600);
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(::chown((data / ".data.lab.4714.1.abc").c_str(), 65534, 65534), 0);
+    }
+
+    files::writeSettings(dos(), 1, "D:\\", "Manuel");
+    EXPECT_EQ(readFile(data / "data.lab"), newSettings);
+    EXPECT_FALSE(fs::exists(data / ".data.lab.4711.3.a1b2c3"));
+    EXPECT_FALSE(fs::exists(data / ".data.lab.4712.1.ff"));
+    for (const char* stays : {".data.lab.4713.2.abc", ".data.lab.old", ".sound.lab.4711.4.abc"})
+        EXPECT_TRUE(fs::exists(data / stays)) << stays;
+    EXPECT_EQ(fs::exists(data / ".data.lab.4714.1.abc"), asRoot) << "another user's stays";
+}
+
 } // namespace
