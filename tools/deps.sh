@@ -24,7 +24,7 @@ test_packages=(
   groff-base
   dpkg-dev debhelper lintian librsvg2-bin man-db
   locales
-  xdotool x11-apps xterm kitty sakura libgl1-mesa-dri
+  xdotool x11-apps xterm kitty sakura rxvt-unicode libgl1-mesa-dri
 )
 
 deb_packages=(dpkg-dev debhelper lintian)

@@ -99,30 +99,34 @@ void expectHandOffCleanupAndSaneEnd(RealTerminal& term, const Scene& scene) {
 }
 
 constexpr std::uint32_t black = 0x000000, white = 0xFFFFFF, yellow = 0xFFFF55;
+// The PC's yellow among 256 colours (entry 227).
+constexpr std::uint32_t yellowOf256 = 0xFFFF5F;
 
-// The title screen in 24-bit colour: the yellow of "Varnok" on row 9 only, the white texts, the
-// screen blanked in the PC's black.
-bool titleShown(const Screenshot& s) {
-    return s.cellHas(9, 35, yellow) && s.cellHas(9, 40, yellow) && !s.cellHas(11, 25, yellow) &&
+// The title screen: the yellow of "Varnok" on row 9 only (24-bit colour unless said), the white
+// texts, the screen blanked in the PC's black.
+bool titleShown(const Screenshot& s, std::uint32_t titleYellow = yellow) {
+    return s.cellHas(9, 35, titleYellow) && s.cellHas(9, 40, titleYellow) && !s.cellHas(11, 25, titleYellow) &&
            s.cellHas(11, 25, white) && s.cellHas(13, 25, white) && s.cellHas(23, 50, white) && s.cellAll(1, 1, black) &&
            s.cellAll(25, 80, black);
 }
 
 // The setup menu: "Setupmenü" on row 2, the title gone.
-bool setupShown(const Screenshot& s) {
-    return s.cellHas(2, 34, white) && s.cellHas(8, 20, white) && !s.cellHas(9, 35, yellow) && !s.cellHas(4, 10, white);
+bool setupShown(const Screenshot& s, std::uint32_t titleYellow = yellow) {
+    return s.cellHas(2, 34, white) && s.cellHas(8, 20, white) && !s.cellHas(9, 35, titleYellow) &&
+           !s.cellHas(4, 10, white);
 }
 
 // The road through the title and the setup menu in a terminal read back by its pixels.
-void titleEscThenTwoAndTheGame(RealTerminal& term, const Scene& scene) {
-    ASSERT_TRUE(term.waitForPixels(titleShown, "the title screen in 24-bit colour"));
+void titleEscThenTwoAndTheGame(RealTerminal& term, const Scene& scene, std::uint32_t titleYellow = yellow) {
+    ASSERT_TRUE(term.waitForPixels([&](const Screenshot& s) { return titleShown(s, titleYellow); },
+                                   "the title screen"));
     // A person typing: Esc, and the 2 of the start mode 10 ms later. A launcher kept from reading
     // for those 10 ms (a loaded machine) gets both in one read, which is Alt+2 and leaves the
     // title as it is: then once more. A launcher that joins them always never opens the menu.
     bool opened = false;
     for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
         term.keys({"Escape", "2"}, 10);
-        opened = term.waitForPixels(setupShown, "the setup menu", 5s);
+        opened = term.waitForPixels([&](const Screenshot& s) { return setupShown(s, titleYellow); }, "the setup menu", 5s);
     }
     ASSERT_TRUE(opened) << "Esc then 2 never opened the setup menu";
     term.keys({"Down", "Down", "Down", "Return"});
@@ -137,6 +141,42 @@ TEST(RealTerminals, XtermWithItsOwnTermDrawsTheTitleKeepsEscThenAKeyAndStartsThe
     if (!term.started()) GTEST_SKIP() << term.why();
     titleEscThenTwoAndTheGame(term, scene);
     EXPECT_EQ(slurp(scene.file("term")), "xterm\n") << "xterm's own TERM, terminfo's eight colours";
+}
+
+// xterm as it opens without options, 80x24, and ignoring the request to grow: the launcher
+// waits behind the size notice, reading and writing nothing, until the player makes the window
+// larger; then the title screen comes and the road goes on.
+TEST(RealTerminals, XtermAtItsDefaultSizeWaitsUntilThePlayerMakesTheWindowLarger) {
+    XServer x;
+    if (!x.running()) GTEST_SKIP() << x.why();
+    Scene scene;
+    scene.game.writeSettings("0", "C:\\", "Naricht");
+    const std::string settings = scene.game.read("Data/data.lab");
+    RealTerminal term(x, RealTerminal::Kind::xterm, scene.script(), scene.game.directory(), {},
+                      RealTerminal::Size::terminalsDefault);
+    if (!term.started()) GTEST_SKIP() << term.why();
+    ASSERT_TRUE(testing_support::pollUntil([&] { return fs::exists(scene.file("before")); }, 20s));
+    EXPECT_FALSE(term.waitForPixels([](const Screenshot& s) { return titleShown(s); }, "no title yet", 1500ms));
+    EXPECT_EQ(scene.game.read("Data/data.lab"), settings) << "nothing written while it waits";
+    term.resizeWindowCells(80, 25);
+    titleEscThenTwoAndTheGame(term, scene);
+}
+
+// urxvt with TERM=xterm (terminfo's eight colours) is asked; it ends its palette answer with an
+// ESC alone right before the device attributes, which is no Esc key: the title stands in 256
+// colours, and the road through the setup menu goes on.
+TEST(RealTerminals, UrxvtWithTermXtermAnswersAndNoByteOfItIsAKey) {
+    XServer x;
+    if (!x.running()) GTEST_SKIP() << x.why();
+    Scene scene;
+    RealTerminal term(x, RealTerminal::Kind::urxvt, scene.script(), scene.game.directory());
+    if (!term.started()) GTEST_SKIP() << term.why();
+    ASSERT_TRUE(term.waitForPixels([](const Screenshot& s) { return titleShown(s, yellowOf256); },
+                                   "the title screen in 256 colours"));
+    EXPECT_FALSE(term.waitForPixels([](const Screenshot& s) { return setupShown(s, yellowOf256); },
+                                    "no setup menu opened by itself", 1s));
+    titleEscThenTwoAndTheGame(term, scene, yellowOf256);
+    EXPECT_EQ(slurp(scene.file("term")), "xterm\n");
 }
 
 TEST(RealTerminals, VteTerminalDrawsTheTitleKeepsEscThenAKeyAndStartsTheGame) {

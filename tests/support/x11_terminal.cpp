@@ -247,7 +247,8 @@ bool Screenshot::cellAll(int row, int column, std::uint32_t rgb) const {
 }
 
 RealTerminal::RealTerminal(const XServer& x, Kind kind, const std::string& script,
-                           const std::filesystem::path& directory, const std::vector<std::string>& environment)
+                           const std::filesystem::path& directory, const std::vector<std::string>& environment,
+                           Size size)
     : environment_(x.environment()), kind_(kind) {
     std::string name = (std::filesystem::temp_directory_path() / "varnok-x11-XXXXXX").string();
     if (!::mkdtemp(name.data())) {
@@ -269,8 +270,11 @@ RealTerminal::RealTerminal(const XServer& x, Kind kind, const std::string& scrip
     std::ofstream(command) << "cd '" << directory.string() << "' && " << script << "\n";
     const std::string className = "VarnokE2e";
     std::vector<std::string> argv;
+    const std::string geometry = size == Size::fits ? "80x25+0+0" : "+0+0";
     if (kind == Kind::xterm) {
-        argv = {"xterm", "-class", className, "-geometry", "80x25+0+0", "-e", "/bin/sh", command};
+        argv = {"xterm", "-class", className, "-geometry", geometry, "-e", "/bin/sh", command};
+    } else if (kind == Kind::urxvt) {
+        argv = {"urxvt", "-name", className, "-tn", "xterm", "+sb", "-b", "0", "-geometry", geometry, "-e", "/bin/sh", command};
     } else if (kind == Kind::vte) {
         const std::string config = std::string(name) + "/sakura.conf";
         argv = {"sakura", "--config-file", config, "--class", className, "-c", "80", "-r", "25",
@@ -284,7 +288,10 @@ RealTerminal::RealTerminal(const XServer& x, Kind kind, const std::string& scrip
                 "/bin/sh", command};
     }
     process_ = std::make_unique<Process>(argv, env, log_);
-    const std::string program = kind == Kind::xterm ? "xterm" : kind == Kind::vte ? "sakura" : "kitty";
+    const std::string program = kind == Kind::xterm   ? "xterm"
+                                : kind == Kind::vte   ? "sakura"
+                                : kind == Kind::urxvt ? "urxvt"
+                                                      : "kitty";
     if (!process_->started()) {
         why_ = program + " cannot be started (tools/deps.sh installs it)";
         return;
@@ -292,7 +299,11 @@ RealTerminal::RealTerminal(const XServer& x, Kind kind, const std::string& scrip
     std::string window;
     pollUntil(
         [&] {
-            window = lastLine(runToEnd({"xdotool", "search", "--onlyvisible", "--class", className}, environment_).output);
+            // urxvt names its instance, not its class.
+            window = lastLine(runToEnd({"xdotool", "search", "--onlyvisible", kind == Kind::urxvt ? "--classname" : "--class",
+                                        className},
+                                       environment_)
+                                  .output);
             return !window.empty() || !process_->running();
         },
         60s);
@@ -321,6 +332,12 @@ void RealTerminal::keys(const std::vector<std::string>& names, int delayMs) {
     std::vector<std::string> argv = {"xdotool", "key", "--delay", std::to_string(delayMs)};
     argv.insert(argv.end(), names.begin(), names.end());
     runToEnd(argv, environment_);
+}
+
+void RealTerminal::resizeWindowCells(int columns, int rows) {
+    // The size in the window's resize steps, which these terminals set to one cell.
+    runToEnd({"xdotool", "windowsize", "--usehints", window_, std::to_string(columns), std::to_string(rows)},
+             environment_);
 }
 
 void RealTerminal::type(const std::string& text) {

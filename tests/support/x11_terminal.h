@@ -90,14 +90,18 @@ struct Screenshot {
 
 class RealTerminal {
 public:
-    // kitty, xterm, and sakura for the terminals built on VTE (GNOME's, Xfce's).
-    enum class Kind { xterm, kitty, vte };
+    // kitty, xterm, sakura for the terminals built on VTE (GNOME's, Xfce's), and urxvt
+    // (rxvt-unicode) with TERM=xterm, as on a machine whose terminfo lacks its own entry.
+    enum class Kind { xterm, kitty, vte, urxvt };
+    // The window's size at the start: 80x25 cells, or the terminal's own default (80x24 for
+    // xterm and urxvt).
+    enum class Size { fits, terminalsDefault };
 
-    // Opens the terminal at 80x25 cells, running the shell script `script` in `directory`, with the
-    // server's environment and `environment` added ("NAME=value"). The terminal sets TERM (and
-    // kitty COLORTERM) as it does for its users. Waits for its window.
+    // Opens the terminal, running the shell script `script` in `directory`, with the server's
+    // environment and `environment` added ("NAME=value"). The terminal sets TERM (and kitty
+    // COLORTERM) as it does for its users. Waits for its window.
     RealTerminal(const XServer& x, Kind kind, const std::string& script, const std::filesystem::path& directory,
-                 const std::vector<std::string>& environment = {});
+                 const std::vector<std::string>& environment = {}, Size size = Size::fits);
     ~RealTerminal();
     RealTerminal(const RealTerminal&) = delete;
     RealTerminal& operator=(const RealTerminal&) = delete;
@@ -122,6 +126,8 @@ public:
                                                std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // kitty only: the window resized to `columns` x `rows` cells.
     void resizeCells(int columns, int rows);
+    // xterm and urxvt: the window made `columns` x `rows` cells large, as a player drags it.
+    void resizeWindowCells(int columns, int rows);
 
     // A screenshot of the window (xterm and kitty alike).
     std::optional<Screenshot> screenshot();
