@@ -2,10 +2,10 @@
 #include "platform/console/console.h"
 
 #include <algorithm>
-#include <deque>
 
 #include "platform/host/failure.h"
 #include "platform/console/key_decoder.h"
+#include "platform/console/key_queue.h"
 #include "platform/console/key_values.h"
 #include "platform/console/line_editor.h"
 #include "platform/console/screen.h"
@@ -19,7 +19,7 @@ struct Console::State {
     TerminalEnvironment environment;
     Screen screen;
     KeyDecoder decoder;
-    std::deque<std::string> queue;
+    KeyQueue queue;
     std::uint64_t presses = 0;
     std::uint64_t beepsRung = 0;
 
@@ -43,11 +43,7 @@ struct Console::State {
         terminal.present(screen);
         for (; beepsRung < screen.beeps(); ++beepsRung) terminal.bell();
     }
-    std::string takeKey() {
-        std::string key = std::move(queue.front());
-        queue.pop_front();
-        return key;
-    }
+    std::string takeKey() { return queue.take(); }
 };
 
 Console::Console(Terminal& terminal, Clock& clock, TerminalEnvironment environment)
@@ -117,7 +113,10 @@ void Console::printLine(std::string_view text) {
 }
 
 std::string Console::pollKey() {
-    // A poll does not wait, so it sends nothing: the frame goes out when the flow waits.
+    // A poll does not wait, so it sends nothing: the frame goes out when the flow waits. Keys
+    // already queued are taken first: a flow that polls as fast as keys come (a paste on the
+    // title) reads the terminal only when it has taken them all, and so loses none.
+    if (!state_->queue.empty()) return state_->takeKey();
     pumpInput();
     if (state_->queue.empty()) return {};
     return state_->takeKey();
@@ -178,7 +177,9 @@ bool Console::standardStreamsAreTerminal() const { return state_->terminal.stand
 
 void Console::pumpInput() {
     auto& s = *state_;
-    const auto bytes = s.terminal.readInput();
+    // Read in bounded pieces: each byte makes at most one key, so a read brings no more keys than
+    // the queue holds, and memory stays flat whatever arrives.
+    const auto bytes = s.terminal.readInput(KeyQueue::capacity);
     const bool unseen = s.terminal.inputUnseen();
     const auto now = s.clock.now();
     s.decoder.feed(bytes, now);
@@ -201,7 +202,8 @@ void Console::pumpInput() {
         // No key acts on a picture the player cannot see; the timed waits go on.
         if (unseen) continue;
         ++s.presses;
-        if (!key.value.empty()) s.queue.push_back(std::move(key.value));
+        // A key that finds the queue full is dropped.
+        if (!key.value.empty()) s.queue.push(key.value);
     }
 }
 

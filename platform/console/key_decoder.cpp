@@ -371,29 +371,36 @@ Parsed giveUpOne(std::string_view s) {
 } // namespace
 
 void KeyDecoder::decode(bool giveUp) {
-    while (!buffer_.empty()) {
-        auto parsed = parseOne(buffer_);
+    // Each key is parsed where it starts and the decoded bytes are removed once at the end, so
+    // the cost per byte does not grow with what waits behind it.
+    std::size_t at = 0;
+    while (at < buffer_.size()) {
+        auto parsed = parseOne(std::string_view(buffer_).substr(at));
         if (parsed.state == State::overlong) {
             // Its bytes so far are dropped; its introducer (and an Esc that may begin its ST) is
             // held, so that the rest of it is passed over up to its end and never read as keys.
-            buffer_ = buffer_.substr(0, 2) + (buffer_.back() == '\x1b' ? "\x1b" : "");
+            const std::string kept = buffer_.substr(at, 2) + (buffer_.back() == '\x1b' ? "\x1b" : "");
+            buffer_.resize(at);
+            buffer_ += kept;
             passingString_ = true;
             parsed = {State::incomplete, 0, std::nullopt};
         }
+        const std::string_view rest = std::string_view(buffer_).substr(at);
         if (parsed.state == State::incomplete) {
-            if (!giveUp) return;
-            parsed = passingString_ ? done(buffer_.size(), std::nullopt) : giveUpOne(buffer_);
+            if (!giveUp) break;
+            parsed = passingString_ ? done(rest.size(), std::nullopt) : giveUpOne(rest);
         }
         if (passingString_) {
             passingString_ = false; // the overlong string ended here, or was given up
             parsed.event.reset();
         }
         if (parsed.event) {
-            if (auto* key = std::get_if<Key>(&*parsed.event)) key->bytes = buffer_.substr(0, parsed.length);
+            if (auto* key = std::get_if<Key>(&*parsed.event)) key->bytes = rest.substr(0, parsed.length);
             ready_.push_back(std::move(*parsed.event));
         }
-        buffer_.erase(0, parsed.length);
+        at += parsed.length;
     }
+    buffer_.erase(0, at);
 }
 
 void KeyDecoder::feed(std::string_view bytes, Monotonic now) {

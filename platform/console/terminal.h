@@ -3,6 +3,7 @@
 // hands over the bytes typed.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,8 +54,9 @@ public:
     virtual void answered(const TerminalAnswer& answer) = 0;
     // Shows the model: sends what changed since the last call, at once.
     virtual void present(const Screen& screen) = 0;
-    // The bytes the terminal has sent since the last call; never waits.
-    virtual std::string readInput() = 0;
+    // The bytes the terminal has sent since the last call, at most `most` of them (the rest stays
+    // for the next call); never waits.
+    virtual std::string readInput(std::size_t most) = 0;
     // Blocks until the terminal has sent something or the monotonic clock reaches `deadline`
     // (nullopt: no limit); true when there is input.
     virtual bool waitForInput(std::optional<Monotonic> deadline) = 0;

@@ -298,17 +298,17 @@ void TtyTerminal::present(const Screen& screen) {
     s.show(s.renderer.render(screen));
 }
 
-std::string TtyTerminal::readInput() {
+std::string TtyTerminal::readInput(std::size_t most) {
     auto& s = *state_;
     // What comes now was typed while the notice stood, unless the picture was back on the screen
     // before: a resize not yet taken has not shown it.
     s.readWhileTooSmall = s.tooSmall;
     s.takeSignals();
-    std::string bytes;
-    bytes.swap(s.pending);
+    std::string bytes = s.pending.substr(0, most);
+    s.pending.erase(0, bytes.size());
     char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(s.in, buffer, sizeof buffer);
+    while (bytes.size() < most) {
+        const ssize_t n = ::read(s.in, buffer, std::min(sizeof buffer, most - bytes.size()));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         const auto got = static_cast<std::size_t>(n);

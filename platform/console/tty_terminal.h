@@ -33,7 +33,7 @@ public:
     std::optional<CursorPosition> startCursor() override;
     void answered(const TerminalAnswer& answer) override;
     void present(const Screen& screen) override;
-    std::string readInput() override;
+    std::string readInput(std::size_t most) override;
     bool waitForInput(std::optional<Monotonic> deadline) override;
     bool pictureHidden() override;
     bool inputUnseen() override;

@@ -28,11 +28,14 @@ bool FakeTerminal::showed(std::string_view text) const {
                        [&](const std::string& frame) { return frame.find(text) != std::string::npos; });
 }
 
-std::string FakeTerminal::readInput() {
+std::string FakeTerminal::readInput(std::size_t most) {
     std::string bytes;
-    while (!script_.empty() && script_.front().at <= clock_.now()) {
-        bytes += script_.front().bytes;
-        script_.pop_front();
+    while (bytes.size() < most && !script_.empty() && script_.front().at <= clock_.now()) {
+        auto& next = script_.front().bytes;
+        const std::size_t taken = std::min(next.size(), most - bytes.size());
+        bytes += next.substr(0, taken);
+        next.erase(0, taken);
+        if (next.empty()) script_.pop_front();
     }
     return bytes;
 }

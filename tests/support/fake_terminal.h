@@ -76,7 +76,7 @@ public:
 
     std::optional<platform::CursorPosition> startCursor() override { return startCursor_; }
     void present(const platform::Screen& screen) override;
-    std::string readInput() override;
+    std::string readInput(std::size_t most) override;
     // Moves the virtual clock to the next scripted bytes or to the deadline; throws NoMoreKeys
     // when there is no deadline and nothing left to send.
     bool waitForInput(std::optional<platform::Monotonic> deadline) override;

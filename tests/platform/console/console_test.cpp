@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "platform/host/failure.h"
+#include "platform/console/key_queue.h"
 #include "platform/console/key_values.h"
 #include "platform/console/screen.h"
 #include "support/failure_of.h"
@@ -96,6 +97,28 @@ TEST_F(ConsoleTest, PollKeyNeverWaitsAndGivesKeysInOrder) {
     EXPECT_EQ(console.pollKey(), platform::keys::esc);
     EXPECT_EQ(console.pollKey(), "");
     EXPECT_EQ(clock.now(), Monotonic{0});
+}
+
+TEST_F(ConsoleTest, APasteLongerThanTheQueueReachesAFlowThatPollsWhole) {
+    // The queued keys are taken before the terminal is read again: nothing is dropped.
+    terminal.send(std::string(10'000, 'a') + "\r");
+    std::size_t keysTaken = 0;
+    std::string key;
+    while (!(key = console.pollKey()).empty()) {
+        ++keysTaken;
+        if (key == platform::keys::enter) break;
+    }
+    EXPECT_EQ(key, platform::keys::enter);
+    EXPECT_EQ(keysTaken, 10'001u);
+}
+
+TEST_F(ConsoleTest, KeysThatFindTheQueueFullAreDroppedButCountAsPresses) {
+    terminal.send(std::string(platform::KeyQueue::capacity, 'a') + "bc");
+    console.pumpInput(); // one read, as many bytes as the queue holds keys
+    console.pumpInput(); // b and c find it full
+    EXPECT_EQ(console.keyPresses(), platform::KeyQueue::capacity + 2);
+    for (std::size_t i = 0; i < platform::KeyQueue::capacity; ++i) ASSERT_EQ(console.pollKey(), "a") << i;
+    EXPECT_EQ(console.pollKey(), "");
 }
 
 TEST_F(ConsoleTest, LoneEscComesAfterItsWait) {
