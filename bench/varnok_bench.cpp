@@ -216,6 +216,41 @@ void benchStart(const Scratch& scratch) {
            "<= 1.5 x floor", static_cast<double>(varnokPeak) <= 1.5 * static_cast<double>(floorPeak));
 }
 
+// ---- a paste far larger than the key queue ---------------------------------------------------
+
+// 2 MiB pasted on the title, then Enter: how soon the start sequence answers, and what the paste
+// costs in memory beside a title screen that got no key.
+void benchPaste(const Scratch& scratch) {
+    const fs::path game = scratch.game("paste");
+    long quietPeak = 0;
+    {
+        PtyRun run(varnok(scratch, game));
+        expect(run.waitFor(titleComplete), "the title screen", run);
+        quietPeak = run.peakMemoryKib();
+    }
+    PtyRun run(varnok(scratch, game));
+    expect(run.waitFor(titleComplete), "the title screen", run);
+    const auto pasteStart = SteadyClock::now();
+    run.sendKeys(std::string(2 * 1024 * 1024, 'a'));
+    const auto pasted = SteadyClock::now();
+    const Duration cpuBefore = run.cpuTime();
+    const auto sent = run.sendKeys("\r");
+    const auto answered = expect(
+        run.waitFor([](const VtermScreen& s) { return s.contains("Bitte Warten..."); }, std::chrono::seconds(30)),
+        "Bitte Warten... after the paste", run);
+    const long pastePeak = run.peakMemoryKib();
+    const double enterMs = ms(answered - sent);
+    addRow("2 MiB pasted on the title: writing the paste (ms)", fixed(ms(pasted - pasteStart), 3), "-", "-",
+           std::nullopt);
+    addRow("2 MiB pasted on the title: Enter -> Bitte Warten... (ms)", fixed(enterMs, 3), "-", "< 1000",
+           enterMs < 1000.0);
+    addRow("2 MiB pasted on the title: CPU from the end of the paste to Bitte Warten... (ms)",
+           fixed(ms(run.cpuTime() - cpuBefore), 3), "-", "-", std::nullopt);
+    addRow("peak memory (VmHWM) after 2 MiB pasted on the title (KiB; title alone: " + std::to_string(quietPeak) + ")",
+           std::to_string(pastePeak), "-", "<= title alone + 1024",
+           pastePeak <= quietPeak + 1024);
+}
+
 // ---- idle screens and the cursor key ----------------------------------------------------------
 
 struct Idle {
@@ -479,8 +514,8 @@ void printTable() {
 } // namespace
 } // namespace bench
 
-// No arguments: every part. Otherwise only the parts named: start, writes, keys, waits, audio,
-// directories, safe-writes.
+// No arguments: every part. Otherwise only the parts named: start, paste, writes, keys, waits,
+// audio, directories, safe-writes.
 int main(int argc, char** argv) {
     using namespace bench;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -496,6 +531,7 @@ int main(int argc, char** argv) {
             const auto r = silentTerminalStart();
             addRow(r.figure, r.varnok, r.floor, r.goal, r.met);
         }
+        if (wanted("paste")) benchPaste(scratch);
         if (wanted("writes")) benchWrites(scratch);
         if (wanted("keys")) benchIdleAndKeys(scratch);
         if (wanted("waits")) benchWaits(scratch);
