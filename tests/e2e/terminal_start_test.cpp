@@ -2,6 +2,7 @@
 // terminal, a window too small at the start, and the ends.
 #include "support/e2e_game.h"
 #include "support/shell_run.h"
+#include "support/tmux_session.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,47 @@ TEST(DesktopStart, FromAShellItNeverWaits) {
     ASSERT_TRUE(session.waitForText("shell-after=1"));
     EXPECT_FALSE(session.screen().contains("Press a key")) << session.screen().dump();
     EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+}
+
+// In tmux, whose panes keep an alternate screen of their own, a fatal notice's end: the shell's
+// lines stand again with the varnok: line below them, and from a shell there is no wait for a
+// key; a window too small at the start (tmux's window made 80x24) is waited for there too.
+TEST(Tmux, TheShellsScreenComesBackAndNoEndWaitsForAKey) {
+    if (!testing_support::TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    E2eGame game{thisBuild()};
+    fs::remove(game.directory() / "menue.exe");
+    testing_support::TmuxSession tmux(afterTwoLinesOfTheShell(game.program()));
+    ASSERT_TRUE(tmux.waitForText("Enter --> Spiel starten"));
+    tmux.sendKeyNames({"Enter"});
+    ASSERT_TRUE(tmux.waitForText("!Programmabbruch!"));
+    // A key until the notice's wait for it has begun.
+    std::optional<ExitStatus> ended;
+    for (int attempt = 0; attempt < 50 && !ended; ++attempt) {
+        tmux.sendKeyNames({"Space"});
+        ended = tmux.waitForExit(200ms);
+    }
+    EXPECT_EQ(ended, ExitStatus::exited(2));
+    EXPECT_EQ(tmux.rowText(1), "shell-line-one");
+    EXPECT_EQ(tmux.rowText(2), "shell-line-two");
+    EXPECT_TRUE(tmux.rowText(3).starts_with("varnok: menue.exe, the game program")) << tmux.rowText(3);
+    EXPECT_FALSE(tmux.screen().contains("Press a key")) << "a shell's child never waits";
+    EXPECT_FALSE(tmux.screen().contains("Programmabbruch"));
+}
+
+TEST(Tmux, ASmallWindowAtTheStartIsWaitedFor) {
+    if (!testing_support::TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    E2eGame game{thisBuild()};
+    testing_support::TmuxSession tmux(inAWindowOf(game.program(), 24, 80));
+    ASSERT_TRUE(tmux.waitForText("24 rows"));
+    tmux.sendKeyNames({"Enter"});
+    tmux.tmux({"resize-window", "-x", "80", "-y", "25"});
+    // stty made the pane's terminal 24 rows; the window's own size is told again on a resize.
+    tmux.tmux({"resize-window", "-x", "80", "-y", "24"});
+    tmux.tmux({"resize-window", "-x", "80", "-y", "25"});
+    ASSERT_TRUE(tmux.waitForText("Enter --> Spiel starten"));
+    tmux.sendKeyNames({"C-c"});
+    // The harness reads a status above 128 as the signal, as shells report it: 130 is "SIGINT".
+    EXPECT_EQ(tmux.waitForExit(), ExitStatus::killedBy(SIGINT));
 }
 
 } // namespace
