@@ -25,14 +25,10 @@ public:
     const LauncherState& state() const { return state_; }
     const FailureState& failureState() const { return failures_; }
 
-    // FX check results.
-    static constexpr std::int16_t fxEmpty = 0;
-    static constexpr std::int16_t fxBadMagic = 1;
-    static constexpr std::int16_t fxBadVersion = 2;
-    static constexpr std::int16_t fxValid = -1;
-    static constexpr int fxTableLimit = 2184;
-
 private:
+    // What the check of one FX sound file found.
+    enum class FxFileCheck { empty, badMagic, badVersion, valid };
+
     // One operation of the flow. The operation forms its arguments from the current state each
     // time it runs, so that a retry builds them anew. A failure goes to the handler in force, or
     // to the fatal report when it arises inside a running handler (`place` names that step).
@@ -70,7 +66,7 @@ private:
     Ending tempFilesFailureNotice();
     // FX check.
     void runFxChecks();
-    std::int16_t checkFxFile(const std::string& name);
+    FxFileCheck checkFxFile(const std::string& name);
     void resizeFxTable(int records);
     Ending fxFailureNotice();
     void speakerFallback();

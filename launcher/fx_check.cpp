@@ -6,13 +6,14 @@
 #include "launcher/texts.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
-#include "platform/sound/speaker.h"
 
 namespace launcher {
 namespace {
 
 constexpr const char* fxSoundFiles[] = {"Menue.snd", "Bigscore.snd"};
 constexpr int fxCheckRetryLimit = 3;
+// The most records the FX table is dimensioned for.
+constexpr int fxTableLimit = 2184;
 
 } // namespace
 
@@ -30,15 +31,15 @@ void Flow::runFxChecks() {
     for (const std::string name : fxSoundFiles) {
         try {
             step([&] { resizeFxTable(500); });
-            const std::int16_t result = checkFxFile(name);
-            if (result == fxEmpty) {
+            const FxFileCheck result = checkFxFile(name);
+            if (result == FxFileCheck::empty) {
                 console.setColor(12, 0);
                 printAt(11, 20, texts::errorBanner);
                 console.setColor(4, 0);
                 printAt(12, 14, std::string(texts::fileWord) + name + std::string(texts::notFound));
                 printAt(13, 14, texts::fxUnusable);
                 speakerFallback();
-            } else if (result == fxBadMagic || result == fxBadVersion) {
+            } else if (result == FxFileCheck::badMagic || result == FxFileCheck::badVersion) {
                 console.setColor(12, 0);
                 printAt(10, 20, texts::errorBanner);
                 console.setColor(4, 0);
@@ -53,21 +54,21 @@ void Flow::runFxChecks() {
     }
 }
 
-std::int16_t Flow::checkFxFile(const std::string& name) {
+Flow::FxFileCheck Flow::checkFxFile(const std::string& name) {
     auto& dos = services_.dos;
     step([&] { dos.openFile(name, platform::OpenMode::binary, 1); });
     if (step([&] { return dos.fileLength(1); }) == 0) {
         step([&] { dos.closeFile(1); });
-        return fxEmpty;
+        return FxFileCheck::empty;
     }
     const std::string header = step([&] { return dos.readBytes(1, 4); });
     if (header[0] != 'S' || header[1] != 'L') {
         step([&] { dos.closeFile(1); });
-        return fxBadMagic;
+        return FxFileCheck::badMagic;
     }
     if (header[2] != '1' || header[3] != '0') {
         step([&] { dos.closeFile(1); });
-        return fxBadVersion;
+        return FxFileCheck::badVersion;
     }
     const std::string count = step([&] { return dos.readBytes(1, 2); });
     const auto records = static_cast<std::int16_t>(static_cast<unsigned char>(count[0]) |
@@ -76,7 +77,7 @@ std::int16_t Flow::checkFxFile(const std::string& name) {
     // instead of a failure with the file still open.
     if (records < 1 || records > fxTableLimit) {
         step([&] { dos.closeFile(1); });
-        return fxBadVersion;
+        return FxFileCheck::badVersion;
     }
     step([&] { resizeFxTable(records); });
     for (int k = 1; k <= records; ++k) {
@@ -85,7 +86,7 @@ std::int16_t Flow::checkFxFile(const std::string& name) {
         step([&] { return dos.readBytes(1, 20); }); // the entry name, not needed here
     }
     step([&] { dos.closeFile(1); });
-    return fxValid;
+    return FxFileCheck::valid;
 }
 
 Ending Flow::fxFailureNotice() {

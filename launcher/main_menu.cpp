@@ -4,7 +4,6 @@
 #include "launcher/texts.h"
 #include "platform/console/console.h"
 #include "platform/console/key_values.h"
-#include "platform/dos/dos.h"
 #include "platform/console/timing_sleep.h"
 
 namespace launcher {

@@ -4,7 +4,6 @@
 #include "launcher/texts.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
-#include "platform/sound/speaker.h"
 
 namespace launcher {
 

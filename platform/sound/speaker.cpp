@@ -3,7 +3,6 @@
 #include "platform/sound/speaker.h"
 
 #include "platform/sound/audio_output.h"
-#include "platform/sound/music.h"
 
 namespace platform {
 
@@ -17,29 +16,21 @@ Monotonic ticksToDuration(long long ticks) {
 
 } // namespace
 
-struct Speaker::State {
-    Clock& clock;
-    AudioOutput& output;
-    MusicState music;
-};
-
 Speaker::Speaker(Clock& clock, AudioOutput& output)
-    : state_(std::make_unique<State>(State{clock, output, MusicState{}})) {}
-
-Speaker::~Speaker() = default;
+    : clock_(clock), output_(output) {}
 
 void Speaker::playMusic(std::string_view musicString) {
     // The whole string is read before anything sounds; a malformed one raises illegalFunctionCall here.
-    const ToneQueue tones = parseMusic(musicString, state_->music);
+    const ToneQueue tones = parseMusic(musicString, music_);
     const long long ticks = totalTicks(tones);
     if (ticks == 0) return;
-    state_->output.play(tones);
+    output_.play(tones);
     // Foreground playing on the PC returns once the queue is empty and the last tone has one
     // tick to go; the wait runs on the clock, so it is the same with or without a device.
-    const Monotonic handedOver = state_->clock.now();
-    state_->clock.sleepUntil(handedOver + ticksToDuration(ticks - 1));
+    const Monotonic handedOver = clock_.now();
+    clock_.sleepUntil(handedOver + ticksToDuration(ticks - 1));
 }
 
-void Speaker::stop() { state_->output.silence(); }
+void Speaker::stop() { output_.silence(); }
 
 } // namespace platform

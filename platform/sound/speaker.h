@@ -1,10 +1,10 @@
 // The PC speaker: tunes in the music-macro language, played on the host's audio device.
 #pragma once
 
-#include <memory>
 #include <string_view>
 
 #include "platform/clock/clock.h"
+#include "platform/sound/music.h"
 
 namespace platform {
 
@@ -13,7 +13,6 @@ class AudioOutput;
 class Speaker {
 public:
     Speaker(Clock& clock, AudioOutput& output);
-    ~Speaker();
     Speaker(const Speaker&) = delete;
     Speaker& operator=(const Speaker&) = delete;
 
@@ -23,8 +22,10 @@ public:
     void stop();
 
 private:
-    struct State;
-    std::unique_ptr<State> state_;
+    Clock& clock_;
+    AudioOutput& output_;
+    // Tempo, length and octave carry over from one tune to the next.
+    MusicState music_;
 };
 
 } // namespace platform
