@@ -84,8 +84,8 @@ std::vector<FigureRow> safeWriteFigures(const fs::path& scratch, const std::vect
     }
     const double f = medianOf(flushed), u = medianOf(unflushed);
     rows.push_back({"Enter to the hand-off beyond the 1 s wait: new files, settings flushed (ms)", fixed(f, 2),
-                    fixed(u, 2) + " unflushed", "within 2x of unflushed",
-                    !flushed.empty() && !unflushed.empty() && f <= 2.0 * std::max(u, 0.001)});
+                    fixed(u, 2) + " unflushed", "within 1.5x of unflushed",
+                    !flushed.empty() && !unflushed.empty() && f <= 1.5 * std::max(u, 0.001)});
 
     {
         const fs::path game = gameCopy(scratch, "fifo");

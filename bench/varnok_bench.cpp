@@ -33,7 +33,7 @@ using namespace std::chrono_literals;
 using testing_support::VtermScreen;
 
 constexpr int startRuns = 15;       // starts of each program for the start-up figures
-constexpr int kittyRuns = 5;        // starts in a terminal speaking the kitty keyboard protocol
+constexpr int kittyRuns = 15;       // starts in a terminal speaking the kitty keyboard protocol
 constexpr int keyPresses = 200;     // cursor-down presses for the latency in the setup menu
 constexpr Duration idleWindow = 5s; // the wait for a key that is watched
 const std::string cursorDown = "\x1b[B";
@@ -192,11 +192,11 @@ void benchStart(const Scratch& scratch) {
 
     const double vs = ms(median(varnokStart)), fs_ = ms(median(floorStart));
     addRow("exec to complete title screen, median of " + std::to_string(startRuns) + " (ms)", fixed(vs, 3),
-           fixed(fs_, 3), "<= 1.5 x floor", vs <= 1.5 * fs_);
+           fixed(fs_, 3), "<= 1.2 x floor", vs <= 1.2 * fs_);
     const double vmin = ms(*std::min_element(varnokStart.begin(), varnokStart.end()));
     const double fmin = ms(*std::min_element(floorStart.begin(), floorStart.end()));
-    addRow("exec to complete title screen, fastest (ms)", fixed(vmin, 3), fixed(fmin, 3), "<= 1.5 x floor",
-           vmin <= 1.5 * fmin);
+    addRow("exec to complete title screen, fastest (ms)", fixed(vmin, 3), fixed(fmin, 3), "<= 1.2 x floor",
+           vmin <= 1.2 * fmin);
     addRow("CPU time, exec to complete title screen, median (ms)", fixed(ms(median(varnokCpu)), 3),
            fixed(ms(median(floorCpu)), 3), "-", std::nullopt);
     const std::size_t need = titleScreenBytes().size();
@@ -208,8 +208,12 @@ void benchStart(const Scratch& scratch) {
     // sends plain ESC cannot be answered sooner. The goal is for the launcher's own part.
     addRow("key to answer: Esc -> first answer (Bitte Warten...), xterm (ms; 50 of it the lone-Esc hold)", fixed(ve, 3),
            fixed(fe, 3), "- (the hold)", std::nullopt);
-    addRow("key to answer: Esc -> first answer (Bitte Warten...), kitty keys (ms)", fixed(ke, 3), fixed(fe, 3),
-           "<= floor + 0.2 ms", ke <= fe + 0.2);
+    // Each press right after its own start's title, so that one stall of the machine there is one
+    // press of fifteen; the slowest is shown beside the median.
+    const double kSlowest = ms(*std::max_element(kittyEsc.begin(), kittyEsc.end()));
+    addRow("key to answer: Esc -> first answer (Bitte Warten...), kitty keys, median of " + std::to_string(kittyRuns) +
+               " (ms / slowest)",
+           fixed(ke, 3) + " / " + fixed(kSlowest, 3), fixed(fe, 3), "<= floor + 0.2 ms", ke <= fe + 0.2);
     addRow("Esc -> setup menu complete, kitty keys (ms; with the directory capture)", fixed(km, 3), "-", "-",
            std::nullopt);
     addRow("peak memory (VmHWM) on the title screen (KiB)", std::to_string(varnokPeak), std::to_string(floorPeak),
