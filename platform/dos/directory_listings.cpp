@@ -42,6 +42,7 @@ void DirectoryListing::add(std::string_view name, host::ListedKind kind) {
     }
     block.append(name);
     ++live_;
+    if (name.front() == '.') hidden_.push_back(place);
     if (slots_.empty()) return;
     // At most nine in ten slots in use (taken out ones count), so that a look ends after a few.
     if ((used_ + 1) * 10 > slots_.size() * 9)

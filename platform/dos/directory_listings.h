@@ -42,6 +42,16 @@ public:
             }
         }
     }
+    // Calls `visit(ListedEntry)` for each entry whose name begins with a point (hidden on the
+    // host), in order, until it returns false: as many looks as such names, not all names.
+    template <class Visit>
+    void forEachHidden(Visit&& visit) const {
+        for (const Place place : hidden_) {
+            const ListedEntry entry = entryAt(place);
+            if (entry.name.front() == removedMark) continue;
+            if (!visit(entry)) return;
+        }
+    }
     // Whether the order is still the host's: the launcher's own creations and renames put their
     // names at the end, where the host may not list them.
     bool inListingOrder() const { return inListingOrder_; }
@@ -89,6 +99,7 @@ private:
     void forEachPlaceSpelt(std::string_view capitals, Visit&& visit) const;
 
     std::vector<std::string> blocks_;
+    std::vector<Place> hidden_; // the entries whose names begin with a point
     std::size_t live_ = 0;
     bool inListingOrder_ = true;
     // Open addressing over the places (+2; 0 an empty slot, 1 one whose entry was taken out),

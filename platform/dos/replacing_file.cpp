@@ -62,7 +62,8 @@ void removeLeftovers(DirectoryListings& listings, const std::filesystem::path& t
     if (listing == nullptr) return;
     const std::string targetName = target.filename().string();
     std::vector<std::string> leftovers;
-    listing->forEach([&](const ListedEntry& entry) {
+    // Only hidden names can be such files: a temp drive of a million others costs nothing here.
+    listing->forEachHidden([&](const ListedEntry& entry) {
         if (isNewFileName(entry.name, targetName)) leftovers.emplace_back(entry.name);
         return true;
     });

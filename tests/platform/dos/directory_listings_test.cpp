@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -266,6 +267,15 @@ TEST(ListingIndex, AnswersAsAWalkThroughEveryNameDoes) {
             return true;
         });
         ASSERT_EQ(inOrder, names) << "round " << round;
+        // The hidden names, which the look for a writer's leftovers walks through alone.
+        std::vector<std::string> hidden, expectedHidden;
+        listing.forEachHidden([&](const platform::ListedEntry& e) {
+            hidden.emplace_back(e.name);
+            return true;
+        });
+        std::copy_if(names.begin(), names.end(), std::back_inserter(expectedHidden),
+                     [](const std::string& n) { return n.starts_with('.'); });
+        ASSERT_EQ(hidden, expectedHidden) << "round " << round;
     }
     // The kinds stay with their names.
     listing.add("KIND.DIR", host::ListedKind::directory);
