@@ -115,6 +115,25 @@ struct Pty {
     }
 };
 
+// Stops the terminal's output (as Ctrl+S does), lets the child go on to a write that then waits,
+// sends SIGTERM there and lets the output go again: the child must die of the signal and leave
+// the terminal out of raw mode; `now` is the terminal's modes after.
+void sigtermDuringAStoppedWrite(const Pty& pty, const char* waitingFor, termios& now) {
+    const int slave = ::open(pty.slaveName.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    ASSERT_EQ(::tcflow(slave, TCOOFF), 0);
+    tell(pty.toChild[1]);
+    ASSERT_TRUE(pty.childWaitsIn(SYS_write)) << waitingFor << " never waited";
+    ASSERT_EQ(::kill(pty.pid, SIGTERM), 0);
+    ASSERT_EQ(::tcflow(slave, TCOON), 0);
+    std::optional<int> status;
+    ASSERT_TRUE(pty.drainUntil([&] { return (status = pty.status()).has_value(); }));
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
+    ASSERT_EQ(::tcgetattr(slave, &now), 0);
+    ::close(slave);
+    EXPECT_FALSE(raw(now)) << "the terminal was left raw";
+}
+
 // The launcher's end with a terminal that reads nothing more for a while: the end's bytes wait to
 // be written. A SIGTERM then ends the launcher with the terminal as it was found.
 TEST(TtyTerminal, AnEndWhileTheTerminalIsGivenBackLeavesItAsFound) {
@@ -129,20 +148,8 @@ TEST(TtyTerminal, AnEndWhileTheTerminalIsGivenBackLeavesItAsFound) {
     ASSERT_GT(pty.pid, 0);
     ASSERT_TRUE(await(pty.toParent[0])) << "the terminal never started";
     // The terminal's output stopped, as Ctrl+S stops it: the end's bytes wait.
-    const int slave = ::open(pty.slaveName.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    ASSERT_EQ(::tcflow(slave, TCOOFF), 0);
-    tell(pty.toChild[1]);
-    ASSERT_TRUE(pty.childWaitsIn(SYS_write)) << "the end's bytes never waited";
-    ASSERT_EQ(::kill(pty.pid, SIGTERM), 0);
-    ASSERT_EQ(::tcflow(slave, TCOON), 0);
-    std::optional<int> status;
-    ASSERT_TRUE(pty.drainUntil([&] { return (status = pty.status()).has_value(); }));
-    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
     termios now{};
-    ASSERT_EQ(::tcgetattr(slave, &now), 0);
-    ::close(slave);
-    EXPECT_FALSE(raw(now)) << "the terminal was left raw";
+    sigtermDuringAStoppedWrite(pty, "the end's bytes", now);
     EXPECT_TRUE(now.c_lflag & ICANON);
 }
 
@@ -162,20 +169,8 @@ TEST(TtyTerminal, AnEndWhileTheTerminalIsTakenBackLeavesItAsFound) {
     ASSERT_GT(pty.pid, 0);
     ASSERT_TRUE(await(pty.toParent[0])) << "the terminal never started";
     pty.drainUntil([] { return false; }, std::chrono::milliseconds(100)); // what the start sent
-    const int slave = ::open(pty.slaveName.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    ASSERT_EQ(::tcflow(slave, TCOOFF), 0);
-    tell(pty.toChild[1]);
-    ASSERT_TRUE(pty.childWaitsIn(SYS_write)) << "the flags never waited";
-    ASSERT_EQ(::kill(pty.pid, SIGTERM), 0);
-    ASSERT_EQ(::tcflow(slave, TCOON), 0);
-    std::optional<int> status;
-    ASSERT_TRUE(pty.drainUntil([&] { return (status = pty.status()).has_value(); }));
-    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
     termios now{};
-    ASSERT_EQ(::tcgetattr(slave, &now), 0);
-    ::close(slave);
-    EXPECT_FALSE(raw(now)) << "the terminal was left raw";
+    sigtermDuringAStoppedWrite(pty, "the flags", now);
 }
 
 } // namespace
