@@ -9,27 +9,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/host/cp437.h"
+
 namespace testing_support {
 
 namespace {
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // xterm's default colours for palette entries 0..15.
 constexpr std::array<Rgb, 16> xtermPalette{{
@@ -180,7 +164,7 @@ Cell VtermScreen::cell(int row, int col) const {
     } else if (raw.chars[0] != 0) {
         cell.text.clear();
         for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) {
-            appendUtf8(cell.text, static_cast<char32_t>(raw.chars[i]));
+            cell.text += platform::encodeUtf8(static_cast<char32_t>(raw.chars[i]));
         }
         cell.ch = static_cast<char32_t>(raw.chars[0]);
         cell.width = raw.width;
