@@ -378,7 +378,7 @@ void benchWrites(const Scratch& scratch) {
     const int vTitle = countBetween(v, varnokStart, shown), fTitle = countBetween(f, start, floorShown);
     const int vSetup = countBetween(v, shown, setup);
     const int vKey = countBetween(v, setup, answered), fKey = countBetween(f, floorShown, floorAnswer);
-    addRow("write calls: exec to title screen (1 of them the terminal queries)", std::to_string(vTitle),
+    addRow("write calls: exec to title screen (1 of them the alternate screen and the terminal queries)", std::to_string(vTitle),
            std::to_string(fTitle), "1 per frame", vTitle <= 2);
     addRow("write calls: Esc -> Bitte Warten..., setup menu (2 frames)", std::to_string(vSetup),
            std::to_string(fKey), "1 per frame", vSetup <= 2);

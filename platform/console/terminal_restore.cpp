@@ -198,11 +198,13 @@ void keepAlternateScreen(std::string_view enter, std::string_view leave) {
     g_alternate.leaveLength = leave.size();
 }
 
-void enterRawMode(bool flush, int out) {
+void enterRawMode(bool flush, int out, const std::function<std::string()>& first) {
     const TerminalSignalsHeld held;
     ::tcsetattr(g_kept.fd, flush ? TCSAFLUSH : TCSANOW, &g_kept.raw);
-    enterAlternateScreen(out);
-    if (g_kitty) writeQuietly(out, kittyPush.data(), kittyPush.size());
+    std::string bytes(g_alternate.enter, g_alternate.enterLength);
+    if (g_kitty) bytes += kittyPush;
+    if (first) bytes += first();
+    writeQuietly(out, bytes.data(), bytes.size());
     g_active = 1;
 }
 

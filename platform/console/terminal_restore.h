@@ -7,6 +7,8 @@
 #include <termios.h>
 
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -38,7 +40,9 @@ void keepAlternateScreen(std::string_view enter, std::string_view leave);
 
 // Puts the terminal into raw mode (dropping what was typed when `flush`) on the alternate screen,
 // the keyboard flags pushed again on `out` when they were; from here on every end restores it.
-void enterRawMode(bool flush, int out);
+// `first`, when given, runs once the modes are set, with the signals still held, and what it
+// returns goes out in the same write as the alternate screen's enter.
+void enterRawMode(bool flush, int out, const std::function<std::string()>& first = {});
 // Whether the keyboard flags are pushed: the end pops them.
 void noteKittyPushed();
 bool kittyPushed();

@@ -231,26 +231,29 @@ TtyTerminal::TtyTerminal(Clock& clock, TerminalEnvironment environment) {
     keepModes(in, found, raw, s.wake[1]);
     keepAlternateScreen(facts.enterAlternate, facts.leaveAlternate);
     installHandlers();
-    enterRawMode(false, out);
-    if (int waiting = 0; ::ioctl(in, FIONREAD, &waiting) == 0 && waiting > 0) {
-        s.typedAhead = static_cast<std::size_t>(waiting);
-        s.typedAheadCrToLf = (found.c_iflag & ICRNL) != 0 && (found.c_iflag & IGNCR) == 0;
-    }
-    // One round of questions: the keyboard protocol, the cursor position, the colours when the
-    // description leaves them open, and the device attributes, which every terminal answers, last.
-    // Nothing waits for the answers: the console hands them over as they come (answered), and a
-    // better colour depth redraws what is shown.
-    std::string questions = "\x1b[?u\x1b[6n";
-    if (asksColours(s.description())) questions += colourQuestions();
-    questions += "\x1b[c";
-    s.questionsSent = clock.now();
-    s.writeAll(questions);
-    // A window too small at the start is waited for (Console::waitForRoom), asked to grow; the
-    // cursor report above was asked before the notice moved the cursor.
-    if (problem) {
-        s.tooSmall = true;
-        s.writeAll(std::string(resizeRequest) + sizeNotice(size.ws_row, size.ws_col, *problem));
-    }
+    // The questions and a notice go out with the alternate screen's enter, in one write; what
+    // was typed ahead is counted first, with raw mode set and before any answer can come.
+    enterRawMode(false, out, [&] {
+        if (int waiting = 0; ::ioctl(in, FIONREAD, &waiting) == 0 && waiting > 0) {
+            s.typedAhead = static_cast<std::size_t>(waiting);
+            s.typedAheadCrToLf = (found.c_iflag & ICRNL) != 0 && (found.c_iflag & IGNCR) == 0;
+        }
+        // One round of questions: the keyboard protocol, the cursor position, the colours when
+        // the description leaves them open, and the device attributes, which every terminal
+        // answers, last. Nothing waits for the answers: the console hands them over as they come
+        // (answered), and a better colour depth redraws what is shown.
+        std::string first = "\x1b[?u\x1b[6n";
+        if (asksColours(s.description())) first += colourQuestions();
+        first += "\x1b[c";
+        s.questionsSent = clock.now();
+        // A window too small at the start is waited for (Console::waitForRoom), asked to grow;
+        // the cursor report above was asked before the notice moved the cursor.
+        if (problem) {
+            s.tooSmall = true;
+            first += std::string(resizeRequest) + sizeNotice(size.ws_row, size.ws_col, *problem);
+        }
+        return first;
+    });
 }
 
 TtyTerminal::~TtyTerminal() {
