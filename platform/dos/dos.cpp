@@ -129,8 +129,9 @@ struct Dos::State {
     // The host file a channel was last opened on (kept after a failure closed it), to name it
     // when the host refuses it; empty for a channel out of 1-255 or never opened. Looked up only
     // on a failure, as the calls on a channel run for every byte and record read.
-    fs::path fileOf(int channel) const {
-        if (channel < 1 || channel > 255) return {};
+    // By reference: every read and write names it, and a copy would cost more than the read.
+    const fs::path& fileOf(int channel) const {
+        if (channel < 1 || channel > 255) return channelFiles[0]; // no channel's: always empty
         return channelFiles[static_cast<std::size_t>(channel)];
     }
 
