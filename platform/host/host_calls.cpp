@@ -11,6 +11,9 @@
 #include <ctime>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -326,29 +329,39 @@ std::string userName(uid_t uid) {
 int listDirectory(const std::filesystem::path& path,
                   const std::function<void(std::string_view name, ListedKind kind)>& each) {
     ++counts.listings;
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) return errno;
+    // The kernel's records are read straight, a buffer at a time: a directory of a million
+    // names costs the kernel's listing and little beside it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    constexpr std::size_t bufferSize = 32 * 1024;
+    const auto buffer = std::make_unique<char[]>(bufferSize);
     int error = 0;
     while (true) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
-            error = errno;
+        const ssize_t got = ::getdents64(fd, buffer.get(), bufferSize);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got < 0) error = errno;
             break;
         }
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        // The listing tells the kind of most entries; links, and entries of file systems that
-        // do not say, need a look of their own.
-        switch (entry->d_type) {
-        case DT_DIR: each(name, ListedKind::directory); break;
-        case DT_REG: each(name, ListedKind::regular); break;
-        case DT_LNK:
-        case DT_UNKNOWN: each(name, ListedKind::unknown); break;
-        default: each(name, ListedKind::other); break;
+        for (ssize_t at = 0; at < got;) {
+            dirent64 entry;
+            // The records lie packed at 8-byte steps; the name is read where it stands.
+            std::memcpy(&entry, buffer.get() + at, offsetof(dirent64, d_name));
+            const std::string_view name = buffer.get() + at + offsetof(dirent64, d_name);
+            at += entry.d_reclen;
+            if (name == "." || name == "..") continue;
+            // The listing tells the kind of most entries; links, and entries of file systems that
+            // do not say, need a look of their own.
+            switch (entry.d_type) {
+            case DT_DIR: each(name, ListedKind::directory); break;
+            case DT_REG: each(name, ListedKind::regular); break;
+            case DT_LNK:
+            case DT_UNKNOWN: each(name, ListedKind::unknown); break;
+            default: each(name, ListedKind::other); break;
+            }
         }
     }
-    ::closedir(dir);
+    ::close(fd);
     return error;
 }
 
