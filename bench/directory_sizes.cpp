@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,7 +33,8 @@ using namespace std::chrono_literals;
 using testing_support::VtermScreen;
 
 constexpr int runs = 7;                 // starts of each scene, interleaved
-constexpr int listingRuns = 9;          // plain listings of each temp directory
+constexpr int fxPairsPerRound = 3;      // the FX scenes differ by a few tenths of a millisecond in
+                                        // a work that varies by milliseconds: three times the starts
 constexpr Duration waitOfTheStart = 1s; // the start sequence's wait before its file work
 const std::vector<int> sizes = {10, 10'000, 100'000, 1'000'000};
 
@@ -101,6 +103,34 @@ PlainListing plainListing(const fs::path& directory) {
     return l;
 }
 
+// A plain listing as the launcher meets it: the first one in a process of its own. A process
+// that has just listed the same directory lists it again faster, and the kernel's listing of a
+// big directory varies by a third from one minute to the next on a busy machine, so the
+// reference is taken right before each start it is compared with.
+PlainListing freshListing(const fs::path& directory) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for a listing");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        PlainListing l{};
+        try {
+            l = plainListing(directory);
+        } catch (...) {
+            ::_exit(1);
+        }
+        const bool whole = ::write(pipeFds[1], &l, sizeof l) == static_cast<ssize_t>(sizeof l);
+        ::_exit(whole ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    PlainListing l{};
+    const bool got = child > 0 && ::read(pipeFds[0], &l, sizeof l) == static_cast<ssize_t>(sizeof l);
+    ::close(pipeFds[0]);
+    if (child > 0) ::waitpid(child, nullptr, 0);
+    if (!got) throw std::runtime_error("cannot list " + directory.string());
+    return l;
+}
+
 // A game directory on C: with `extra` other files, its temp drive D: with as many, and its own
 // drive map; the floor stands in for the game program.
 struct Scene {
@@ -158,7 +188,8 @@ struct Scene {
 };
 
 struct Figures {
-    std::vector<Duration> title, work;
+    std::vector<Duration> title, work, listing;
+    std::size_t listedBytes = 0, nameBytes = 0;
     long peakKib = 0;
 };
 
@@ -166,10 +197,15 @@ struct Failed {
     std::string what;
 };
 
-// One start: exec to the title, its peak memory there, then Enter to the floor's screen.
+// One start: a fresh plain listing of the temp drive just before, exec to the title, its peak
+// memory there, then Enter to the floor's screen.
 void startOnce(const Scene& scene, const fs::path& base, Figures& figures) {
     scene.reset();
     std::this_thread::sleep_for(50ms);
+    const PlainListing listing = freshListing(scene.temp);
+    figures.listing.push_back(listing.time);
+    figures.listedBytes = listing.bytes;
+    figures.nameBytes = listing.nameBytes;
     PtyRun run(scene.launch(base));
     const auto shown = run.waitFor([](const VtermScreen& s) { return titleShows(s, "D:\\"); }, 30s);
     if (!shown) throw Failed{"the title screen (" + scene.root.filename().string() + ")\n" + run.screen().dump()};
@@ -201,8 +237,10 @@ void benchDirectorySizes(const AddRow& addRow) {
     try {
         for (int i = 0; i < runs; ++i) {
             for (std::size_t s = 0; s < scenes.size(); ++s) startOnce(scenes[s], base, figures[s]);
-            startOnce(fxSmall, base, small);
-            startOnce(fxLarge, base, large);
+            for (int k = 0; k < fxPairsPerRound; ++k) {
+                startOnce(fxSmall, base, small);
+                startOnce(fxLarge, base, large);
+            }
         }
     } catch (const Failed& failed) {
         std::fprintf(stderr, "bench: timed out waiting for %s\n", failed.what.c_str());
@@ -213,20 +251,14 @@ void benchDirectorySizes(const AddRow& addRow) {
     const double title10 = ms(median(figures[0].title)), work10 = ms(median(figures[0].work));
     const double peak10 = static_cast<double>(figures[0].peakKib);
     for (std::size_t s = 0; s < sizes.size(); ++s) {
-        std::vector<Duration> times;
-        std::size_t bytes = 0, nameBytes = 0;
-        for (int i = 0; i < listingRuns; ++i) {
-            const PlainListing l = plainListing(scenes[s].temp);
-            times.push_back(l.time);
-            bytes = l.bytes;
-            nameBytes = l.nameBytes;
-        }
-        const double listing = ms(median(times));
+        const double listing = ms(median(figures[s].listing));
+        const std::size_t bytes = figures[s].listedBytes, nameBytes = figures[s].nameBytes;
         const double listingKib = static_cast<double>(bytes) / 1024.0;
         const double namesKib = static_cast<double>(nameBytes) / 1024.0;
         const std::string files = "+" + std::to_string(sizes[s]) + " files on C: and D:";
-        addRow("plain opendir/readdir of D: with " + std::to_string(sizes[s]) + " files, median of " +
-                   std::to_string(listingRuns) + " (ms / KiB handed over / KiB of names)",
+        addRow("plain opendir/readdir of D: with " + std::to_string(sizes[s]) +
+                   " files, in a fresh process before each start, median of " + std::to_string(runs) +
+                   " (ms / KiB handed over / KiB of names)",
                fixed(listing, 3) + " / " + fixed(listingKib, 0) + " / " + fixed(namesKib, 0), "-", "-", std::nullopt);
         const double title = ms(median(figures[s].title)), work = ms(median(figures[s].work));
         const double peak = static_cast<double>(figures[s].peakKib);
@@ -266,9 +298,11 @@ void benchDirectorySizes(const AddRow& addRow) {
                fixed(peakGoal, 0), "<= with 10 + 1.5 x the names", peak <= peakGoal);
     }
     const double fx1 = ms(median(small.work)), fx2184 = ms(median(large.work));
-    addRow("Enter -> hand-off (FX check within), two FX files of 1 record, no flushes (ms)", fixed(fx1, 3), "-", "the reference",
-           std::nullopt);
-    addRow("Enter -> hand-off (FX check within), two FX files of 2,184 records, no flushes (ms)", fixed(fx2184, 3),
+    const std::string fxStarts = ", median of " + std::to_string(runs * fxPairsPerRound);
+    addRow("Enter -> hand-off (FX check within), two FX files of 1 record, no flushes" + fxStarts + " (ms)", fixed(fx1, 3),
+           "-", "the reference", std::nullopt);
+    addRow("Enter -> hand-off (FX check within), two FX files of 2,184 records, no flushes" + fxStarts + " (ms)",
+           fixed(fx2184, 3),
            fixed(1.2 * fx1, 3), "<= 1.2 x 1 record", fx2184 <= 1.2 * fx1);
 }
 
