@@ -190,7 +190,14 @@ struct Scene {
 struct Figures {
     std::vector<Duration> title, work, listing;
     std::size_t listedBytes = 0, nameBytes = 0;
-    long peakKib = 0;
+    // The peak of each start: it moves by 150 KiB from one start to the next with the layout of
+    // the process, so the median says what a start needs.
+    std::vector<long> peaksKib;
+    long peakKib() const {
+        std::vector<long> sorted = peaksKib;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    }
 };
 
 struct Failed {
@@ -210,7 +217,7 @@ void startOnce(const Scene& scene, const fs::path& base, Figures& figures) {
     const auto shown = run.waitFor([](const VtermScreen& s) { return titleShows(s, "D:\\"); }, 30s);
     if (!shown) throw Failed{"the title screen (" + scene.root.filename().string() + ")\n" + run.screen().dump()};
     figures.title.push_back(*shown - run.startedAt());
-    figures.peakKib = std::max(figures.peakKib, run.peakMemoryKib());
+    figures.peaksKib.push_back(run.peakMemoryKib());
     const auto enter = run.sendKeys("\r");
     const auto handedOff = run.waitFor([](const VtermScreen& s) { return titleShows(s, "C:\\"); }, 30s);
     if (!handedOff) throw Failed{"the hand-off (" + scene.root.filename().string() + ")\n" + run.screen().dump()};
@@ -249,7 +256,10 @@ void benchDirectorySizes(const AddRow& addRow) {
     }
 
     const double title10 = ms(median(figures[0].title)), work10 = ms(median(figures[0].work));
-    const double peak10 = static_cast<double>(figures[0].peakKib);
+    const double peak10 = static_cast<double>(figures[0].peakKib());
+    auto peakFigure = [](const std::string& files) {
+        return "peak memory (VmHWM) on the title screen, " + files + ", median of " + std::to_string(runs) + " (KiB)";
+    };
     for (std::size_t s = 0; s < sizes.size(); ++s) {
         const double listing = ms(median(figures[s].listing));
         const std::size_t bytes = figures[s].listedBytes, nameBytes = figures[s].nameBytes;
@@ -261,13 +271,13 @@ void benchDirectorySizes(const AddRow& addRow) {
                    " (ms / KiB handed over / KiB of names)",
                fixed(listing, 3) + " / " + fixed(listingKib, 0) + " / " + fixed(namesKib, 0), "-", "-", std::nullopt);
         const double title = ms(median(figures[s].title)), work = ms(median(figures[s].work));
-        const double peak = static_cast<double>(figures[s].peakKib);
+        const double peak = static_cast<double>(figures[s].peakKib());
         if (s == 0) {
             addRow("exec to complete title screen, " + files + ", median of " + std::to_string(runs) + " (ms)",
                    fixed(title, 3), "-", "the reference", std::nullopt);
             addRow("Enter -> hand-off, work beyond the 1 s wait, " + files + ", median of " + std::to_string(runs) + " (ms)",
                    fixed(work, 3), "-", "the reference", std::nullopt);
-            addRow("peak memory (VmHWM) on the title screen, " + files + " (KiB)", std::to_string(figures[s].peakKib),
+            addRow(peakFigure(files), std::to_string(figures[s].peakKib()),
                    "-", "the reference", std::nullopt);
             continue;
         }
@@ -281,7 +291,7 @@ void benchDirectorySizes(const AddRow& addRow) {
                        " (ms)",
                    fixed(work, 3), fixed(workGoal, 3), "<= 3 listings + work with 10", work <= workGoal);
             const double peakGoal = 2 * peak10 + listingKib;
-            addRow("peak memory (VmHWM) on the title screen, " + files + " (KiB)", std::to_string(figures[s].peakKib),
+            addRow(peakFigure(files), std::to_string(figures[s].peakKib()),
                    fixed(peakGoal, 0), "<= 2 x with 10 + listing", peak <= peakGoal);
             continue;
         }
@@ -294,7 +304,7 @@ void benchDirectorySizes(const AddRow& addRow) {
         addRow("Enter -> hand-off, work beyond the 1 s wait, " + files + ", median of " + std::to_string(runs) + " (ms)",
                fixed(work, 3), fixed(workGoal, 3), "<= work with 10 + 0.25 listing", work <= workGoal);
         const double peakGoal = peak10 + 1.5 * namesKib;
-        addRow("peak memory (VmHWM) on the title screen, " + files + " (KiB)", std::to_string(figures[s].peakKib),
+        addRow(peakFigure(files), std::to_string(figures[s].peakKib()),
                fixed(peakGoal, 0), "<= with 10 + 1.5 x the names", peak <= peakGoal);
     }
     const double fx1 = ms(median(small.work)), fx2184 = ms(median(large.work));

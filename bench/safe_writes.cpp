@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr int handOffRuns = 7;
+constexpr int handOffRuns = 11; // pairs of starts, flushed and unflushed side by side
 constexpr double oneSecondMs = 1000.0;
 constexpr long peakGoalKib = 16 * 1024;
 
