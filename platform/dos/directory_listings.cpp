@@ -99,9 +99,47 @@ void DirectoryListing::buildIndex() const {
     insertBatch();
 }
 
+bool DirectoryListing::walks() const {
+    if (!slots_.empty()) return false;
+    if (walksLeft_ > 0) {
+        --walksLeft_;
+        return true;
+    }
+    buildIndex();
+    return false;
+}
+
+void DirectoryListing::index() const {
+    walksLeft_ = 0;
+    if (slots_.empty() && live_ > 0) buildIndex();
+}
+
+template <class Visit>
+void DirectoryListing::forEachPlace(Visit&& visit) const {
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+        const std::string& block = blocks_[b];
+        for (std::size_t at = 0; at < block.size();) {
+            const Header header = headerAt(block, at);
+            const std::string_view name(block.data() + header.nameAt, header.length);
+            const auto place = static_cast<Place>(b << 16 | at);
+            at = header.nameAt + header.length;
+            if (name.front() == removedMark) continue;
+            if (!visit(place, name)) return;
+        }
+    }
+}
+
+std::optional<DirectoryListing::Place> DirectoryListing::placeWalkedTo(std::string_view name) const {
+    std::optional<Place> found;
+    forEachPlace([&](Place place, std::string_view entry) {
+        if (entry != name) return true;
+        found = place;
+        return false;
+    });
+    return found;
+}
+
 std::optional<std::size_t> DirectoryListing::slotOf(std::string_view name) const {
-    if (live_ == 0) return std::nullopt;
-    if (slots_.empty()) buildIndex();
     const std::size_t size = slots_.size();
     for (std::size_t slot = firstSlot(dosNameHash(name), size);; slot = slot + 1 == size ? 0 : slot + 1) {
         const std::uint32_t value = slots_[slot];
@@ -111,18 +149,29 @@ std::optional<std::size_t> DirectoryListing::slotOf(std::string_view name) const
 }
 
 std::optional<ListedEntry> DirectoryListing::find(std::string_view name) const {
+    if (live_ == 0) return std::nullopt;
+    if (walks()) {
+        const auto place = placeWalkedTo(name);
+        if (!place) return std::nullopt;
+        return entryAt(*place);
+    }
     const auto slot = slotOf(name);
     if (!slot) return std::nullopt;
     return entryAt(slots_[*slot] - slotOffset);
 }
 
 bool DirectoryListing::remove(std::string_view name) {
-    const auto slot = slotOf(name);
-    if (!slot) return false;
-    const Place place = slots_[*slot] - slotOffset;
-    std::string& block = blocks_[place >> 16];
-    block[headerAt(block, place & 0xFFFF).nameAt] = removedMark;
-    slots_[*slot] = takenOutSlot;
+    if (live_ == 0) return false;
+    std::optional<Place> place;
+    if (walks()) {
+        place = placeWalkedTo(name);
+    } else if (const auto slot = slotOf(name)) {
+        place = slots_[*slot] - slotOffset;
+        slots_[*slot] = takenOutSlot;
+    }
+    if (!place) return false;
+    std::string& block = blocks_[*place >> 16];
+    block[headerAt(block, *place & 0xFFFF).nameAt] = removedMark;
     --live_;
     return true;
 }
@@ -130,7 +179,13 @@ bool DirectoryListing::remove(std::string_view name) {
 template <class Visit>
 void DirectoryListing::forEachPlaceSpelt(std::string_view capitals, Visit&& visit) const {
     if (live_ == 0) return;
-    if (slots_.empty()) buildIndex();
+    if (walks()) {
+        forEachPlace([&](Place place, std::string_view name) {
+            if (sameDosName(name, capitals)) visit(place);
+            return true;
+        });
+        return;
+    }
     const std::size_t size = slots_.size();
     for (std::size_t slot = firstSlot(capitalsHash(capitals), size);; slot = slot + 1 == size ? 0 : slot + 1) {
         const std::uint32_t value = slots_[slot];
@@ -191,6 +246,10 @@ int listInto(const fs::path& directory, DirectoryListing& listing) {
 bool settledAt(const host::DirectoryState& state, std::int64_t nowNs, std::int64_t clockStepNs) {
     const std::int64_t step = std::max(clockStepNs, timeStepOf(state));
     return nowNs - std::max(state.modifiedNs, state.changedNs) >= step;
+}
+
+void DirectoryListings::indexAll() {
+    for (auto& kept : kept_) kept->listing.index();
 }
 
 DirectoryListings::Kept* DirectoryListings::find(const host::DirectoryState& state) {

@@ -25,7 +25,9 @@ struct ListedEntry {
 // The entries of one directory in the order the host listed them, packed in blocks of text (a
 // header byte with the kind and the length, the name), so that a directory of many entries costs
 // little more than its names and is never copied while it grows; beside them an index by the DOS
-// spelling in capitals, so that a name is found, added and removed in constant time.
+// spelling in capitals, so that a name is found, added and removed in constant time. The index is
+// built at the first look beyond the few that the start makes: until then a look walks the names,
+// which for those few costs less time than building it and none of its memory.
 class DirectoryListing {
 public:
     // Calls `visit(ListedEntry)` for each entry in order until it returns false. The views stay
@@ -69,6 +71,8 @@ public:
     // The entries whose DOS spelling in capitals is one of `spellings`, in listing order.
     std::vector<ListedEntry> entriesSpelt(const std::vector<std::string>& spellings) const;
     void setOutOfOrder() { inListingOrder_ = false; }
+    // The index built now, not at a later look.
+    void index() const;
 
 private:
     // Names never hold a slash, so one in a name's first byte marks an entry taken out.
@@ -97,15 +101,26 @@ private:
     // Calls `visit(Place)` for each entry whose DOS spelling in capitals is `capitals`.
     template <class Visit>
     void forEachPlaceSpelt(std::string_view capitals, Visit&& visit) const;
+    // Whether this look walks the names; once the walks are used up, the index is built first.
+    bool walks() const;
+    // Calls `visit(Place, std::string_view name)` for each entry not taken out, in order, until
+    // it returns false.
+    template <class Visit>
+    void forEachPlace(Visit&& visit) const;
+    std::optional<Place> placeWalkedTo(std::string_view name) const;
 
     std::vector<std::string> blocks_;
     std::vector<Place> hidden_; // the entries whose names begin with a point
     std::size_t live_ = 0;
     bool inListingOrder_ = true;
     // Open addressing over the places (+2; 0 an empty slot, 1 one whose entry was taken out),
-    // built at the first look for a name, as a listing only walked through needs none.
+    // built when the walks are used up, as a listing only walked through needs none.
     mutable std::vector<std::uint32_t> slots_;
     mutable std::size_t used_ = 0; // slots not empty
+    // The start looks for a few names in each directory it uses (the end mark, the drive's
+    // probe file and its deletion); the work before a game looks for two dozen.
+    static constexpr int walksBeforeIndex = 8;
+    mutable int walksLeft_ = walksBeforeIndex;
 };
 
 class DirectoryListings {
@@ -139,6 +154,8 @@ public:
     // Before an own change that no lookup in `directory` came right before: a kept listing that
     // the directory's state no longer matches is given up (one stat).
     void confirm(const std::filesystem::path& directory);
+    // Every kept listing gets its index now.
+    void indexAll();
 
 private:
     struct Kept;

@@ -39,6 +39,13 @@ unsigned char takeDosCharacter(std::string_view& hostName) {
 bool sameDosName(std::string_view hostName, std::string_view capitals) {
     // Each DOS character takes at least one byte on the host.
     if (hostName.size() < capitals.size()) return false;
+    // A first byte in ASCII, which stands for itself, tells most names apart at once: a walk
+    // through a big directory's names costs little more than reading them.
+    if (const auto first = static_cast<unsigned char>(hostName.empty() ? 0 : hostName.front());
+        !capitals.empty() && first < 0x80) {
+        const auto capital = first >= 'a' && first <= 'z' ? static_cast<unsigned char>(first - 'a' + 'A') : first;
+        if (capital != static_cast<unsigned char>(capitals.front())) return false;
+    }
     std::size_t i = 0;
     while (!hostName.empty()) {
         if (i == capitals.size() ||

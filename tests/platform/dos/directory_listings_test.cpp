@@ -210,7 +210,9 @@ TEST_F(KeptListings, ANameWithoutWildcardsDeletesWhatTheMatchOfEveryNameWould) {
 // The index of a listing answers as a walk through all its names does: a name spelt exactly as
 // asked wins, else the first in byte order among those equal without regard to case, over names
 // that differ only in case, in letters outside ASCII, in bytes that are no UTF-8, short and long
-// (the longest a host allows), while names come and go and the index grows.
+// (the longest a host allows), while names come and go and the index grows; and so do the first
+// looks of a listing fresh from the same names, which walk through them before any index is built,
+// or go through the index when it was asked for at once.
 TEST(ListingIndex, AnswersAsAWalkThroughEveryNameDoes) {
     // Code page 437: e, E, e acute, E acute, u umlaut, U umlaut, sharp s, the house of 127.
     const std::string letters = "eE\x82\x90\x81\x9A\xE1\x7F~.";
@@ -260,6 +262,25 @@ TEST(ListingIndex, AnswersAsAWalkThroughEveryNameDoes) {
             }
             const std::string name = hostName();
             EXPECT_EQ(listing.holds(name), std::find(names.begin(), names.end(), name) != names.end());
+        }
+        {
+            platform::DirectoryListing fresh;
+            for (const auto& name : names) fresh.add(name, host::ListedKind::regular);
+            if (round % 2 == 1) fresh.index(); // as before the start's file work: no walks
+            std::vector<std::string> left = names;
+            for (int i = 0; i < 3 && !left.empty(); ++i) {
+                const std::string component = dosName();
+                const auto walked = platform::matchHostName(left, component);
+                const auto found = platform::matchHostName(fresh, component);
+                ASSERT_EQ(found.has_value(), walked.has_value()) << component;
+                if (walked) {
+                    EXPECT_EQ(std::string(found->name), *walked) << component;
+                }
+                const std::size_t at = pick(left.size());
+                EXPECT_TRUE(fresh.remove(left[at]));
+                EXPECT_FALSE(fresh.holds(left[at])) << "walked to after it was taken out";
+                left.erase(left.begin() + static_cast<std::ptrdiff_t>(at));
+            }
         }
         std::vector<std::string> inOrder;
         listing.forEach([&](const platform::ListedEntry& e) {
