@@ -17,6 +17,10 @@ void Flow::startSequence() {
     console.setColor(15, 0);
     printAt(13, 30, texts::pleaseWait);
     markClock();
+    // The wait is the player's anyway: the lookups of the file work after it get their index
+    // meanwhile, once the notice is on the screen.
+    console.flush();
+    dos.indexKeptListings();
     waitSinceMark(1);
     step([&] { files::writeLevelRecord(dos, state_.tempDrive); });
     installHandler(FailureHandler::fxFailure);

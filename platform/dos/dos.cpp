@@ -260,6 +260,8 @@ void Dos::openFile(std::string_view name, OpenMode mode, int channel, Durability
     }
 }
 
+void Dos::indexKeptListings() { state_->listings.indexAll(); }
+
 void Dos::closeFile(int channel) {
     if (!isOpen(channel)) return;
     valueOrRaiseOn(state_->channels.close(channel), state_->fileOf(channel));

@@ -142,6 +142,10 @@ public:
     // The current drive and directory in DOS form, such as C:\GAMES.
     std::string currentDirectory() const;
 
+    // Gives every kept directory listing its index now, for a caller with time to spend before
+    // many lookups (a wait it makes anyway); else a listing gets it at the lookup that needs it.
+    void indexKeptListings();
+
 private:
     struct State;
     std::unique_ptr<State> state_;
