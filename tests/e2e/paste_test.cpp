@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 namespace {
@@ -17,7 +18,10 @@ TEST(Paste, TwoMebibytesOnTheTitleThenEnterStartsTheGame) {
     E2eGame game{thisBuild()};
     TerminalSession session(game.program());
     ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
-    session.sendKeys(std::string(2 * 1024 * 1024, 'a'));
+    // The launcher takes the paste as fast as it decodes it: half a second in a release build,
+    // about ten in a debug build under the sanitizers, where the default limit left no room for
+    // a busy machine. A minute still ends a run whose decoding does not keep up.
+    session.sendKeys(std::string(2 * 1024 * 1024, 'a'), std::chrono::minutes(1));
     session.sendKeys("\r");
     ASSERT_TRUE(session.waitForText("Bitte Warten...")) << session.screen().dump();
     ASSERT_TRUE(session.waitForText("Spiel zu Ende? Weiter mit Enter...")) << session.screen().dump();

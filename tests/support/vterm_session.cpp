@@ -240,8 +240,8 @@ std::string TerminalSession::takeHeldAnswers() {
     return std::exchange(held_, std::string());
 }
 
-void TerminalSession::writeAll(std::string_view bytes) {
-    const auto deadline = Clock::now() + defaultTimeout;
+void TerminalSession::writeAll(std::string_view bytes, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
     while (!bytes.empty()) {
         const ssize_t n = ::write(master_, bytes.data(), bytes.size());
         if (n > 0) {
@@ -311,11 +311,11 @@ testing::AssertionResult TerminalSession::waitForScreen(const ScreenPredicate& p
     return waitUntil(predicate, timeout, what);
 }
 
-void TerminalSession::sendKeys(std::string_view bytes) {
+void TerminalSession::sendKeys(std::string_view bytes, std::chrono::milliseconds timeout) {
     if (hungUp_) {
         throw std::system_error(EIO, std::generic_category(), "the program's terminal is closed");
     }
-    writeAll(bytes);
+    writeAll(bytes, timeout);
 }
 
 void TerminalSession::pressKey(VTermKey key, VTermModifier modifiers) {

@@ -88,8 +88,8 @@ public:
     std::optional<std::chrono::steady_clock::time_point> readOnce(std::chrono::steady_clock::time_point deadline);
 
     // Writes bytes to the program's terminal as typed. Throws std::system_error when the
-    // terminal is closed or nothing is taken within defaultTimeout.
-    void sendKeys(std::string_view bytes);
+    // terminal is closed or the program has not taken them all within `timeout`.
+    void sendKeys(std::string_view bytes, std::chrono::milliseconds timeout = defaultTimeout);
     // Sends a key or character encoded by the emulator (honours the modes the program set).
     void pressKey(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
     void typeChar(char32_t ch, VTermModifier modifiers = VTERM_MOD_NONE);
@@ -130,7 +130,7 @@ private:
     ReadResult readChunk();
     bool readAvailable();
     void process();
-    void writeAll(std::string_view bytes);
+    void writeAll(std::string_view bytes, std::chrono::milliseconds timeout = defaultTimeout);
     void reapIfEnded();
     testing::AssertionResult waitUntil(const ScreenPredicate& predicate,
                                        std::chrono::milliseconds timeout, std::string_view what);
