@@ -82,20 +82,13 @@ void DirectoryListing::buildIndex() const {
         for (std::size_t i = 0; i < batched; ++i) insert(hashes[i], places[i]);
         batched = 0;
     };
-    for (std::size_t b = 0; b < blocks_.size(); ++b) {
-        const std::string& block = blocks_[b];
-        for (std::size_t at = 0; at < block.size();) {
-            const Header header = headerAt(block, at);
-            const std::string_view name(block.data() + header.nameAt, header.length);
-            const auto place = static_cast<Place>(b << 16 | at);
-            at = header.nameAt + header.length;
-            if (name.front() == removedMark) continue;
-            hashes[batched] = dosNameHash(name);
-            places[batched] = place;
-            __builtin_prefetch(&slots_[firstSlot(hashes[batched], size)], 1);
-            if (++batched == batchSize) insertBatch();
-        }
-    }
+    forEachPlace([&](Place place, std::string_view name) {
+        hashes[batched] = dosNameHash(name);
+        places[batched] = place;
+        __builtin_prefetch(&slots_[firstSlot(hashes[batched], size)], 1);
+        if (++batched == batchSize) insertBatch();
+        return true;
+    });
     insertBatch();
 }
 
@@ -112,21 +105,6 @@ bool DirectoryListing::walks() const {
 void DirectoryListing::index() const {
     walksLeft_ = 0;
     if (slots_.empty() && live_ > 0) buildIndex();
-}
-
-template <class Visit>
-void DirectoryListing::forEachPlace(Visit&& visit) const {
-    for (std::size_t b = 0; b < blocks_.size(); ++b) {
-        const std::string& block = blocks_[b];
-        for (std::size_t at = 0; at < block.size();) {
-            const Header header = headerAt(block, at);
-            const std::string_view name(block.data() + header.nameAt, header.length);
-            const auto place = static_cast<Place>(b << 16 | at);
-            at = header.nameAt + header.length;
-            if (name.front() == removedMark) continue;
-            if (!visit(place, name)) return;
-        }
-    }
 }
 
 std::optional<DirectoryListing::Place> DirectoryListing::placeWalkedTo(std::string_view name) const {

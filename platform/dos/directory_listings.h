@@ -34,15 +34,9 @@ public:
     // valid until the listing changes.
     template <class Visit>
     void forEach(Visit&& visit) const {
-        for (const auto& block : blocks_) {
-            for (std::size_t at = 0; at < block.size();) {
-                const Header header = headerAt(block, at);
-                const std::string_view name(block.data() + header.nameAt, header.length);
-                at = header.nameAt + header.length;
-                if (name.front() == removedMark) continue;
-                if (!visit(ListedEntry{name, header.kind})) return;
-            }
-        }
+        forEachPlace([&](Place place, std::string_view name) {
+            return visit(ListedEntry{name, kindAt(place)});
+        });
     }
     // Calls `visit(ListedEntry)` for each entry whose name begins with a point (hidden on the
     // host), in order, until it returns false: as many looks as such names, not all names.
@@ -106,7 +100,20 @@ private:
     // Calls `visit(Place, std::string_view name)` for each entry not taken out, in order, until
     // it returns false.
     template <class Visit>
-    void forEachPlace(Visit&& visit) const;
+    void forEachPlace(Visit&& visit) const {
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            const std::string& block = blocks_[b];
+            for (std::size_t at = 0; at < block.size();) {
+                const Header header = headerAt(block, at);
+                const std::string_view name(block.data() + header.nameAt, header.length);
+                const auto place = static_cast<Place>(b << 16 | at);
+                at = header.nameAt + header.length;
+                if (name.front() == removedMark) continue;
+                if (!visit(place, name)) return;
+            }
+        }
+    }
+    host::ListedKind kindAt(Place place) const { return headerAt(blocks_[place >> 16], place & 0xFFFF).kind; }
     std::optional<Place> placeWalkedTo(std::string_view name) const;
 
     std::vector<std::string> blocks_;
