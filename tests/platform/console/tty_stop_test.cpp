@@ -22,103 +22,20 @@
 #include "platform/clock/clock.h"
 #include "platform/console/terminal_answers.h"
 #include "platform/console/tty_terminal.h"
+#include "support/child_pty.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// One byte over a pipe: the two sides of the test take turns.
-void tell(int fd) { [[maybe_unused]] const auto n = ::write(fd, "x", 1); }
-bool await(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    char c;
-    return ::poll(&p, 1, 10000) == 1 && ::read(fd, &c, 1) == 1;
-}
-
-// The system call the process `pid` waits in, -1 when it runs or cannot be read.
-long waitingIn(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
-    std::string first;
-    if (!(file >> first) || first == "running") return -1;
-    try {
-        return std::stol(first);
-    } catch (...) {
-        return -1;
-    }
-}
+using testing_support::await;
+using testing_support::Pty;
+using testing_support::tell;
 
 bool raw(const termios& t) { return (t.c_lflag & (ICANON | ECHO | ISIG)) == 0; }
-
-// A pseudo-terminal whose program side is a child in a session of its own. `child` runs there
-// with the terminal as standard input and output; its exit status is the test's verdict there.
-struct Pty {
-    int master = -1;
-    std::string slaveName;
-    pid_t pid = -1;
-    int toChild[2]{-1, -1};
-    int toParent[2]{-1, -1};
-
-    explicit Pty(const std::function<int(int toParent, int toChild)>& child) {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
-        slaveName = ::ptsname(master);
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        ::ioctl(master, TIOCSWINSZ, &size);
-        if (::pipe(toChild) != 0 || ::pipe(toParent) != 0) return;
-        pid = ::fork();
-        if (pid != 0) return;
-        ::close(master);
-        ::setsid();
-        const int slave = ::open(slaveName.c_str(), O_RDWR);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (slave < 0 || null < 0 || ::ioctl(slave, TIOCSCTTY, 0) != 0) std::_Exit(90);
-        ::dup2(slave, 0);
-        ::dup2(slave, 1);
-        ::dup2(null, 2);
-        std::_Exit(child(toParent[1], toChild[0]));
-    }
-    ~Pty() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        for (int fd : {master, toChild[0], toChild[1], toParent[0], toParent[1]})
-            if (fd >= 0) ::close(fd);
-    }
-    // Waits until the child waits in the system call `number`.
-    bool childWaitsIn(long number) const {
-        const auto end = Clock::now() + std::chrono::seconds(10);
-        while (Clock::now() < end) {
-            if (waitingIn(pid) == number) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
-    // Reads everything the child wrote until `until` holds or 10 seconds pass.
-    bool drainUntil(const std::function<bool()>& until,
-                    std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
-        const auto end = Clock::now() + timeout;
-        char buffer[4096];
-        while (Clock::now() < end) {
-            pollfd p{master, POLLIN, 0};
-            if (::poll(&p, 1, 1) == 1 && ::read(master, buffer, sizeof buffer) <= 0) return until();
-            if (until()) return true;
-        }
-        return false;
-    }
-    std::optional<int> status() const {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) != pid) return std::nullopt;
-        return status;
-    }
-};
 
 // Stops the terminal's output (as Ctrl+S does), lets the child go on to a write that then waits,
 // sends SIGTERM there and lets the output go again: the child must die of the signal and leave
 // the terminal out of raw mode; `now` is the terminal's modes after.
-void sigtermDuringAStoppedWrite(const Pty& pty, const char* waitingFor, termios& now) {
+void sigtermDuringAStoppedWrite(Pty& pty, const char* waitingFor, termios& now) {
     const int slave = ::open(pty.slaveName.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(slave, 0);
     ASSERT_EQ(::tcflow(slave, TCOOFF), 0);
