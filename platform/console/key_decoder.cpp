@@ -279,9 +279,10 @@ std::size_t utf8Length(unsigned char lead) {
     return 0;
 }
 
-// The longest string sequence that can be an answer of ours (those are a few dozen bytes); one
-// that runs on is none, whether it comes in one read or in many.
-constexpr std::size_t longestString = 64;
+// The longest body a string answer of ours can have (those are a few dozen bytes); one that runs
+// on is none. Only the body counts, not how the string ends, so that the same answer is taken
+// or dropped whether it comes in one read or its end in a read of its own.
+constexpr std::size_t longestStringBody = 60;
 
 // The answer a string sequence's body carries; nullopt for none of ours.
 std::optional<KeyOrAnswer> stringAnswer(bool osc, std::string_view body) {
@@ -305,10 +306,13 @@ Parsed parseString(std::string_view s) {
         else if (c == 0x1B) end = s[i + 1] == '\x1b' ? i + 1 : i;
         else if (c == 0x18 || c == 0x1A) return done(i, std::nullopt); // cancelled: dropped
         if (end == 0) continue;
-        if (end > longestString) return done(end, std::nullopt);
-        return done(end, stringAnswer(osc, s.substr(2, i - 2)));
+        const std::size_t body = i - 2;
+        if (body > longestStringBody) return done(end, std::nullopt);
+        return done(end, stringAnswer(osc, s.substr(2, body)));
     }
-    if (s.size() >= longestString) return {State::overlong, 0, std::nullopt};
+    // A last ESC may be the string's end, not its body.
+    const std::size_t bodySoFar = s.size() - 2 - (s.back() == '\x1b' ? 1 : 0);
+    if (bodySoFar > longestStringBody) return {State::overlong, 0, std::nullopt};
     return waiting;
 }
 

@@ -239,6 +239,13 @@ std::vector<std::string> answerKinds(const std::vector<KeyOrAnswer>& events) {
     return kinds;
 }
 
+// A capability answer (colors=256) whose body, padded after the capability, is `body` bytes long,
+// without its end.
+std::string capabilityOfLength(std::size_t body) {
+    const std::string capability = "1+r636f6c6f7273=323536";
+    return "\x1bP" + capability + std::string(body - capability.size(), ';');
+}
+
 class AnswerShapes : public testing::TestWithParam<AnswerShape> {
 protected:
     void expectDecoded(const std::vector<KeyOrAnswer>& events, const std::string& how) {
@@ -292,7 +299,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {"palette", "attributes"}, {}},
         AnswerShape{"ALoneEscLastAndNothingAfter", "\x1b]4;255;rgb:eeee/eeee/eeee\x1b", {"palette"}, {}},
         AnswerShape{"AKeyAfterTheAnswers", "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\x1b[?1;2c\r", {"palette", "attributes"},
-                    {"\r"}}),
+                    {"\r"}},
+        // The longest body is 60 bytes however the string ends; one more and it is none, also
+        // when its lone ESC ends a read (a fuzzer found the two reads judged apart).
+        AnswerShape{"ALongestBodyEndedByALoneEsc", capabilityOfLength(60) + "\x1b\x1b[?1;2c", {"capability", "attributes"}, {}},
+        AnswerShape{"ALongestBodyEndedBySt", capabilityOfLength(60) + "\x1b\\x", {"capability"}, {"x"}},
+        AnswerShape{"ABodyOf61EndedByALoneEsc", capabilityOfLength(61) + "\x1b\x1b[?1;2c", {"attributes"}, {}},
+        AnswerShape{"ABodyOf62EndedByALoneEscAndAKey", capabilityOfLength(62) + "\x1b\x1b[?1;2cx", {"attributes"}, {"x"}},
+        AnswerShape{"ABodyOf62EndedByALoneEscLast", capabilityOfLength(62) + "\x1b", {}, {}},
+        AnswerShape{"ABodyOf61EndedBySt", capabilityOfLength(61) + "\x1b\\x", {}, {"x"}},
+        AnswerShape{"APaletteBodyOf61EndedByBel", "\x1b]4;255;rgb:" + std::string(51, 'e') + "\x07x", {}, {"x"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(KeyDecoder, TwoEscsAreTwoKeys) {
