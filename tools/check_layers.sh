@@ -14,9 +14,18 @@ while read -r folder uses; do
 done < "$(dirname "$0")/layers.txt"
 cd "$root"
 
+# What one host does lives in a folder of its own inside the subsystem (platform/console/posix/),
+# which belongs to the subsystem's row; only the subsystem itself sees inside it.
+host_folders='posix windows'
+subsystem_of() {  # the folder without a trailing host folder
+  local d=$1 h
+  for h in $host_folders; do [ "${d%/$h}" != "$d" ] && { echo "${d%/$h}"; return; }; done
+  echo "$d"
+}
+
 status=0
 for f in $(find app launcher files platform -type f \( -name '*.h' -o -name '*.cpp' \) | sort); do
-  folder=$(dirname "$f")
+  folder=$(subsystem_of "$(dirname "$f")")
   if [ -z "${allowed_for[$folder]+row}" ]; then
     echo "$f: a source file in $folder/, which is no layer or subsystem (platform/ holds only subsystem folders)"
     status=1
@@ -25,8 +34,13 @@ for f in $(find app launcher files platform -type f \( -name '*.h' -o -name '*.c
   allowed=${allowed_for[$folder]}
   while IFS= read -r line; do
     inc=${line#*\"}; inc=${inc%%\"*}
-    target=$(dirname "$inc")
+    target=$(subsystem_of "$(dirname "$inc")")
     [ "$target" = "$folder" ] && continue
+    if [ "$target" != "$(dirname "$inc")" ]; then
+      echo "$f: includes \"$inc\", which only $target/ itself may use (a host's own code)"
+      status=1
+      continue
+    fi
     ok=0
     for a in $allowed; do [ "$target" = "$a" ] && ok=1; done
     if [ $ok = 0 ]; then

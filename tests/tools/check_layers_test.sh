@@ -23,6 +23,9 @@ fails_with platform/host/failure.h '#include "platform/clock/clock.h"' 'platform
 fails_with files/line_records.cpp '#include "launcher/flow.h"' 'files/line_records.cpp: includes "launcher/flow.h"'
 fails_with platform/dos/dos.cpp '  #  include "platform/sound/speaker.h"' 'includes "platform/sound/speaker.h"'
 fails_with platform/stray.cpp '// a file of no subsystem' 'platform/stray.cpp: a source file in platform/'
+# A host's folder is part of its subsystem, and private to it.
+fails_with platform/console/posix/planted.cpp '#include "platform/dos/dos.h"' 'platform/console/ may use only'
+fails_with launcher/flow.cpp '#include "platform/console/posix/planted.h"' 'which only platform/console/ itself may use'
 # The check reads its arrows from the table: with the row widened, the same include passes.
 mkdir "$scratch/tools"
 cp "$source_dir/tools/check_layers.sh" "$scratch/tools/"
@@ -32,4 +35,4 @@ cp -r "$source_dir"/{app,launcher,files,platform} "$scratch/tree/"
 echo '#include "platform/dos/dos.h"' >> "$scratch/tree/platform/console/screen.cpp"
 "$source_dir/tools/check_layers.sh" "$scratch/tree" >/dev/null && { echo "not refused by the real table"; exit 1; }
 out=$("$scratch/tools/check_layers.sh" "$scratch/tree") || { echo "an arrow of the widened table refused: $out"; exit 1; }
-echo "layer check: 1 tree passed, 5 planted faults refused, the table's arrows followed"
+echo "layer check: 1 tree passed, 7 planted faults refused, the table's arrows followed"
