@@ -183,8 +183,6 @@ void keepModes(int fd, const termios& found, const termios& raw, int wakeWrite) 
     g_endColumn = 1;
 }
 
-const termios& foundModes() { return g_kept.found; }
-const termios& rawModes() { return g_kept.raw; }
 void stopWaking() { g_kept.wakeWrite = -1; }
 
 void keepAlternateScreen(std::string_view enter, std::string_view leave) {
@@ -209,7 +207,6 @@ void enterRawMode(bool flush, int out, const std::function<std::string()>& first
 }
 
 void noteKittyPushed() { g_kitty = 1; }
-bool kittyPushed() { return g_kitty != 0; }
 
 void noteEndPosition(int row, int column) {
     g_endRow = row;

@@ -28,8 +28,6 @@ void writeQuietly(int fd, const char* data, std::size_t length);
 // Keeps the terminal `fd`, the modes it was found in and the raw modes, and where a signal that
 // asks for a redraw (resize, continue) writes a byte to wake the wait (-1: nowhere).
 void keepModes(int fd, const termios& found, const termios& raw, int wakeWrite);
-const termios& foundModes();
-const termios& rawModes();
 // No more wake-ups: the wait's pipe is closed.
 void stopWaking();
 
@@ -43,9 +41,8 @@ void keepAlternateScreen(std::string_view enter, std::string_view leave);
 // `first`, when given, runs once the modes are set, with the signals still held, and what it
 // returns goes out in the same write as the alternate screen's enter.
 void enterRawMode(bool flush, int out, const std::function<std::string()>& first = {});
-// Whether the keyboard flags are pushed: the end pops them.
+// The keyboard flags are pushed: every end pops them.
 void noteKittyPushed();
-bool kittyPushed();
 // Where the cursor goes at an end: row 1-25 and its column, 26 for the start of the line below
 // row 25, 0 for where it is.
 void noteEndPosition(int row, int column = 1);
