@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +16,7 @@
 #include "platform/clock/clock.h"
 #include "platform/console/closing_wait.h"
 #include "platform/console/console.h"
-#include "platform/console/tty_terminal.h"
+#include "platform/console/host_terminal.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_emulator.h"
 #include "platform/dos/emulator_lookup.h"
@@ -94,9 +94,9 @@ int runMain(int argc, char** argv) {
     for (const auto& warning : settings.warnings) sayOnStandardError(warning);
 
     platform::SystemClock clock;
-    std::optional<platform::TtyTerminal> terminal;
+    std::unique_ptr<platform::Terminal> terminal;
     try {
-        terminal.emplace(clock, environment.terminal);
+        terminal = platform::openHostTerminal(clock, environment.terminal);
     } catch (const platform::TerminalUnusable& unusable) {
         sayOnStandardError("varnok: " + unusable.message);
         return exitStatus::cannotRunHere;

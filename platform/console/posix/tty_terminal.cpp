@@ -1,7 +1,7 @@
 // The real terminal: termios raw mode, the start-up questions and their answers, waiting in
 // ppoll, one write per update, the size notice when the window is too small, and the one way
 // of giving the terminal back (its restore on signals is terminal_restore.*).
-#include "platform/console/tty_terminal.h"
+#include "platform/console/posix/tty_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,7 +22,7 @@
 #include "platform/console/screen.h"
 #include "platform/console/screen_renderer.h"
 #include "platform/console/size_notice.h"
-#include "platform/console/terminal_restore.h"
+#include "platform/console/posix/terminal_restore.h"
 #include "platform/console/terminfo.h"
 
 namespace platform {

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/console/terminal_restore.h"
+#include "platform/console/posix/terminal_restore.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // The terminal's restore: the bytes that end the picture, and the handlers put back by signal.
-#include "platform/console/terminal_restore.h"
+#include "platform/console/posix/terminal_restore.h"
 
 #include <csignal>
 #include <string>

@@ -1,6 +1,6 @@
 // The terminal's restore: process-wide state that only async-signal-safe calls touch, the end
 // bytes, and the handlers of the signals that end, stop, continue or resize the launcher.
-#include "platform/console/terminal_restore.h"
+#include "platform/console/posix/terminal_restore.h"
 
 #include <unistd.h>
 
