@@ -68,7 +68,8 @@ struct WindowSize {
 
 WindowSize windowSize(int fd) {
     WindowSize window;
-    if (::ioctl(fd, TIOCGWINSZ, &window.size) == 0) window.problem = sizeProblem(window.size.ws_row, window.size.ws_col);
+    if (::ioctl(fd, TIOCGWINSZ, &window.size) == 0)
+        window.problem = sizeProblem(window.size.ws_row, window.size.ws_col);
     return window;
 }
 
