@@ -8,8 +8,7 @@
 namespace platform {
 
 // At most `most` bytes of the file at `path`; nullopt when it cannot be opened or is no ordinary
-// file, so that a FIFO or a device in an entry's place is passed over at once instead of holding
-// the start for ever.
+// file (a FIFO or a device in an entry's place is passed over at once, never waited on).
 std::optional<std::string> readTerminfoFile(const std::string& path, std::size_t most);
 
 } // namespace platform

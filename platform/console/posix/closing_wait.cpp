@@ -1,4 +1,5 @@
-// The wait for a key before the window of a desktop start closes.
+// The wait for a key before the window of a desktop start closes, on POSIX: the session leader
+// reads one key from /dev/tty.
 #include "platform/console/closing_wait.h"
 
 #include <fcntl.h>

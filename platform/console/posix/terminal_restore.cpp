@@ -147,10 +147,9 @@ void install(int sig, void (*handler)(int), int flags) {
     previous.kept = true;
 }
 
-// The signals whose handlers give the terminal back or take it again, held while the launcher
-// itself does either: a handler that came in between would find raw mode set but not yet noted,
-// or no longer noted but not yet undone, and leave the terminal raw for the shell. Held, such a
-// signal comes right after, to a terminal that is whole.
+// The signals whose handlers give the terminal back or take it again, held while the launcher does
+// either itself: one that came in between could leave the terminal raw for the shell. Held, it
+// comes right after, to a terminal that is whole.
 class TerminalSignalsHeld {
 public:
     TerminalSignalsHeld() {

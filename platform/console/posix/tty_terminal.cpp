@@ -1,6 +1,6 @@
-// The real terminal on POSIX: termios raw mode, the start-up questions and their answers, waiting
-// in ppoll, one write per update, the size notice while the window is too small, and the one way
-// of giving the terminal back (its restore on signals is terminal_restore.*).
+// The real terminal on POSIX: termios raw mode, the start-up questions and their answers, waits in
+// ppoll, one write per update, the size notice. It gives the terminal back one way, the same as a
+// signal's (terminal_restore.*).
 #include "platform/console/posix/tty_terminal.h"
 
 #include <fcntl.h>
@@ -118,7 +118,7 @@ struct TtyTerminal::State {
         timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     }
 
-    // Counted with raw mode set and before any answer can come.
+    // What was typed before raw mode, counted once it is set and before any answer can come.
     void countTypedAhead(const termios& found) {
         if (int waiting = 0; ::ioctl(in, FIONREAD, &waiting) == 0 && waiting > 0) {
             typedAhead = static_cast<std::size_t>(waiting);
@@ -144,9 +144,8 @@ struct TtyTerminal::State {
     // What an end leaves the cursor at follows the picture last sent.
     void noteEndRow() { noteEndPosition(rowBelowPicture(renderer.last(), start)); }
 
-    // The end row is noted before the picture goes out: a signal that comes once a part of it is
-    // on the screen must not leave the cursor above it (the row only grows, so one that comes
-    // before leaves a blank line at most).
+    // The end row is noted before the picture goes out, so that a signal amid the write leaves the
+    // cursor below it; the row only grows, so a signal before the write costs a blank line at most.
     void show(std::string_view bytes) {
         noteEndRow();
         writeAll(bytes);
