@@ -3,7 +3,6 @@
 #include "platform/dos/dos.h"
 
 #include "platform/dos/directory_listings.h"
-#include "platform/dos/dos_emulator.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/drive_map.h"
 #include "platform/host/failure.h"

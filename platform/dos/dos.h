@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/dos/dos_types.h"
-#include "platform/dos/emulator_lookup.h"
-#include "platform/dos/emulator_search.h"
+#include "platform/emulator/emulator_lookup.h"
+#include "platform/emulator/emulator_search.h"
 
 namespace platform {
 

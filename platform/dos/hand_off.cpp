@@ -1,8 +1,8 @@
 // The game program's header, the command that runs it, and the exec that puts it in our place.
 #include "platform/dos/hand_off.h"
 
-#include "platform/dos/emulator_invocation.h"
-#include "platform/dos/emulator_lookup.h"
+#include "platform/emulator/emulator_invocation.h"
+#include "platform/emulator/emulator_lookup.h"
 #include "platform/dos/host_errors.h"
 #include "platform/host/failure.h"
 #include "platform/host/host_calls.h"
@@ -47,6 +47,10 @@ fs::path processDirectory() {
 }
 
 } // namespace
+
+bool isDosProgram(std::string_view header) {
+    return header.starts_with("MZ") || header.starts_with("ZM");
+}
 
 ProgramFile::ProgramFile(ProgramFile&& other) noexcept
     : path(std::move(other.path)), header(other.header), fd(std::exchange(other.fd, -1)) {}

@@ -4,19 +4,23 @@
 #pragma once
 
 #include "platform/dos/dos.h"
-#include "platform/dos/dos_emulator.h"
-#include "platform/dos/emulator_search.h"
+#include "platform/emulator/emulator_command_line.h"
+#include "platform/emulator/emulator_search.h"
 
 #include <array>
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
 
 // The executable header's length: a program file shorter than it is no program.
 inline constexpr std::size_t programHeaderSize = 28;
+
+// Whether an executable header marks a DOS program: "MZ", or "ZM" as early linkers wrote it.
+bool isDosProgram(std::string_view header);
 
 // The game program's file, opened once: its executable header, and the descriptor that a native
 // program is judged on and run from (closed with it).

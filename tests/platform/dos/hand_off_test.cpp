@@ -1,7 +1,7 @@
 // The hand-off: the checks before it, the host's refusals, and the real replacement of a
 // process by the stand-in game program, which reports its process id and arguments.
 #include "dos_fixture.h"
-#include "platform/dos/dos_emulator.h"
+#include "platform/dos/hand_off.h"
 #include "platform/host/host_calls.h"
 
 #include <cerrno>
@@ -54,6 +54,15 @@ std::optional<platform::HostCause> causeOf(Operation&& operation) {
         return failure.cause;
     }
     return std::nullopt;
+}
+
+TEST(DosProgram, IsMarkedByMzOrZmAtTheStart) {
+    EXPECT_TRUE(platform::isDosProgram("MZ\x90\x00"));
+    EXPECT_TRUE(platform::isDosProgram("ZM"));
+    EXPECT_FALSE(platform::isDosProgram("\x7F" "ELF"));
+    EXPECT_FALSE(platform::isDosProgram("mz"));
+    EXPECT_FALSE(platform::isDosProgram("#!/bin/sh"));
+    EXPECT_FALSE(platform::isDosProgram("M"));
 }
 
 TEST_F(RunProgram, AMissingOrShortProgramIs53AndNothingIsGivenUp) {

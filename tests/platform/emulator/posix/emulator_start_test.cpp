@@ -1,7 +1,7 @@
 // The hand-off to the emulator found on the host: stand-in programs, a stand-in `flatpak` with
 // a real installation's export folder, and a Snap folder, in a scratch host. The command given
 // to exec is recorded and refused, so the launcher stays whole and the test can look at it.
-#include "dos_fixture.h"
+#include "platform/dos/dos_fixture.h"
 #include "support/temp_dir.h"
 
 #include <cerrno>
