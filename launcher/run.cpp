@@ -114,23 +114,23 @@ int runMain(int argc, char** argv) {
     platform::DosConfig config;
     config.startDirectory = *gameDirectory;
     config.driveMapDirectory = driveMapFolder(configuration);
-    config.emulatorLog = environment.emulatorLog;
-    config.hasDisplay = [display = environment.display] { return display; };
-    config.announceEmulator = [](const platform::Emulator& emulator, const std::filesystem::path& log, int logError) {
+    config.emulator.log = environment.emulatorLog;
+    config.emulator.display = environment.display;
+    config.emulator.announce = [](const platform::Emulator& emulator, const std::filesystem::path& log, int logError) {
         sayOnStandardError(emulatorLine(emulator, log, logError));
     };
     // The emulator: VARNOK_EMULATOR before varnok.conf, else the first found.
     const std::filesystem::path& homeFolder = environment.home;
     if (!environment.emulatorChoice.empty()) {
-        config.emulatorChoice = emulatorChoice(environment.emulatorChoice, current, homeFolder);
-        config.emulatorChoiceSource = "VARNOK_EMULATOR";
+        config.emulator.choice = emulatorChoice(environment.emulatorChoice, current, homeFolder);
+        config.emulator.choiceSource = "VARNOK_EMULATOR";
     } else if (!settings.emulator.empty()) {
-        config.emulatorChoice = emulatorChoice(settings.emulator, configuration, homeFolder);
-        config.emulatorChoiceSource = settingsFile.string();
+        config.emulator.choice = emulatorChoice(settings.emulator, configuration, homeFolder);
+        config.emulator.choiceSource = settingsFile.string();
     }
-    config.emulatorPlaces.searchPath = environment.searchPath;
-    config.emulatorPlaces.flatpakInstallations = environment.flatpakInstallations;
-    config.home = homeFolder;
+    config.emulator.places.searchPath = environment.searchPath;
+    config.emulator.places.flatpakInstallations = environment.flatpakInstallations;
+    config.emulator.home = homeFolder;
     // The launcher takes no command line of its own; the game program gets the one it was given.
     config.arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
     config.releaseHost = [&] {

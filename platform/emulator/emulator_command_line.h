@@ -30,6 +30,7 @@ struct EmulatorRun {
     EmulatorProgram program;
     std::vector<std::string> arguments;          // the program's command line, word by word
     std::filesystem::path gameDirectory;         // where the game's own dosbox.conf may lie
+    std::filesystem::path programFile;           // the program's host file, named in failures
 };
 
 // The emulator's "-c" commands, or `unfit` when the run cannot be put to the emulator so that

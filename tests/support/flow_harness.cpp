@@ -54,8 +54,8 @@ FlowHarness::End FlowHarness::run() {
     config.arguments = {};
     config.releaseHost = [this] { console_->release(); };
     config.reclaimHost = [] {};
-    config.exec = [](const char* path, char* const argv[]) -> int {
-        HandedOff off{path, {}};
+    config.exec = [](const platform::host::ProcessProgram& program, char* const argv[]) -> int {
+        HandedOff off{program.path.string(), {}};
         for (int i = 0; argv[i]; ++i) off.argv.emplace_back(argv[i]);
         throw off;
     };
