@@ -60,7 +60,9 @@ FlowHarness::End FlowHarness::run() {
         throw off;
     };
     dos_ = std::make_unique<platform::Dos>(config);
-    launcher::Flow flow({*console_, clock, *speaker_, *dos_});
+    failuresHandled.clear();
+    launcher::Flow flow({*console_, clock, *speaker_, *dos_},
+                        [this](const platform::Failure& failure) { failuresHandled.push_back(failure.number); });
     const std::filesystem::path processDirectory = std::filesystem::current_path();
     End end = End::exited;
     try {
@@ -75,7 +77,6 @@ FlowHarness::End FlowHarness::run() {
         end = End::waitingForKey;
     }
     finalState = flow.state();
-    finalFailures = flow.failureState();
     dos_.reset();
     return end;
 }
