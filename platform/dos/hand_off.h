@@ -4,7 +4,6 @@
 #pragma once
 
 #include "platform/dos/dos.h"
-#include "platform/emulator/emulator_command_line.h"
 #include "platform/emulator/emulator_start.h"
 
 #include <array>
@@ -61,9 +60,10 @@ HandOffCommand nativeCommand(ProgramFile file, const DosConfig& config);
 HandOffCommand emulatorCommand(EmulatorRun run, const EmulatorSettings& settings);
 
 // Replaces the process by `command` (through config.exec), started in the host directory
-// `directory`: releaseHost first, the emulator's output into its log. Returns only when the host refuses: then the
-// terminal output, the process directory and the host (reclaimHost) are taken back, and
-// pathFileAccessError (no permission) or fileNotFound (not a program the host runs) is raised.
+// `directory`: releaseHost first, the emulator's output into its log. Returns only when the host
+// refuses: then the terminal output, the process directory and the host (reclaimHost) are taken
+// back, and pathFileAccessError (no permission) or fileNotFound (not a program the host runs) is
+// raised.
 [[noreturn]] void replaceProcess(HandOffCommand command, const std::filesystem::path& directory,
                                  const DosConfig& config);
 
