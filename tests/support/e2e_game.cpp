@@ -1,10 +1,13 @@
 // The scene of an end-to-end test and its repeated checks: see e2e_game.h.
 #include "support/e2e_game.h"
 
+#include "support/child_pty.h"
 #include "support/package_build.h"
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <array>
@@ -207,16 +210,56 @@ testing::AssertionResult pressUntil(TerminalSession& session, std::string_view k
     return testing::AssertionFailure() << "keys never brought " << what << ":\n" << session.screen().dump();
 }
 
+namespace {
+
+// The processes of `pid`'s tree: the program, and a shell's children.
+std::vector<pid_t> processTree(pid_t pid) {
+    std::vector<pid_t> tree{pid};
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        std::ifstream children("/proc/" + std::to_string(tree[i]) + "/task/" + std::to_string(tree[i]) + "/children");
+        for (pid_t child = 0; children >> child;) tree.push_back(child);
+    }
+    return tree;
+}
+
+// Whether a key sent now is read as one: some process of the program's tree sleeps waiting for
+// input, and the terminal echoes nothing (it is not given back). A key sent to a program that
+// has taken the last one and is ending would reach the given-back terminal, which echoes it.
+bool waitsForAKey(const TerminalSession& session) {
+    if (session.hasExited() || (session.termiosNow().c_lflag & ECHO) != 0) return false;
+    for (const pid_t pid : processTree(session.pid())) {
+        switch (waitingIn(pid)) {
+        case SYS_read:
+        case SYS_poll:
+        case SYS_ppoll:
+        case SYS_select:
+        case SYS_pselect6: return true;
+        default: break;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 testing::AssertionResult pressUntilExit(TerminalSession& session, std::string_view key) {
     const auto deadline = std::chrono::steady_clock::now() + defaultTimeout;
+    bool send = true;
     while (std::chrono::steady_clock::now() < deadline) {
         if (session.waitForExit(0ms)) return testing::AssertionSuccess();
-        try {
-            session.sendKeys(key);
-        } catch (const std::system_error&) {
-            // The terminal is closed: the program is ending.
+        if (send) {
+            try {
+                session.sendKeys(key);
+            } catch (const std::system_error&) {
+                // The terminal is closed: the program is ending.
+            }
         }
         if (session.waitForExit(200ms)) return testing::AssertionSuccess();
+        try {
+            send = waitsForAKey(session);
+        } catch (const std::system_error&) {
+            send = false; // the terminal is gone: the program is ending
+        }
     }
     return testing::AssertionFailure() << "keys never ended the program:\n" << session.screen().dump();
 }
