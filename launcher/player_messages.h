@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "launcher/failure_handling.h"
-#include "platform/dos/emulator_search.h"
+#include "platform/emulator/emulator_search.h"
 
 namespace launcher {
 

@@ -257,6 +257,12 @@ int execOpenFile(int fd, char* const argv[], bool script) {
     return error;
 }
 
+int execProgram(const ProcessProgram& program, char* const argv[]) {
+    if (program.fd >= 0) return execOpenFile(program.fd, argv, program.script);
+    ::execv(program.path.c_str(), argv);
+    return errno;
+}
+
 int removeOwnFileOlderThan(const std::filesystem::path& path, std::int64_t beforeNs) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) < 0) return errno;
@@ -398,6 +404,11 @@ int probeDirectory(const std::filesystem::path& path) {
 
 int changeProcessDirectory(const std::filesystem::path& path) {
     return ::chdir(path.c_str()) < 0 ? errno : 0;
+}
+
+std::filesystem::path processDirectory() {
+    std::error_code ec;
+    return std::filesystem::current_path(ec);
 }
 
 Result openLog(const std::filesystem::path& path) {

@@ -116,6 +116,16 @@ std::optional<FileOwnership> ownershipOf(int fd);
 // begins with "#!") is handed to its interpreter through the descriptor, which then stays open
 // for it. Returns only when the host refuses: the errno.
 int execOpenFile(int fd, char* const argv[], bool script);
+// What takes the process's place: the program open on `fd` when that is >= 0 (execOpenFile,
+// `script` as there), else the program file at `path`.
+struct ProcessProgram {
+    std::filesystem::path path;
+    int fd = -1;
+    bool script = false;
+};
+// Replaces the process by `program` with `argv` and the process's environment. Returns only when
+// the host refuses: the errno.
+int execProgram(const ProcessProgram& program, char* const argv[]);
 
 // Removes the file `path` when it is an ordinary file of the caller's (not a link) last changed
 // before `beforeNs` (nanoseconds since the epoch): a file the caller left behind. 0 when it was
@@ -181,6 +191,8 @@ const CallCounts& callCounts();
 int probeDirectory(const std::filesystem::path& path);
 
 int changeProcessDirectory(const std::filesystem::path& path);
+// The process's current directory; empty when the host cannot tell (it was removed).
+std::filesystem::path processDirectory();
 
 // Opens a log file for writing from its start (emptied; created with its folders when absent),
 // never waiting and never through a link where a link could lead it astray: the folders on the way

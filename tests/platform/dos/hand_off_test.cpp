@@ -1,7 +1,7 @@
 // The hand-off: the checks before it, the host's refusals, and the real replacement of a
 // process by the stand-in game program, which reports its process id and arguments.
 #include "dos_fixture.h"
-#include "platform/dos/dos_emulator.h"
+#include "platform/dos/hand_off.h"
 #include "platform/host/host_calls.h"
 
 #include <cerrno>
@@ -37,12 +37,11 @@ protected:
         c.arguments = {"--eins", "zwei drei"};
         c.releaseHost = [this] { events_.push_back("release"); };
         c.reclaimHost = [this] { events_.push_back("reclaim"); };
-        c.hasDisplay = [this] { return display_; };
+        c.emulator.display = true;
         return c;
     }
     void useRecordingConfig() { dos_ = std::make_unique<platform::Dos>(recordingConfig()); }
     std::vector<std::string> events_;
-    bool display_ = true;
 };
 
 // The host cause a failing operation carries; nullopt for a failure without one or no failure.
@@ -54,6 +53,15 @@ std::optional<platform::HostCause> causeOf(Operation&& operation) {
         return failure.cause;
     }
     return std::nullopt;
+}
+
+TEST(DosProgram, IsMarkedByMzOrZmAtTheStart) {
+    EXPECT_TRUE(platform::isDosProgram("MZ\x90\x00"));
+    EXPECT_TRUE(platform::isDosProgram("ZM"));
+    EXPECT_FALSE(platform::isDosProgram("\x7F" "ELF"));
+    EXPECT_FALSE(platform::isDosProgram("mz"));
+    EXPECT_FALSE(platform::isDosProgram("#!/bin/sh"));
+    EXPECT_FALSE(platform::isDosProgram("M"));
 }
 
 TEST_F(RunProgram, AMissingOrShortProgramIs53AndNothingIsGivenUp) {
@@ -74,13 +82,12 @@ TEST_F(RunProgram, TheProgramGetsExeAddedAndTheLaunchersArgumentsAfterTheChannel
     auto c = recordingConfig();
     std::string path;
     std::vector<std::string> argv;
-    c.exec = [&](const char* p, char* const a[]) {
+    c.exec = [&](const platform::host::ProcessProgram& p, char* const a[]) {
         events_.push_back("exec");
-        path = p;
+        path = p.path.string();
         for (int i = 0; a[i] != nullptr; ++i) argv.emplace_back(a[i]);
         EXPECT_EQ(readFile(game() / "DATA.LAB"), "1\r\n"); // written out before the hand-off
-        errno = ENOEXEC;
-        return -1;
+        return ENOEXEC;
     };
     dos_ = std::make_unique<platform::Dos>(c);
     fs::create_directory(game() / "games");
@@ -102,16 +109,16 @@ TEST_F(RunProgram, ADosProgramIsHandedToTheEmulatorWithTheLaunchersDrivesAndPlac
     std::string path;
     std::vector<std::string> argv;
     fs::path currentDirectory;
-    c.findProgram = [](std::string_view name) {
+    c.emulator.findProgram = [](std::string_view name) {
         return name == "dosbox" ? fs::path("/opt/emu/bin/dosbox") : fs::path{};
     };
-    c.exec = [&](const char* p, char* const a[]) {
+    c.exec = [&](const platform::host::ProcessProgram& p, char* const a[]) {
         events_.push_back("exec");
-        path = p;
+        path = p.path.string();
+        EXPECT_LT(p.fd, 0) << "the emulator is run by its name";
         for (int i = 0; a[i] != nullptr; ++i) argv.emplace_back(a[i]);
         currentDirectory = fs::current_path();
-        errno = ENOENT;
-        return -1;
+        return ENOENT;
     };
     dos_ = std::make_unique<platform::Dos>(c);
     const fs::path ram = scratch_.path() / "ram";
@@ -142,10 +149,10 @@ TEST_F(RunProgram, ADosProgramWithoutEmulatorDisplayOrASafeDriveIs53AndNothingIs
     fs::path emulator;
     const fs::path oddLinks = scratch_.path() / "links\"\nEXIT";
     auto c = recordingConfig();
-    c.findProgram = [&](std::string_view name) { return name == "dosbox" ? emulator : fs::path{}; };
-    c.exec = [&](const char*, char* const[]) {
+    c.emulator.findProgram = [&](std::string_view name) { return name == "dosbox" ? emulator : fs::path{}; };
+    c.exec = [&](const platform::host::ProcessProgram&, char* const[]) {
         events_.push_back("exec");
-        return -1;
+        return ENOEXEC;
     };
     writeFile(game() / "MENUE.EXE", dosProgram());
     auto attempt = [&] {
@@ -159,10 +166,10 @@ TEST_F(RunProgram, ADosProgramWithoutEmulatorDisplayOrASafeDriveIs53AndNothingIs
     EXPECT_EQ(causeOf([&] { dos().runProgram("menue.exe"); })->kind, platform::HostCause::Kind::emulatorMissing);
 
     emulator = "/opt/emu/bin/dosbox";
-    display_ = false; // no graphical session for DOSBox's window
+    c.emulator.display = false; // no graphical session for DOSBox's window
     EXPECT_EQ(attempt(), 53);
     EXPECT_EQ(causeOf([&] { dos().runProgram("menue.exe"); })->kind, platform::HostCause::Kind::noDisplay);
-    display_ = true;
+    c.emulator.display = true;
     fs::create_directories(oddLinks);
     fs::create_directory_symlink(scratch_.path(), oddLinks / "d:");
     c.driveMapDirectory = oddLinks; // D:'s path would end the quoted path and the command
@@ -219,10 +226,9 @@ TEST_F(RunProgram, ANativeProgramRunsOnlyWhenItIsThePlayersOrRootsAndNobodyElseM
     };
     auto c = recordingConfig();
     int runs = 0;
-    c.exec = [&](const char*, char* const[]) {
+    c.exec = [&](const platform::host::ProcessProgram&, char* const[]) {
         ++runs;
-        errno = ENOEXEC;
-        return -1;
+        return ENOEXEC;
     };
     const fs::path program = game() / "MENUE.EXE";
     writeFile(program, foreignProgram());
@@ -252,7 +258,7 @@ TEST_F(RunProgram, ANativeProgramRunsOnlyWhenItIsThePlayersOrRootsAndNobodyElseM
     writeFile(program, dosProgram());
     ASSERT_EQ(::chown(program.c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chmod(program.c_str(), 0666), 0);
-    c.findProgram = [](std::string_view name) { return name == "dosbox" ? fs::path("/opt/emu/bin/dosbox") : fs::path{}; };
+    c.emulator.findProgram = [](std::string_view name) { return name == "dosbox" ? fs::path("/opt/emu/bin/dosbox") : fs::path{}; };
     dos_ = std::make_unique<platform::Dos>(c);
     runs = 0;
     EXPECT_EQ(failureOf([&] { dos().runProgram("menue.exe"); }), 53);

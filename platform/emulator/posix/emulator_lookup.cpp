@@ -1,7 +1,6 @@
-// The emulator lookup on the host's files and programs.
-#include "platform/dos/emulator_lookup.h"
+// The emulator lookup on a POSIX host's files and programs, and its desktop's display.
+#include "platform/emulator/emulator_lookup.h"
 
-#include "platform/dos/dos_emulator.h"
 #include "platform/host/program_output.h"
 
 #include <system_error>
@@ -34,6 +33,24 @@ std::vector<fs::path> flatpakInstallations(const char* flatpakUserDir, const cha
         installations.push_back(fs::path(home) / ".local" / "share" / "flatpak");
     installations.emplace_back(isSet(flatpakSystemDir) ? flatpakSystemDir : "/var/lib/flatpak");
     return installations;
+}
+
+bool emulatorHasDisplay(const char* display, const char* waylandDisplay, const char* sdlVideoDriver) {
+    return isSet(display) || isSet(waylandDisplay) || isSet(sdlVideoDriver);
+}
+
+fs::path findOnSearchPath(std::string_view name, std::string_view searchPath) {
+    if (name.empty() || name.find('/') != std::string_view::npos) return {};
+    while (true) {
+        const auto colon = searchPath.find(':');
+        const std::string_view entry = searchPath.substr(0, colon);
+        if (!entry.empty() && entry.front() == '/') {
+            const fs::path candidate = fs::path(entry) / name;
+            if (isExecutableFile(candidate)) return candidate;
+        }
+        if (colon == std::string_view::npos) return {};
+        searchPath.remove_prefix(colon + 1);
+    }
 }
 
 EmulatorLookup hostEmulatorLookup(EmulatorPlaces places, std::function<fs::path(std::string_view)> onSearchPath) {

@@ -1,0 +1,29 @@
+// The launcher's environment variables, each read once.
+#include "launcher/launch_environment.h"
+
+#include "launcher/game_directory.h"
+#include "platform/emulator/emulator_lookup.h"
+
+namespace launcher {
+
+LaunchEnvironment readEnvironment(const EnvironmentLookup& variable) {
+    auto text = [&](const char* name) {
+        const char* value = variable(name);
+        return std::string(value != nullptr ? value : "");
+    };
+    const char* home = variable("HOME");
+    LaunchEnvironment environment;
+    environment.home = text("HOME");
+    environment.configuration = configFolder(variable("XDG_CONFIG_HOME"), home);
+    environment.emulatorLog = emulatorLogFile(variable("XDG_STATE_HOME"), home);
+    environment.terminal = {text("TERM"), text("COLORTERM"), text("TERMINFO"), text("HOME"), text("TERMINFO_DIRS")};
+    environment.emulatorChoice = text("VARNOK_EMULATOR");
+    environment.searchPath = text("PATH");
+    environment.flatpakInstallations = platform::flatpakInstallations(
+        variable("FLATPAK_USER_DIR"), variable("XDG_DATA_HOME"), home, variable("FLATPAK_SYSTEM_DIR"));
+    environment.display =
+        platform::emulatorHasDisplay(variable("DISPLAY"), variable("WAYLAND_DISPLAY"), variable("SDL_VIDEODRIVER"));
+    return environment;
+}
+
+} // namespace launcher

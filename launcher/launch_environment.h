@@ -1,0 +1,34 @@
+// What the launcher takes from its environment, read once and handed down: nothing below the
+// launcher reads a variable, but the sound system's guard of the session bus, which must see
+// whether the bus library would find one.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/console/terminal.h"
+
+namespace launcher {
+
+struct LaunchEnvironment {
+    std::filesystem::path home;          // HOME
+    std::filesystem::path configuration; // the configuration folder (XDG_CONFIG_HOME, HOME)
+    std::filesystem::path emulatorLog;   // DOSBox's log (XDG_STATE_HOME, HOME)
+    platform::TerminalEnvironment terminal;
+    std::string emulatorChoice; // VARNOK_EMULATOR
+    std::string searchPath;     // PATH
+    std::vector<std::filesystem::path> flatpakInstallations;
+    bool display = false; // whether an emulator could open its window
+};
+
+// The value of the environment variable `name`; null when it is not set (as getenv gives it).
+using EnvironmentLookup = std::function<const char*(const char* name)>;
+
+// The launcher's environment as `variable` gives it: an unset variable and an empty one read
+// alike, except where the rule of that variable tells them apart (configFolder, emulatorLogFile,
+// flatpakInstallations, emulatorHasDisplay).
+LaunchEnvironment readEnvironment(const EnvironmentLookup& variable);
+
+} // namespace launcher
