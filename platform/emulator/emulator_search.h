@@ -21,6 +21,9 @@ struct Emulator {
     // What is run: the emulator's program (native, Snap) or Flatpak's own (flatpak).
     std::filesystem::path program;
     std::string appId; // the Flatpak app's id
+    // The version it gave when asked to tell DOSBox Staging from DOSBox ("0.74-3"); empty when
+    // it was not asked.
+    std::string version{};
     bool operator==(const Emulator&) const = default;
 };
 

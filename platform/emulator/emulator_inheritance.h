@@ -1,0 +1,50 @@
+// What the emulator's process takes over from the launcher's besides its command line: the
+// folders it mounts and the files it reads, each opened here once and named to the emulator by a
+// path that leads to what was opened, whatever its own path holds or comes to name; and
+// variables set for the emulator alone. Held from the start's forming to the exec. The contract;
+// the host's folder holds how it keeps them.
+#pragma once
+
+#include "platform/host/failure.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+class EmulatorInheritance {
+public:
+    EmulatorInheritance() = default;
+    EmulatorInheritance(EmulatorInheritance&& other) noexcept;
+    EmulatorInheritance& operator=(EmulatorInheritance&& other) noexcept;
+    // Closes what it keeps.
+    ~EmulatorInheritance();
+
+    // Opens the folder `folder`, its links followed, and gives the name the emulator reaches it by.
+    // Fails with pathNotFound, or pathFileAccessError where the host refuses the access, naming
+    // the folder and the host's reason.
+    FailureOr<std::string> keepFolder(const std::filesystem::path& folder);
+    // The same for a file the emulator reads: fileNotFound or pathFileAccessError.
+    FailureOr<std::string> keepFile(const std::filesystem::path& file);
+    // A file that holds nothing, for an emulator that must be given some settings file.
+    FailureOr<std::string> keepEmptyFile();
+    // Sets the variable `name` to `value` for the emulator.
+    void setVariable(std::string name, std::string value);
+    // The variables set for the emulator, in order.
+    const std::vector<std::pair<std::string, std::string>>& variables() const { return variables_; }
+
+    // Right before the exec: what is kept stays open across it, the variables are set.
+    void handOver();
+    // After an exec the host refused: the variables as they were before handOver.
+    void takeBack();
+
+private:
+    std::vector<int> kept_;
+    std::vector<std::pair<std::string, std::string>> variables_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> before_;
+};
+
+} // namespace platform
