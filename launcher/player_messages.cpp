@@ -272,6 +272,11 @@ std::optional<std::string> causeLine(const LauncherEnd& end, const fs::path& gam
         return std::string(translate("varnok: DOSBox needs a graphical session for the game's window, and "
                                      "neither DISPLAY nor WAYLAND_DISPLAY is set. Start Varnok in a terminal "
                                      "on the desktop."));
+    case HostCause::Kind::displayNotAnswering:
+        return formatMessage(translate("varnok: DOSBox cannot open the game's window: no display that it can use "
+                                       "answers (%s). Start Varnok in a terminal on the desktop, or start that "
+                                       "display again."),
+                             shownSafely(cause.detail).c_str());
     case HostCause::Kind::foreignLink:
         return foreignLinkLine(cause.path, cause.detail);
     case HostCause::Kind::untrustedProgram:

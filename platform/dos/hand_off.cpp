@@ -35,9 +35,9 @@ ProgramFile::~ProgramFile() {
     if (fd >= 0) host::closeFd(fd);
 }
 
-ProgramFile openProgramFile(const fs::path& program) {
+FailureOr<ProgramFile> readProgramFile(const fs::path& program) {
     const auto opened = host::openExisting(program, host::Access::read);
-    if (opened.error != 0) raiseFailure(failureForHostError(HostAction::openProgram, opened.error, program));
+    if (opened.error != 0) return failureForHostError(HostAction::openProgram, opened.error, program);
     ProgramFile file;
     file.path = program;
     file.fd = static_cast<int>(opened.value);
@@ -49,10 +49,12 @@ ProgramFile openProgramFile(const fs::path& program) {
         if (r.error != 0 || r.value == 0) break;
         got += static_cast<std::size_t>(r.value);
     }
-    if (readError != 0) raiseFailure(failureForHostError(HostAction::openProgram, readError, program));
-    if (got < file.header.size()) raiseFailure(failureOnHost(FailureNumber::fileNotFound, program, ENOEXEC));
+    if (readError != 0) return failureForHostError(HostAction::openProgram, readError, program);
+    if (got < file.header.size()) return failureOnHost(FailureNumber::fileNotFound, program, ENOEXEC);
     return file;
 }
+
+ProgramFile openProgramFile(const fs::path& program) { return valueOrRaise(readProgramFile(program)); }
 
 HandOffCommand nativeCommand(ProgramFile file, const DosConfig& config) {
     const auto ownership = host::ownershipOf(file.fd);
@@ -69,7 +71,7 @@ HandOffCommand nativeCommand(ProgramFile file, const DosConfig& config) {
 
 HandOffCommand emulatorCommand(EmulatorRun run, const EmulatorSettings& settings) {
     EmulatorStart start = valueOrRaise(emulatorStart(std::move(run), settings));
-    return {start.argv.front(), std::move(start.argv), std::move(start.emulator), {}};
+    return {start.argv.front(), std::move(start.argv), std::move(start.emulator), {}, std::move(start.inheritance)};
 }
 
 void replaceProcess(HandOffCommand command, const fs::path& directory, const DosConfig& config) {
@@ -95,8 +97,10 @@ void replaceProcess(HandOffCommand command, const fs::path& directory, const Dos
     // run, whatever has been put at its name since.
     const ProgramFile& file = command.file;
     const bool script = file.fd >= 0 && file.header[0] == '#' && file.header[1] == '!';
+    command.inheritance.handOver();
     const int error = config.exec({command.program, file.fd, script}, argv.data());
     // Still here: the host refused the program before anything was lost.
+    command.inheritance.takeBack();
     host::restoreOutput(terminalOutput);
     if (!previousDirectory.empty()) host::changeProcessDirectory(previousDirectory);
     if (config.reclaimHost) config.reclaimHost();

@@ -47,8 +47,8 @@ struct EmulatorLookup {
     // Whether Flatpak itself knows the app (`flatpak info`): a program run, asked only for an
     // app the player chose.
     std::function<bool(std::string_view appId)> flatpakKnows;
-    // What a program says of itself when asked for its version (`--version`); empty when it
-    // says nothing.
+    // What a program says of itself when asked for its version; empty when it says nothing.
+    // Asked so that no emulator writes its default settings for it.
     std::function<std::string(const std::filesystem::path& program)> versionText;
     // Where Snap puts the commands of its snaps.
     std::filesystem::path snapDirectory = "/snap/bin";

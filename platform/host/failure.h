@@ -50,6 +50,8 @@ struct HostCause {
         snapCannotRead,  // the Snap emulator `detail` cannot read the folder `path`
         flatpakCannotShare, // the Flatpak emulator `detail` cannot be given the folder `path`
         noDisplay,       // the emulator has no graphical session to open its window in
+        displayNotAnswering, // no display the emulator can use answers; `detail` names the
+                             // variables looked at
         fewColours,      // the terminal shows fewer than 256 colours; `detail` is TERM
         foreignLink,     // `path` is a link of another user's (`detail` names them), never
                          // followed

@@ -54,6 +54,7 @@ FlowHarness::End FlowHarness::run() {
     config.arguments = {};
     config.releaseHost = [this] { console_->release(); };
     config.reclaimHost = [] {};
+    config.emulator = emulator;
     config.exec = [](const platform::host::ProcessProgram& program, char* const argv[]) -> int {
         HandedOff off{program.path.string(), {}};
         for (int i = 0; argv[i]; ++i) off.argv.emplace_back(argv[i]);
@@ -77,6 +78,7 @@ FlowHarness::End FlowHarness::run() {
         end = End::waitingForKey;
     }
     finalState = flow.state();
+    ending = flow.end();
     dos_.reset();
     return end;
 }
