@@ -1,7 +1,6 @@
 // Number texts of the line-record files.
 #include "files/number_text.h"
 
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -131,14 +130,12 @@ float parseNumberField(std::string_view field) {
     }
     if (!digits) return 0.0f;
 
-    errno = 0;
     const double value = std::strtod(number.c_str(), nullptr);
     if (int mark = next(); mark == '%' || mark == '&') {
         if (point || exponent) platform::raiseFailure(platform::FailureNumber::typeMismatch);
         if (mark == '%' && (value < -32768.0 || value > 32767.0)) platform::raiseFailure(platform::FailureNumber::typeMismatch);
     }
     // strtof rounds the decimal text once, straight to single precision.
-    errno = 0;
     const float single = std::strtof(number.c_str(), nullptr);
     if (std::isinf(single)) return std::signbit(single) ? -FLT_MAX : FLT_MAX;
     return single;

@@ -1,15 +1,13 @@
 // The launcher's own messages: English here, translated through gettext (po/).
 #include "launcher/player_messages.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "launcher/game_directory.h"
 
 #include "platform/host/cp437.h"
-#include "platform/host/host_calls.h"
+#include "platform/host/process.h"
 #include "platform/host/translation.h"
 
 namespace launcher {
@@ -58,29 +56,32 @@ namespace fs = std::filesystem;
 using platform::formatMessage;
 using platform::HostCause;
 using platform::translate;
+using platform::host::HostCondition;
+using platform::host::HostError;
+using MaybeError = std::optional<HostError>;
 
 // What the player can do about a refusal of the host on the temp drive (or anywhere but the
 // game directory): mostly, choose another temp drive.
-std::string fixOnADrive(int error, platform::FailureNumber failure) {
-    switch (error) {
-    case EROFS:
-        return translate("Make the medium writable, or choose another temp drive in the setup menu "
-                         "(Esc on the title screen).");
-    case EACCES:
-    case EPERM:
-        return translate("Give your user the right to write there (chmod u+w), or choose another temp "
-                         "drive in the setup menu (Esc on the title screen).");
-    case ENOSPC:
-    case EDQUOT:
-        return translate("Free some space there, or choose another temp drive in the setup menu (Esc on "
-                         "the title screen).");
-    case ENOENT:
-    case ENOEXEC:
-        return translate("Copy the game's files again, complete.");
-    case 0:
+std::string fixOnADrive(const MaybeError& error, platform::FailureNumber failure) {
+    if (!error) {
         if (failure == platform::FailureNumber::diskFull)
             return translate("Free some space there, or choose another temp drive in the setup menu (Esc on "
                              "the title screen).");
+        return translate("Copy the game's files again, complete.");
+    }
+    switch (error->condition()) {
+    case HostCondition::readOnlyFileSystem:
+        return translate("Make the medium writable, or choose another temp drive in the setup menu "
+                         "(Esc on the title screen).");
+    case HostCondition::accessDenied:
+        return translate("Give your user the right to write there (chmod u+w), or choose another temp "
+                         "drive in the setup menu (Esc on the title screen).");
+    case HostCondition::diskFull:
+    case HostCondition::quotaExceeded:
+        return translate("Free some space there, or choose another temp drive in the setup menu (Esc on "
+                         "the title screen).");
+    case HostCondition::notFound:
+    case HostCondition::notExecutable:
         return translate("Copy the game's files again, complete.");
     default:
         return {};
@@ -89,23 +90,23 @@ std::string fixOnADrive(int error, platform::FailureNumber failure) {
 
 // The same for a file of the game directory, which no other temp drive can help: the file and
 // its folder named in the fix.
-std::string fixInTheGameDirectory(int error, platform::FailureNumber failure, const fs::path& file) {
-    switch (error) {
-    case EROFS:
-        return translate("The game directory is on a read-only medium: copy the whole game to a folder "
-                         "you can write, and start Varnok there.");
-    case EACCES:
-    case EPERM:
-        return formatMessage(translate("Give your user the right to write the file and its folder (chmod u+w "
-                                       "'%s' '%s')."),
-                             shownSafely(file.string()).c_str(), shownSafely(file.parent_path().string()).c_str());
-    case ENOSPC:
-    case EDQUOT:
-        return translate("Free some space on the disk of the game directory.");
-    case 0:
+std::string fixInTheGameDirectory(const MaybeError& error, platform::FailureNumber failure, const fs::path& file) {
+    if (!error) {
         if (failure == platform::FailureNumber::diskFull)
             return translate("Free some space on the disk of the game directory.");
         return translate("Copy the game's files again, complete.");
+    }
+    switch (error->condition()) {
+    case HostCondition::readOnlyFileSystem:
+        return translate("The game directory is on a read-only medium: copy the whole game to a folder "
+                         "you can write, and start Varnok there.");
+    case HostCondition::accessDenied:
+        return formatMessage(translate("Give your user the right to write the file and its folder (chmod u+w "
+                                       "'%s' '%s')."),
+                             shownSafely(file.string()).c_str(), shownSafely(file.parent_path().string()).c_str());
+    case HostCondition::diskFull:
+    case HostCondition::quotaExceeded:
+        return translate("Free some space on the disk of the game directory.");
     default:
         return translate("Copy the game's files again, complete.");
     }
@@ -144,9 +145,9 @@ fs::path missingFolder(const fs::path& file, const fs::path& gameDirectory) {
 }
 
 // The host's reason in words: errno's text, or what the DOS failure says when the host gave none.
-std::string reasonFor(int error, platform::FailureNumber failure) {
-    if (error != 0) return std::strerror(error);
-    if (failure == platform::FailureNumber::diskFull) return std::strerror(ENOSPC);
+std::string reasonFor(const MaybeError& error, platform::FailureNumber failure) {
+    if (error) return error->text();
+    if (failure == platform::FailureNumber::diskFull) return HostError(HostCondition::diskFull).text();
     return formatMessage(translate("DOS error %d, \"%s\""), static_cast<int>(failure),
                          platform::cp437ToUtf8(platform::failureText(failure)).c_str());
 }
@@ -212,7 +213,7 @@ std::optional<std::string> causeLine(const LauncherEnd& end, const fs::path& gam
     if (end.status != exitStatus::abandoned && end.status != exitStatus::fatalReport) return std::nullopt;
     // The sound setting's read failed on what the file holds (an earlier read stopped at its
     // end, leaving it open): the file is named, not the DOS failure of the second try.
-    if (end.place == places::speakerFallbackRead && (!end.cause || end.cause->error == 0)) {
+    if (end.place == places::speakerFallbackRead && (!end.cause || !end.cause->error)) {
         const fs::path file = gameDirectory / "Data" / "Sound.lab";
         return formatMessage(translate("varnok: %s, the sound setting, is empty or damaged. Copy the game's "
                                        "files again, or write the number 2 into it (1 for speaker sound)."),
@@ -220,7 +221,7 @@ std::optional<std::string> causeLine(const LauncherEnd& end, const fs::path& gam
     }
     if (!end.cause) {
         return formatMessage(translate("varnok: the launcher stopped on %s."),
-                             reasonFor(0, end.failureNumber).c_str());
+                             reasonFor(std::nullopt, end.failureNumber).c_str());
     }
     const HostCause& cause = *end.cause;
     switch (cause.kind) {
@@ -305,22 +306,22 @@ std::string noGameDirectoryLine(const fs::path& current, const fs::path& link) {
                          shownSafely(link.parent_path().string()).c_str(), shownSafely(link.string()).c_str());
 }
 
-std::string emulatorLine(const platform::Emulator& emulator, const fs::path& log, int logError) {
+std::string emulatorLine(const platform::Emulator& emulator, const fs::path& log, const MaybeError& logError) {
     const std::string title(platform::emulatorTitle(emulator.kind));
     const char* installation = emulator.installation == platform::EmulatorInstallation::flatpak ? " (Flatpak)"
                                : emulator.installation == platform::EmulatorInstallation::snap  ? " (Snap)"
                                                                                                 : "";
     if (log.empty())
         return formatMessage(translate("varnok: the game runs in %s's window%s."), title.c_str(), installation);
-    if (logError == platform::host::logIsLink || logError == platform::host::logIsSpecial)
+    if (logError && (*logError == platform::host::logIsLink || *logError == platform::host::logIsSpecial))
         return formatMessage(translate("varnok: the game runs in %s's window%s; its messages are not kept, as a "
                                        "link or a special file (a FIFO, a device) stands at %s or its folder, "
                                        "which Varnok never writes through. Remove it to have the log again."),
                              title.c_str(), installation, shownSafely(log.string()).c_str());
-    if (logError != 0)
+    if (logError)
         return formatMessage(translate("varnok: the game runs in %s's window%s; its messages are not kept, as %s "
                                        "cannot be written (%s)."),
-                             title.c_str(), installation, shownSafely(log.string()).c_str(), std::strerror(logError));
+                             title.c_str(), installation, shownSafely(log.string()).c_str(), logError->text().c_str());
     return formatMessage(translate("varnok: the game runs in %s's window%s; its messages go to %s."), title.c_str(),
                          installation, shownSafely(log.string()).c_str());
 }

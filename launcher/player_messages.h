@@ -10,6 +10,7 @@
 
 #include "launcher/failure_handling.h"
 #include "platform/dos/emulator_search.h"
+#include "platform/host/host_error.h"
 
 namespace launcher {
 
@@ -31,8 +32,10 @@ std::string foreignLinkLine(const std::filesystem::path& link, const std::string
 
 // At the hand-off of a DOS program: the game runs in the window of `emulator` (named with its
 // kind of installation), its messages in `log` (empty: none kept), or, when `logError` says why
-// the log could not be opened (an errno, host::logIsLink, host::logIsSpecial), not kept and why.
-std::string emulatorLine(const platform::Emulator& emulator, const std::filesystem::path& log, int logError = 0);
+// the log could not be opened (host::logIsLink, host::logIsSpecial, another refusal), not kept
+// and why.
+std::string emulatorLine(const platform::Emulator& emulator, const std::filesystem::path& log,
+                         const std::optional<platform::host::HostError>& logError = std::nullopt);
 
 // What a desktop start shows below its last line until a key closes the window.
 std::string closeWindowPrompt();

@@ -83,7 +83,7 @@ int runMain(int argc, char** argv) {
     const auto gameDirectory = findGameDirectory(current, configuration);
     if (!gameDirectory) {
         const auto foreign = gameLinkOfAnotherUser(configuration);
-        return endWith(foreign ? foreignLinkLine(foreign->path, platform::host::userName(foreign->owner))
+        return endWith(foreign ? foreignLinkLine(foreign->path, foreign->owner.name())
                                : noGameDirectoryLine(current, configuration / "game"),
                        exitStatus::cannotRunHere);
     }
@@ -117,7 +117,8 @@ int runMain(int argc, char** argv) {
     config.driveMapDirectory = driveMapFolder(configuration);
     config.emulatorLog = environment.emulatorLog;
     config.hasDisplay = [display = environment.display] { return display; };
-    config.announceEmulator = [](const platform::Emulator& emulator, const std::filesystem::path& log, int logError) {
+    config.announceEmulator = [](const platform::Emulator& emulator, const std::filesystem::path& log,
+                                 const std::optional<platform::host::HostError>& logError) {
         sayOnStandardError(emulatorLine(emulator, log, logError));
     };
     // The emulator: VARNOK_EMULATOR before varnok.conf, else the first found.

@@ -14,6 +14,7 @@
 #include "platform/dos/dos_types.h"
 #include "platform/dos/emulator_lookup.h"
 #include "platform/dos/emulator_search.h"
+#include "platform/host/host_error.h"
 
 namespace platform {
 
@@ -30,16 +31,19 @@ struct DosConfig {
     // sound), and when the host refused to run it after all (take the terminal back).
     std::function<void()> releaseHost;
     std::function<void()> reclaimHost;
-    // Replaces the process image; ::execv unless a test puts its own in.
-    std::function<int(const char* path, char* const argv[])> exec;
+    // Replaces the process image (host::execProgram unless a test puts its own in); returns only
+    // with the host's refusal.
+    std::function<host::HostError(const char* path, char* const argv[])> exec;
     // Where the emulator's own output (its standard output and error) goes at the hand-off of a
     // DOS program; empty: the terminal.
     std::filesystem::path emulatorLog;
     // Called after releaseHost when a DOS program goes to the emulator, with the emulator, the log
-    // that its output goes to (emulatorLog) and why it could not be opened (an errno, or
-    // host::logIsLink, host::logIsSpecial; 0: it was): tells the player where the game runs. The
-    // emulator runs all the same, its output then on the terminal.
-    std::function<void(const Emulator& emulator, const std::filesystem::path& log, int logError)> announceEmulator;
+    // that its output goes to (emulatorLog) and why it could not be opened (the host's refusal, as
+    // host::logIsLink, host::logIsSpecial; none: it was): tells the player where the game runs.
+    // The emulator runs all the same, its output then on the terminal.
+    std::function<void(const Emulator& emulator, const std::filesystem::path& log,
+                       const std::optional<host::HostError>& logError)>
+        announceEmulator;
     // Whether the emulator could open its window (emulatorHasDisplay of the launcher's
     // environment). Unset: it could not.
     std::function<bool()> hasDisplay;

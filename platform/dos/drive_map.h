@@ -5,8 +5,9 @@
 // launcher was started in.
 #pragma once
 
+#include "platform/host/directories.h"
 #include "platform/host/failure.h"
-#include "platform/host/host_calls.h"
+#include "platform/host/ownership.h"
 
 #include <filesystem>
 #include <optional>
@@ -39,7 +40,7 @@ struct DriveLink {
 FailureOr<std::filesystem::path> mapDrive(char letter, const DriveLink& link);
 
 // Reads the state of the link of `letter` in `folder`: a link that is neither the caller's nor
-// root's is `foreignLink` (host::trustedOwner).
+// root's is `foreignLink` (host::Owner::trusted).
 DriveLink readDriveLink(const std::filesystem::path& folder, char letter);
 
 // The drive map of one run of the launcher. The links are read again at every use, so that a

@@ -5,7 +5,7 @@
 
 #include "platform/dos/directory_listings.h"
 #include "platform/dos/dos_types.h"
-#include "platform/host/host_calls.h"
+#include "platform/host/file_identity.h"
 #include "platform/dos/host_names.h"
 #include "platform/dos/replacing_file.h"
 

@@ -4,13 +4,13 @@
 #include "platform/dos/emulator_invocation.h"
 #include "platform/dos/emulator_lookup.h"
 #include "platform/dos/host_errors.h"
+#include "platform/host/directories.h"
 #include "platform/host/failure.h"
-#include "platform/host/host_calls.h"
+#include "platform/host/files.h"
+#include "platform/host/process.h"
 
-#include <cerrno>
+#include <optional>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace platform {
@@ -48,48 +48,30 @@ fs::path processDirectory() {
 
 } // namespace
 
-ProgramFile::ProgramFile(ProgramFile&& other) noexcept
-    : path(std::move(other.path)), header(other.header), fd(std::exchange(other.fd, -1)) {}
-
-ProgramFile& ProgramFile::operator=(ProgramFile&& other) noexcept {
-    if (this != &other) {
-        if (fd >= 0) host::closeFd(fd);
-        path = std::move(other.path);
-        header = other.header;
-        fd = std::exchange(other.fd, -1);
-    }
-    return *this;
-}
-
-ProgramFile::~ProgramFile() {
-    if (fd >= 0) host::closeFd(fd);
-}
-
 ProgramFile openProgramFile(const fs::path& program) {
-    const auto opened = host::openExisting(program, host::Access::read);
-    if (opened.error != 0) raiseFailure(failureForHostError(HostAction::openProgram, opened.error, program));
+    auto opened = host::openExisting(program, host::Access::read);
+    if (opened.failed()) raiseFailure(failureForHostError(HostAction::openProgram, opened.error(), program));
     ProgramFile file;
     file.path = program;
-    file.fd = static_cast<int>(opened.value);
+    file.file = std::move(opened->descriptor);
     std::size_t got = 0;
-    int readError = 0;
     while (got < file.header.size()) {
-        const auto r = host::readSome(file.fd, file.header.data() + got, file.header.size() - got);
-        if (r.error != 0) readError = r.error;
-        if (r.error != 0 || r.value == 0) break;
-        got += static_cast<std::size_t>(r.value);
+        const auto r = host::readSome(file.file, file.header.data() + got, file.header.size() - got);
+        if (r.failed()) raiseFailure(failureForHostError(HostAction::openProgram, r.error(), program));
+        if (r.value() == 0) break;
+        got += r.value();
     }
-    if (readError != 0) raiseFailure(failureForHostError(HostAction::openProgram, readError, program));
-    if (got < file.header.size()) raiseFailure(failureOnHost(FailureNumber::fileNotFound, program, ENOEXEC));
+    if (got < file.header.size())
+        raiseFailure(failureOnHost(FailureNumber::fileNotFound, program, host::HostCondition::notExecutable));
     return file;
 }
 
 HandOffCommand nativeCommand(ProgramFile file, const DosConfig& config) {
-    const auto ownership = host::ownershipOf(file.fd);
-    if (!ownership || !host::trustedOwner(ownership->owner) || (ownership->permissions & (S_IWGRP | S_IWOTH)) != 0) {
+    const auto ownership = host::ownershipOf(file.file);
+    if (!ownership || !ownership->owner().trusted() || ownership->othersMayWrite()) {
         raiseFailure({FailureNumber::permissionDenied,
-                      HostCause{HostCause::Kind::untrustedProgram, file.path.string(), 0,
-                                ownership ? host::userName(ownership->owner) : std::string()}});
+                      HostCause{HostCause::Kind::untrustedProgram, file.path.string(), {},
+                                ownership ? ownership->owner().name() : std::string()}});
     }
     HandOffCommand command{file.path.string(), {file.path.string()}, false, {}, {}};
     command.arguments.insert(command.arguments.end(), config.arguments.begin(), config.arguments.end());
@@ -100,13 +82,13 @@ HandOffCommand nativeCommand(ProgramFile file, const DosConfig& config) {
 HandOffCommand emulatorCommand(const fs::path& program, EmulatorRun run, const DosConfig& config) {
     const std::string programPath = program.string();
     const bool display = config.hasDisplay && config.hasDisplay();
-    if (!display) raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::noDisplay, programPath, 0, {}}});
+    if (!display) raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::noDisplay, programPath, {}, {}}});
     const auto emulator =
         findEmulator(config.emulatorChoice, hostEmulatorLookup(config.emulatorPlaces, config.findProgram));
     if (!emulator && config.emulatorChoice.empty())
-        raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::emulatorMissing, programPath, 0, {}}});
+        raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::emulatorMissing, programPath, {}, {}}});
     if (!emulator)
-        raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::emulatorNotThere, config.emulatorChoice, 0,
+        raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::emulatorNotThere, config.emulatorChoice, {},
                                                       config.emulatorChoiceSource}});
 
     // A sandbox sees the folders it is given, and no link out of them: the mounts and the shared
@@ -121,7 +103,7 @@ HandOffCommand emulatorCommand(const fs::path& program, EmulatorRun run, const D
         if (drive.letter >= 'A' && drive.letter < 'Z') folders.push_back(drive.root);
     }
     const EmulatorCommandLine line = emulatorCommandLine(run);
-    if (line.unfit) raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::emulatorUnfit, programPath, 0, {}}});
+    if (line.unfit) raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::emulatorUnfit, programPath, {}, {}}});
     // The home resolved too, as the folders are (on some systems /home is a link to /var/home).
     const EmulatorInvocation invocation = emulatorInvocation(
         *emulator, line.arguments, gameConfigFile(run.gameDirectory), folders, resolved(config.home));
@@ -129,15 +111,15 @@ HandOffCommand emulatorCommand(const fs::path& program, EmulatorRun run, const D
         const auto kind = emulator->installation == EmulatorInstallation::snap ? HostCause::Kind::snapCannotRead
                                                                                 : HostCause::Kind::flatpakCannotShare;
         raiseFailure({FailureNumber::fileNotFound,
-                      HostCause{kind, invocation.hiddenFolder.string(), 0, std::string(emulatorTitle(emulator->kind))}});
+                      HostCause{kind, invocation.hiddenFolder.string(), {}, std::string(emulatorTitle(emulator->kind))}});
     }
     return {invocation.argv.front(), invocation.argv, true, *emulator};
 }
 
 void replaceProcess(HandOffCommand command, const fs::path& directory, const DosConfig& config) {
     const fs::path previousDirectory = processDirectory();
-    if (const int error = host::changeProcessDirectory(directory); error != 0)
-        raiseFailure(failureForHostError(HostAction::openProgram, error, directory));
+    if (const auto entered = host::changeProcessDirectory(directory); entered.failed())
+        raiseFailure(failureForHostError(HostAction::openProgram, entered.error(), directory));
 
     std::vector<char*> argv;
     for (auto& argument : command.arguments) argv.push_back(argument.data());
@@ -149,26 +131,20 @@ void replaceProcess(HandOffCommand command, const fs::path& directory, const Dos
     host::SavedOutput terminalOutput;
     if (command.dosProgram) {
         const fs::path& log = config.emulatorLog;
-        const host::Result logFile = log.empty() ? host::Result{-1, ENOENT} : host::openLog(log);
-        if (config.announceEmulator) config.announceEmulator(command.emulator, log, logFile.error);
-        if (logFile.error == 0) host::redirectOutput(static_cast<int>(logFile.value), terminalOutput);
+        auto logFile = log.empty() ? host::HostResult<host::Descriptor>(host::HostCondition::notFound) : host::openLog(log);
+        if (config.announceEmulator) config.announceEmulator(command.emulator, log, logFile.errorIfAny());
+        if (!logFile.failed()) host::redirectOutput(std::move(logFile.value()), terminalOutput);
     }
-    errno = 0;
-    int error = 0;
-    if (config.exec) {
-        config.exec(command.program.c_str(), argv.data());
-        error = errno;
-    } else if (command.file.fd >= 0) {
+    const host::HostError error = [&] {
+        if (config.exec) return config.exec(command.program.c_str(), argv.data());
         // The file judged is the file run, whatever has been put at its name since.
         const bool script = command.file.header[0] == '#' && command.file.header[1] == '!';
-        error = host::execOpenFile(command.file.fd, argv.data(), script);
-    } else {
-        ::execv(command.program.c_str(), argv.data());
-        error = errno;
-    }
+        if (command.file.file.isOpen()) return host::execOpenFile(command.file.file, argv.data(), script);
+        return host::execProgram(command.program, argv.data());
+    }();
     // Still here: the host refused the program before anything was lost.
     host::restoreOutput(terminalOutput);
-    if (!previousDirectory.empty()) host::changeProcessDirectory(previousDirectory);
+    if (!previousDirectory.empty()) static_cast<void>(host::changeProcessDirectory(previousDirectory));
     if (config.reclaimHost) config.reclaimHost();
     raiseFailure(failureForHostError(HostAction::runProgram, error, command.program));
 }

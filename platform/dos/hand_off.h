@@ -6,6 +6,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_emulator.h"
 #include "platform/dos/emulator_search.h"
+#include "platform/host/descriptor.h"
 
 #include <array>
 #include <cstddef>
@@ -18,18 +19,12 @@ namespace platform {
 // The executable header's length: a program file shorter than it is no program.
 inline constexpr std::size_t programHeaderSize = 28;
 
-// The game program's file, opened once: its executable header, and the descriptor that a native
+// The game program's file, opened once: its executable header, and the open file that a native
 // program is judged on and run from (closed with it).
-class ProgramFile {
-public:
-    ProgramFile() = default;
-    ProgramFile(ProgramFile&& other) noexcept;
-    ProgramFile& operator=(ProgramFile&& other) noexcept;
-    ~ProgramFile();
-
+struct ProgramFile {
     std::filesystem::path path;
     std::array<char, programHeaderSize> header{};
-    int fd = -1;
+    host::Descriptor file;
 };
 
 // Opens the host file `program` and reads its executable header. Raises pathFileAccessError,

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "platform/dos/directory_listings.h"
+#include "platform/host/host_error.h"
+#include "platform/host/ownership.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -44,8 +46,8 @@ struct HostName {
     State state = State::pathMissing;
     std::filesystem::path path;
     bool isDirectory = false;
-    int error = 0;
-    uid_t linkOwner = 0;
+    std::optional<host::HostError> error = std::nullopt; // for `refused`
+    host::Owner linkOwner = {};
     // Found: the lookup saw an ordinary file there itself (no link), so no further look is
     // needed to know it is no FIFO, device or socket.
     bool isRegular = false;

@@ -2,6 +2,8 @@
 // the platform a failure is a value (FailureOr); at its edge raiseFailure throws it.
 #pragma once
 
+#include "platform/host/host_error.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,8 +40,8 @@ enum class FailureNumber {
 // its reason.
 struct HostCause {
     enum class Kind {
-        refused,         // the host refused a call on `path` with errno `error` (0: no errno,
-                         // the failure number tells, as a short write tells a full disk)
+        refused,         // the host refused a call on `path` with `error` (none: the failure
+                         // number tells, as a short write tells a full disk)
         driveNotReady,   // drive `detail` has a link whose target `path` is gone
         driveMissing,    // drive `detail` has no link in the folder `path`
         programMissing,  // the game program `path` is not there
@@ -58,7 +60,7 @@ struct HostCause {
     };
     Kind kind = Kind::refused;
     std::string path;
-    int error = 0;
+    std::optional<host::HostError> error;
     std::string detail;
 };
 

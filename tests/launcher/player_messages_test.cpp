@@ -2,11 +2,11 @@
 // machine, the ends that say nothing, and how the game directory is found.
 #include "launcher/game_directory.h"
 #include "launcher/player_messages.h"
+#include "platform/host/posix/native.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <unistd.h>
 #include <filesystem>
 
@@ -15,6 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 using launcher::LauncherEnd;
 using platform::HostCause;
+using platform::host::HostError;
+using C = platform::host::HostCondition;
 
 LauncherEnd endWith(int status, int number, std::optional<HostCause> cause) {
     return {status, platform::FailureNumber{number}, std::move(cause)};
@@ -26,50 +28,50 @@ TEST(CauseLine, EachCauseGivesItsLine) {
         const char* line;
     };
     const Case cases[] = {
-        {endWith(2, 71, HostCause{HostCause::Kind::driveNotReady, "/media/stick", 0, "D:"}),
+        {endWith(2, 71, HostCause{HostCause::Kind::driveNotReady, "/media/stick", {}, "D:"}),
          "varnok: drive D: is not ready: its link leads to /media/stick, which is not there. Mount the medium, "
          "or choose another temp drive in the setup menu (Esc on the title screen)."},
-        {endWith(3, 68, HostCause{HostCause::Kind::driveMissing, "/home/p/.config/varnok/dosdevices", 0, "E:"}),
+        {endWith(3, 68, HostCause{HostCause::Kind::driveMissing, "/home/p/.config/varnok/dosdevices", {}, "E:"}),
          "varnok: there is no drive E:. Link it to a folder (ln -s FOLDER /home/p/.config/varnok/dosdevices/e:), "
          "or choose another temp drive in the setup menu (Esc on the title screen)."},
-        {endWith(2, 53, HostCause{HostCause::Kind::emulatorUnfit, "/games/x\"y/MENUE.EXE", 0, {}}),
+        {endWith(2, 53, HostCause{HostCause::Kind::emulatorUnfit, "/games/x\"y/MENUE.EXE", {}, {}}),
          "varnok: DOSBox cannot be given the drives and names of /games/x\"y/MENUE.EXE safely. Keep the game and "
          "the drives' folders at paths of at most 200 characters without double quotes, and DOS names of at most "
          "8 + 3 letters or digits."},
-        {endWith(2, 70, HostCause{HostCause::Kind::refused, "/mnt/ro/MUENZE1.LAB", EROFS, {}}),
+        {endWith(2, 70, HostCause{HostCause::Kind::refused, "/mnt/ro/MUENZE1.LAB", HostError(C::readOnlyFileSystem), {}}),
          "varnok: /mnt/ro/MUENZE1.LAB: Read-only file system. Make the medium writable, or choose another temp "
          "drive in the setup menu (Esc on the title screen)."},
-        {endWith(2, 61, HostCause{HostCause::Kind::refused, "/home/p/DATA.LAB", EDQUOT, {}}),
+        {endWith(2, 61, HostCause{HostCause::Kind::refused, "/home/p/DATA.LAB", HostError(C::quotaExceeded), {}}),
          "varnok: /home/p/DATA.LAB: Disk quota exceeded. Free some space there, or choose another temp drive "
          "in the setup menu (Esc on the title screen)."},
-        {endWith(2, 67, HostCause{HostCause::Kind::refused, "/mnt/d/MUENZE1.LAB", ENOSPC, {}}),
+        {endWith(2, 67, HostCause{HostCause::Kind::refused, "/mnt/d/MUENZE1.LAB", HostError(C::diskFull), {}}),
          "varnok: /mnt/d/MUENZE1.LAB: No space left on device. Free some space there, or choose another temp "
          "drive in the setup menu (Esc on the title screen)."},
-        {endWith(2, 70, HostCause{HostCause::Kind::refused, "/mnt/d/PFAD.LAB", EACCES, {}}),
+        {endWith(2, 70, HostCause{HostCause::Kind::refused, "/mnt/d/PFAD.LAB", HostError(C::accessDenied), {}}),
          "varnok: /mnt/d/PFAD.LAB: Permission denied. Give your user the right to write there (chmod u+w), or "
          "choose another temp drive in the setup menu (Esc on the title screen)."},
         // A short write tells a full disk without an errno.
-        {endWith(2, 61, HostCause{HostCause::Kind::refused, "/mnt/d/DATA.LAB", 0, {}}),
+        {endWith(2, 61, HostCause{HostCause::Kind::refused, "/mnt/d/DATA.LAB", {}, {}}),
          "varnok: /mnt/d/DATA.LAB: No space left on device. Free some space there, or choose another temp drive "
          "in the setup menu (Esc on the title screen)."},
-        {endWith(2, 53, HostCause{HostCause::Kind::emulatorNotThere, "io.github.dosbox-staging", 0,
+        {endWith(2, 53, HostCause{HostCause::Kind::emulatorNotThere, "io.github.dosbox-staging", {},
                                   "/home/p/.config/varnok/varnok.conf"}),
          "varnok: the emulator io.github.dosbox-staging, chosen in /home/p/.config/varnok/varnok.conf, is not "
          "installed; no other is started in its place. Install it: flatpak install flathub "
          "io.github.dosbox-staging, or sudo snap install dosbox-staging. Or choose another one there."},
-        {endWith(2, 53, HostCause{HostCause::Kind::emulatorNotThere, "/opt/x/dosbox-x", 0, "VARNOK_EMULATOR"}),
+        {endWith(2, 53, HostCause{HostCause::Kind::emulatorNotThere, "/opt/x/dosbox-x", {}, "VARNOK_EMULATOR"}),
          "varnok: the emulator /opt/x/dosbox-x, chosen in VARNOK_EMULATOR, is not installed; no other is started "
          "in its place. Install it: flatpak install flathub com.dosbox_x.DOSBox-X, or sudo snap install dosbox-x. "
          "Or choose another one there."},
-        {endWith(2, 53, HostCause{HostCause::Kind::emulatorNotThere, "dosbox", 0, "VARNOK_EMULATOR"}),
+        {endWith(2, 53, HostCause{HostCause::Kind::emulatorNotThere, "dosbox", {}, "VARNOK_EMULATOR"}),
          "varnok: the emulator dosbox, chosen in VARNOK_EMULATOR, is not installed; no other is started in its "
          "place. Install it: sudo apt install dosbox, or flatpak install flathub com.dosbox.DOSBox. Or choose "
          "another one there."},
-        {endWith(2, 53, HostCause{HostCause::Kind::snapCannotRead, "/srv/ram", 0, "DOSBox-X"}),
+        {endWith(2, 53, HostCause{HostCause::Kind::snapCannotRead, "/srv/ram", {}, "DOSBox-X"}),
          "varnok: DOSBox-X, installed as a Snap, cannot read /srv/ram: a Snap sees only your home folder (without "
          "its hidden folders), /media and /mnt. Move the folder there, or install DOSBox-X as a Flatpak or from "
          "your distribution."},
-        {endWith(2, 53, HostCause{HostCause::Kind::flatpakCannotShare, "/usr/games/varnok", 0, "DOSBox Staging"}),
+        {endWith(2, 53, HostCause{HostCause::Kind::flatpakCannotShare, "/usr/games/varnok", {}, "DOSBox Staging"}),
          "varnok: DOSBox Staging, installed as a Flatpak, cannot be given the folder /usr/games/varnok: Flatpak "
          "keeps it for itself (the root, /usr, /etc and the like) or reads a colon or backslash in it otherwise. "
          "Move the folder, for example into your home folder or under /media."},
@@ -95,7 +97,7 @@ TEST(EmulatorLine, NamesTheEmulatorItsInstallationAndTheLog) {
 
 TEST(CauseLine, TheOtherEndsSayNothing) {
     for (const int status : {0, 1, 130})
-        EXPECT_EQ(launcher::causeLine(endWith(status, 0, HostCause{HostCause::Kind::noDisplay, {}, 0, {}}),
+        EXPECT_EQ(launcher::causeLine(endWith(status, 0, HostCause{HostCause::Kind::noDisplay, {}, {}, {}}),
                                       "/games/varnok"),
                   std::nullopt);
 }
@@ -114,23 +116,23 @@ TEST(CauseLine, AFileOfTheGameDirectoryGetsItsFixThereNotOnTheTempDrive) {
         std::string line;
     };
     const Case cases[] = {
-        {endWith(3, 75, HostCause{HostCause::Kind::refused, settings, EACCES, {}}), game.path(),
+        {endWith(3, 75, HostCause{HostCause::Kind::refused, settings, HostError(C::accessDenied), {}}), game.path(),
          "varnok: " + settings + ": Permission denied. Give your user the right to write the file and its folder "
          "(chmod u+w '" + settings + "' '" + g + "/Data')."},
-        {endWith(2, 70, HostCause{HostCause::Kind::refused, g + "/Data/Sound.lab", EROFS, {}}), game.path(),
+        {endWith(2, 70, HostCause{HostCause::Kind::refused, g + "/Data/Sound.lab", HostError(C::readOnlyFileSystem), {}}), game.path(),
          "varnok: " + g + "/Data/Sound.lab: Read-only file system. The game directory is on a read-only medium: "
          "copy the whole game to a folder you can write, and start Varnok there."},
-        {endWith(2, 61, HostCause{HostCause::Kind::refused, settings, 0, {}}), game.path(),
+        {endWith(2, 61, HostCause{HostCause::Kind::refused, settings, {}, {}}), game.path(),
          "varnok: " + settings + ": No space left on device. Free some space on the disk of the game directory."},
-        {endWith(2, 76, HostCause{HostCause::Kind::refused, g + "/Levels/x.lab", ENOENT, {}}), game.path(),
+        {endWith(2, 76, HostCause{HostCause::Kind::refused, g + "/Levels/x.lab", HostError(C::notFound), {}}), game.path(),
          "varnok: " + g + "/Levels/x.lab: the folder " + g + "/Levels is missing in the game directory. Copy the "
          "game's files again, complete."},
         // The DOS name's path was not found: the only folder named below a drive's root is Data.
-        {endWith(2, 76, HostCause{HostCause::Kind::refused, {}, 0, {}}), bareGame.path(),
+        {endWith(2, 76, HostCause{HostCause::Kind::refused, {}, {}, {}}), bareGame.path(),
          "varnok: the game directory " + bareGame.path().string() + " has no Data folder, where the game keeps "
          "its settings. Copy the game's files again, complete."},
         // A file elsewhere keeps the temp drive's advice.
-        {endWith(2, 70, HostCause{HostCause::Kind::refused, "/mnt/ro/MUENZE1.LAB", EROFS, {}}), game.path(),
+        {endWith(2, 70, HostCause{HostCause::Kind::refused, "/mnt/ro/MUENZE1.LAB", HostError(C::readOnlyFileSystem), {}}), game.path(),
          "varnok: /mnt/ro/MUENZE1.LAB: Read-only file system. Make the medium writable, or choose another temp "
          "drive in the setup menu (Esc on the title screen)."},
     };
@@ -147,7 +149,7 @@ TEST(CauseLine, AnEmptyOrDamagedSoundSettingIsNamedAsSuch) {
               "again, or write the number 2 into it (1 for speaker sound).");
     const testing_support::TempDir game;
     fs::create_directory(game.path() / "Data");
-    end.cause = HostCause{HostCause::Kind::refused, (game.path() / "Data/Sound.lab").string(), EIO, {}};
+    end.cause = HostCause{HostCause::Kind::refused, (game.path() / "Data/Sound.lab").string(), HostError(C::ioError), {}};
     EXPECT_NE(launcher::causeLine(end, game.path())->find("Sound.lab: Input/output error"), std::string::npos)
         << "what the host said wins";
 }
@@ -158,7 +160,7 @@ TEST(CauseLine, TheColourLineSuggestsThe256ColourEntryThatFitsTheTerminal) {
         {"xterm", "xterm-256color"},   {"vt220", "xterm-256color"},             {"", "xterm-256color"},
     };
     for (const auto& [term, fitting] : cases) {
-        const auto line = launcher::causeLine(endWith(2, 5, HostCause{HostCause::Kind::fewColours, {}, 0, term}), {});
+        const auto line = launcher::causeLine(endWith(2, 5, HostCause{HostCause::Kind::fewColours, {}, {}, term}), {});
         ASSERT_TRUE(line);
         EXPECT_NE(line->find(std::string("(TERM=") + term + ")"), std::string::npos) << *line;
         EXPECT_TRUE(line->ends_with(std::string("terminal (TERM=") + fitting + ").")) << *line;
@@ -183,7 +185,7 @@ TEST(ShownSafely, ControlBytesAndBytesOfNoCharacterAreShownEscaped) {
 
 TEST(CauseLine, TextsFromOutsideReachTheTerminalOnlyEscaped) {
     const auto line = launcher::causeLine(
-        endWith(2, 70, HostCause{HostCause::Kind::refused, "/mnt/\x1b[2J/MUENZE1.LAB", EROFS, {}}), "/games/varnok");
+        endWith(2, 70, HostCause{HostCause::Kind::refused, "/mnt/\x1b[2J/MUENZE1.LAB", HostError(C::readOnlyFileSystem), {}}), "/games/varnok");
     ASSERT_TRUE(line);
     EXPECT_EQ(line->find('\x1b'), std::string::npos) << *line;
     EXPECT_NE(line->find("/mnt/\\x1B[2J/MUENZE1.LAB"), std::string::npos) << *line;
@@ -252,7 +254,7 @@ TEST(GameDirectory, AnotherUsersGameLinkIsNotFollowed) {
     const auto foreign = launcher::gameLinkOfAnotherUser(config.path());
     ASSERT_TRUE(foreign);
     EXPECT_EQ(foreign->path, config.path() / "game");
-    EXPECT_EQ(foreign->owner, 65534u);
+    EXPECT_EQ(platform::host::Native::uid(foreign->owner), 65534u);
 
     fs::create_directory_symlink(config.path(), here.path() / "varnok");
     ASSERT_EQ(::lchown((here.path() / "varnok").c_str(), 65534, 65534), 0);

@@ -54,7 +54,7 @@ FlowHarness::End FlowHarness::run() {
     config.arguments = {};
     config.releaseHost = [this] { console_->release(); };
     config.reclaimHost = [] {};
-    config.exec = [](const char* path, char* const argv[]) -> int {
+    config.exec = [](const char* path, char* const argv[]) -> platform::host::HostError {
         HandedOff off{path, {}};
         for (int i = 0; argv[i]; ++i) off.argv.emplace_back(argv[i]);
         throw off;

@@ -6,7 +6,8 @@
 #include "platform/dos/directory_listings.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/host_names.h"
-#include "platform/host/host_calls.h"
+#include "platform/host/directories.h"
+#include "platform/host/seam.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,8 +28,9 @@ std::uint64_t listings() { return host::callCounts().listings; }
 // Waits until the directory's file times are past their step, so that its next listing is kept
 // and trusted.
 void waitUntilSettled(const fs::path& directory) {
-    host::DirectoryState state;
-    ASSERT_EQ(host::directoryState(directory, state), 0);
+    const auto looked = host::directoryState(directory);
+    ASSERT_FALSE(looked.failed());
+    const host::DirectoryState& state = looked.value();
     while (!platform::settledAt(state, host::realTimeNs(), host::fileClockStepNs()))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
@@ -154,8 +156,7 @@ TEST_F(KeptListings, NotesOfRenamesAndDeletionsFollowTheDirectory) {
     platform::DirectoryListings kept;
     writeFile(game() / "target.lab", "t");
     waitUntilSettled(game());
-    int error = 0;
-    ASSERT_NE(kept.listing(game(), error), nullptr);
+    ASSERT_FALSE(kept.listing(game()).failed());
     const std::uint64_t first = listings();
 
     writeFile(game() / "TARGET.LAB.tmp", "new");
@@ -167,8 +168,9 @@ TEST_F(KeptListings, NotesOfRenamesAndDeletionsFollowTheDirectory) {
     writeFile(game() / "after.lab", "a");
     kept.noteCreated(game(), "after.lab");
 
-    const auto* listing = kept.listing(game(), error);
-    ASSERT_NE(listing, nullptr);
+    const auto listed = kept.listing(game());
+    ASSERT_FALSE(listed.failed());
+    const platform::DirectoryListing* listing = listed.value();
     EXPECT_EQ(listings(), first);
     std::vector<std::string> names;
     listing->forEach([&](const platform::ListedEntry& e) {
@@ -324,7 +326,7 @@ TEST(SettledAt, AListingIsTrustedOnlyPastTheStepOfTheFileTimes) {
         {"hundredths, 10 ms ago", 100 * s + 120 * ms, 100 * s + 120 * ms, 100 * s + 130 * ms, true},
     };
     for (const auto& c : cases) {
-        const host::DirectoryState state{1, 2, c.modifiedNs, c.changedNs};
+        const host::DirectoryState state{{}, c.modifiedNs, c.changedNs};
         EXPECT_EQ(platform::settledAt(state, c.nowNs, step), c.settled) << c.what;
     }
 }

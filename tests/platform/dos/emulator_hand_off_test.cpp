@@ -4,7 +4,6 @@
 #include "dos_fixture.h"
 #include "support/temp_dir.h"
 
-#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -35,13 +34,13 @@ protected:
         c.emulatorPlaces.flatpakInstallations = {scratch_.path() / "flatpak"};
         c.emulatorPlaces.snapDirectory = snap();
         c.home = scratch_.path();
-        c.announceEmulator = [this](const platform::Emulator& e, const fs::path&, int) {
+        c.announceEmulator = [this](const platform::Emulator& e, const fs::path&,
+                                    const std::optional<platform::host::HostError>&) {
             announced_ = std::string(platform::emulatorTitle(e.kind));
         };
         c.exec = [this](const char*, char* const a[]) {
             for (int i = 0; a[i] != nullptr; ++i) argv_.emplace_back(a[i]);
-            errno = ENOENT;
-            return -1;
+            return platform::host::HostError(platform::host::HostCondition::notFound);
         };
         return c;
     }

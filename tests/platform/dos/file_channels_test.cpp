@@ -2,7 +2,7 @@
 // with zero fill, and the failures.
 #include "dos_fixture.h"
 
-#include "platform/host/host_calls.h"
+#include "platform/host/seam.h"
 #include "support/fx_sound_file.h"
 
 #include <sys/stat.h>

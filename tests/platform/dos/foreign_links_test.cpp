@@ -5,6 +5,7 @@
 #include "dos_fixture.h"
 
 #include "platform/dos/drive_map.h"
+#include "platform/host/posix/native.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,7 +90,7 @@ TEST_F(ForeignLinks, AreRefusedWith75WhereverTheyStandAndTheirTargetsStayUntouch
             ASSERT_TRUE(cause);
             EXPECT_EQ(cause->kind, platform::HostCause::Kind::foreignLink);
             EXPECT_EQ(cause->path, at.string());
-            EXPECT_EQ(cause->detail, platform::host::userName(otherUser));
+            EXPECT_EQ(cause->detail, platform::host::Native::owner(otherUser).name());
             EXPECT_FALSE(dos.isOpen(1));
             EXPECT_EQ(dos.currentDirectory(), "C:\\");
         }

@@ -2,9 +2,9 @@
 // process by the stand-in game program, which reports its process id and arguments.
 #include "dos_fixture.h"
 #include "platform/dos/dos_emulator.h"
-#include "platform/host/host_calls.h"
+#include "platform/host/host_error.h"
+#include "platform/host/posix/native.h"
 
-#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
@@ -79,8 +79,7 @@ TEST_F(RunProgram, TheProgramGetsExeAddedAndTheLaunchersArgumentsAfterTheChannel
         path = p;
         for (int i = 0; a[i] != nullptr; ++i) argv.emplace_back(a[i]);
         EXPECT_EQ(readFile(game() / "DATA.LAB"), "1\r\n"); // written out before the hand-off
-        errno = ENOEXEC;
-        return -1;
+        return platform::host::HostError(platform::host::HostCondition::notExecutable);
     };
     dos_ = std::make_unique<platform::Dos>(c);
     fs::create_directory(game() / "games");
@@ -110,8 +109,7 @@ TEST_F(RunProgram, ADosProgramIsHandedToTheEmulatorWithTheLaunchersDrivesAndPlac
         path = p;
         for (int i = 0; a[i] != nullptr; ++i) argv.emplace_back(a[i]);
         currentDirectory = fs::current_path();
-        errno = ENOENT;
-        return -1;
+        return platform::host::HostError(platform::host::HostCondition::notFound);
     };
     dos_ = std::make_unique<platform::Dos>(c);
     const fs::path ram = scratch_.path() / "ram";
@@ -145,7 +143,7 @@ TEST_F(RunProgram, ADosProgramWithoutEmulatorDisplayOrASafeDriveIs53AndNothingIs
     c.findProgram = [&](std::string_view name) { return name == "dosbox" ? emulator : fs::path{}; };
     c.exec = [&](const char*, char* const[]) {
         events_.push_back("exec");
-        return -1;
+        return platform::host::HostError(platform::host::HostCondition::notExecutable);
     };
     writeFile(game() / "MENUE.EXE", dosProgram());
     auto attempt = [&] {
@@ -221,8 +219,7 @@ TEST_F(RunProgram, ANativeProgramRunsOnlyWhenItIsThePlayersOrRootsAndNobodyElseM
     int runs = 0;
     c.exec = [&](const char*, char* const[]) {
         ++runs;
-        errno = ENOEXEC;
-        return -1;
+        return platform::host::HostError(platform::host::HostCondition::notExecutable);
     };
     const fs::path program = game() / "MENUE.EXE";
     writeFile(program, foreignProgram());
@@ -235,7 +232,7 @@ TEST_F(RunProgram, ANativeProgramRunsOnlyWhenItIsThePlayersOrRootsAndNobodyElseM
         dos_ = std::make_unique<platform::Dos>(c);
         dos().openFile("Data.lab", OpenMode::output, 1);
         if (k.runs) {
-            EXPECT_EQ(failureOf([&] { dos().runProgram("menue.exe"); }), 53); // the hook's ENOEXEC
+            EXPECT_EQ(failureOf([&] { dos().runProgram("menue.exe"); }), 53); // the hook's refusal: not executable
             EXPECT_EQ(runs, 1);
             continue;
         }
@@ -244,7 +241,7 @@ TEST_F(RunProgram, ANativeProgramRunsOnlyWhenItIsThePlayersOrRootsAndNobodyElseM
         ASSERT_TRUE(cause);
         EXPECT_EQ(cause->kind, platform::HostCause::Kind::untrustedProgram);
         EXPECT_EQ(cause->path, program.string());
-        EXPECT_EQ(cause->detail, platform::host::userName(k.owner));
+        EXPECT_EQ(cause->detail, platform::host::Native::owner(k.owner).name());
         EXPECT_EQ(runs, 0);
         EXPECT_TRUE(events_.empty()) << "nothing given up";
         EXPECT_TRUE(dos().isOpen(1));

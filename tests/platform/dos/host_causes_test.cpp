@@ -66,7 +66,7 @@ TEST_F(HostCauses, AFailedSkipNamesItsFileAndReasonAndTheNextFailureHasNoneOfIt)
     EXPECT_EQ(skipped.number, FailureNumber::deviceIoError);
     EXPECT_TRUE(skipped.cause) << "the skip names its file and the host's reason";
     if (skipped.cause) {
-        EXPECT_EQ(skipped.cause->error, EIO);
+        EXPECT_TRUE(skipped.cause->error && *skipped.cause->error == platform::host::HostCondition::ioError);
         EXPECT_EQ(skipped.cause->path, (game() / "BLANKS.LAB").string());
     }
 
@@ -74,7 +74,7 @@ TEST_F(HostCauses, AFailedSkipNamesItsFileAndReasonAndTheNextFailureHasNoneOfIt)
     const platform::Failure missing = failureOf([&] { dos().openFile("missing.lab", OpenMode::input, 2); });
     EXPECT_EQ(missing.number, FailureNumber::fileNotFound);
     ASSERT_TRUE(missing.cause);
-    EXPECT_EQ(missing.cause->error, 0) << "not the reason of the failure before";
+    EXPECT_FALSE(missing.cause->error) << "not the reason of the failure before";
     EXPECT_EQ(missing.cause->path, (game() / "MISSING.LAB").string());
 }
 

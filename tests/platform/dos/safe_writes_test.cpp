@@ -5,7 +5,7 @@
 #include "dos_fixture.h"
 
 #include "files/settings_files.h"
-#include "platform/host/host_calls.h"
+#include "platform/host/seam.h"
 #include "support/tmpfs.h"
 
 #include <fcntl.h>
