@@ -19,9 +19,27 @@ namespace launcher {
 // the terminal.
 std::string shownSafely(std::string_view text);
 
+// What the file system says about the file a refusal names, as its cause line needs it.
+struct CauseFacts {
+    // The file lies in the game directory (as given, or as its real path): no other temp drive
+    // can help it.
+    bool inGameDirectory = false;
+    // The first folder on the way to that file that is not there, below the game directory;
+    // empty when all are there.
+    std::filesystem::path missingFolder;
+    // The game directory has its Data folder (asked only for a path not found without a file).
+    bool gameHasDataFolder = true;
+};
+
+// Looks at the file system for the facts about the cause of `end` in `gameDirectory`.
+CauseFacts causeFacts(const LauncherEnd& end, const std::filesystem::path& gameDirectory);
+
 // The line that names the host's cause of a start abandoned or a fatal report, and the fix;
-// nullopt for the other ends. A file of `gameDirectory` gets a fix there, not on the temp
-// drive. Without a newline.
+// nullopt for the other ends. A file of `gameDirectory` (`facts`) gets a fix there, not on the
+// temp drive. Without a newline; touches no file.
+std::optional<std::string> causeLine(const LauncherEnd& end, const std::filesystem::path& gameDirectory,
+                                     const CauseFacts& facts);
+// The same with the facts looked up now.
 std::optional<std::string> causeLine(const LauncherEnd& end, const std::filesystem::path& gameDirectory);
 
 // No game in `current` and none behind the link `link`: both ways named.

@@ -77,7 +77,7 @@ void Console::setTextMode() {
 void Console::setGraphicsMode13() {
     if (!state_->terminal.canShow256Colours())
         raiseFailure({FailureNumber::illegalFunctionCall,
-                      HostCause{HostCause::Kind::fewColours, {}, {}, state_->environment.term}});
+                      FewColours{state_->environment.term}});
     state_->screen.switchMode(true);
     state_->markChanged();
 }

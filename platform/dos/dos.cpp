@@ -34,7 +34,7 @@ T valueOrRaiseOn(FailureOr<T> outcome, const fs::path& path) {
 
 // A link of another user's on the way to a file: refused as access to it, naming the link.
 [[noreturn]] void raiseForeignLink(const fs::path& link, const host::Owner& owner) {
-    raiseFailure({F::pathFileAccessError, HostCause{HostCause::Kind::foreignLink, link.string(), {}, owner.name()}});
+    raiseFailure({F::pathFileAccessError, LinkOfAnotherUser{link.string(), owner.name()}});
 }
 void raiseIfForeignLink(const HostName& host) {
     if (host.state == HostName::State::foreignLink) raiseForeignLink(host.path, host.linkOwner);
@@ -338,7 +338,7 @@ void Dos::changeDirectory(std::string_view path) {
     if (auto found = state_->findOnHost(located.value()); found.failed()) {
         // A drive that cannot be used holds no directory; a link of another user's is named.
         const auto& cause = found.failure().cause;
-        if (cause && cause->kind == HostCause::Kind::foreignLink) raiseFailure(std::move(found.failure()));
+        if (cause && std::holds_alternative<LinkOfAnotherUser>(*cause)) raiseFailure(std::move(found.failure()));
         raiseFailure(F::pathNotFound);
     }
     const HostName& host = located->host;
@@ -367,13 +367,12 @@ void Dos::runProgram(std::string_view name) {
     }
     const fs::path& program = located.host.path;
     if (state_->findOnHost(located).failed())
-        raiseFailure(
-            {F::fileNotFound, HostCause{HostCause::Kind::programMissing, dosForm(located.name), {}, {}}});
+        raiseFailure({F::fileNotFound, ProgramMissing{dosForm(located.name)}});
     raiseIfForeignLink(located.host);
     if (located.host.state == HostName::State::refused)
         raiseFailure(failureForHostError(HostAction::openProgram, *located.host.error, program));
     if (located.host.state != HostName::State::found || located.host.isDirectory)
-        raiseFailure({F::fileNotFound, HostCause{HostCause::Kind::programMissing, program.string(), {}, {}}});
+        raiseFailure({F::fileNotFound, ProgramMissing{program.string()}});
 
     ProgramFile file = openProgramFile(program);
 

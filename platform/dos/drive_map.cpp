@@ -114,7 +114,7 @@ namespace {
 // A link of another user's on the way to a drive: refused as access to it, naming the link.
 Failure foreignLinkFailure(const host::ForeignLink& link) {
     return {FailureNumber::pathFileAccessError,
-            HostCause{HostCause::Kind::foreignLink, link.path.string(), {}, link.owner.name()}};
+            LinkOfAnotherUser{link.path.string(), link.owner.name()}};
 }
 
 } // namespace
@@ -128,13 +128,10 @@ FailureOr<fs::path> DriveMap::root(char letter, std::optional<host::DirectorySta
         if (rootState != nullptr) *rootState = link.rootState;
         return root;
     }
-    const std::string drive = std::string(1, letter) + ":";
     switch (link.state) {
     case DriveLink::State::foreignLink: return foreignLinkFailure(*link.foreignLink);
-    case DriveLink::State::absent:
-        return Failure{root.failure().number, HostCause{HostCause::Kind::driveMissing, folder_.string(), {}, drive}};
-    default:
-        return Failure{root.failure().number, HostCause{HostCause::Kind::driveNotReady, link.target.string(), {}, drive}};
+    case DriveLink::State::absent: return Failure{root.failure().number, DriveMissing{letter, folder_.string()}};
+    default: return Failure{root.failure().number, DriveNotReady{letter, link.target.string()}};
     }
 }
 

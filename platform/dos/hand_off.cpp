@@ -70,8 +70,7 @@ HandOffCommand nativeCommand(ProgramFile file, const DosConfig& config) {
     const auto ownership = host::ownershipOf(file.file);
     if (!ownership || !ownership->owner().trusted() || ownership->othersMayWrite()) {
         raiseFailure({FailureNumber::permissionDenied,
-                      HostCause{HostCause::Kind::untrustedProgram, file.path.string(), {},
-                                ownership ? ownership->owner().name() : std::string()}});
+                      UntrustedProgram{file.path.string(), ownership ? ownership->owner().name() : std::string()}});
     }
     HandOffCommand command{file.path.string(), {file.path.string()}, false, {}, {}};
     command.arguments.insert(command.arguments.end(), config.arguments.begin(), config.arguments.end());
@@ -82,13 +81,13 @@ HandOffCommand nativeCommand(ProgramFile file, const DosConfig& config) {
 HandOffCommand emulatorCommand(const fs::path& program, EmulatorRun run, const DosConfig& config) {
     const std::string programPath = program.string();
     const bool display = config.hasDisplay && config.hasDisplay();
-    if (!display) raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::noDisplay, programPath, {}, {}}});
+    if (!display) raiseFailure({FailureNumber::fileNotFound, NoDisplay{}});
     const auto emulator =
         findEmulator(config.emulatorChoice, hostEmulatorLookup(config.emulatorPlaces, config.findProgram));
     if (!emulator && config.emulatorChoice.empty())
-        raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::emulatorMissing, programPath, {}, {}}});
+        raiseFailure({FailureNumber::fileNotFound, EmulatorMissing{programPath}});
     if (!emulator)
-        raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::emulatorNotThere, config.emulatorChoice, {},
+        raiseFailure({FailureNumber::fileNotFound, ChosenEmulatorMissing{config.emulatorChoice,
                                                       config.emulatorChoiceSource}});
 
     // A sandbox sees the folders it is given, and no link out of them: the mounts and the shared
@@ -103,15 +102,16 @@ HandOffCommand emulatorCommand(const fs::path& program, EmulatorRun run, const D
         if (drive.letter >= 'A' && drive.letter < 'Z') folders.push_back(drive.root);
     }
     const EmulatorCommandLine line = emulatorCommandLine(run);
-    if (line.unfit) raiseFailure({FailureNumber::fileNotFound, HostCause{HostCause::Kind::emulatorUnfit, programPath, {}, {}}});
+    if (line.unfit) raiseFailure({FailureNumber::fileNotFound, EmulatorUnfit{programPath}});
     // The home resolved too, as the folders are (on some systems /home is a link to /var/home).
     const EmulatorInvocation invocation = emulatorInvocation(
         *emulator, line.arguments, gameConfigFile(run.gameDirectory), folders, resolved(config.home));
     if (invocation.refused()) {
-        const auto kind = emulator->installation == EmulatorInstallation::snap ? HostCause::Kind::snapCannotRead
-                                                                                : HostCause::Kind::flatpakCannotShare;
-        raiseFailure({FailureNumber::fileNotFound,
-                      HostCause{kind, invocation.hiddenFolder.string(), {}, std::string(emulatorTitle(emulator->kind))}});
+        std::string title(emulatorTitle(emulator->kind));
+        std::string folder = invocation.hiddenFolder.string();
+        if (emulator->installation == EmulatorInstallation::snap)
+            raiseFailure({FailureNumber::fileNotFound, SnapCannotRead{std::move(title), std::move(folder)}});
+        raiseFailure({FailureNumber::fileNotFound, FlatpakCannotShare{std::move(title), std::move(folder)}});
     }
     return {invocation.argv.front(), invocation.argv, true, *emulator};
 }

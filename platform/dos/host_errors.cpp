@@ -104,13 +104,13 @@ Failure failureForHostError(HostAction action, const host::HostError& error, con
 }
 
 Failure failureOnHost(FailureNumber number, const std::filesystem::path& path, std::optional<host::HostError> error) {
-    return {number, HostCause{HostCause::Kind::refused, path.string(), error, {}}};
+    return {number, HostRefusal{path.string(), error}};
 }
 
 Failure onHostFile(Failure failure, const std::filesystem::path& path) {
     if (!failure.cause) return failureOnHost(failure.number, path);
-    if (failure.cause->kind == HostCause::Kind::refused && failure.cause->path.empty())
-        failure.cause->path = path.string();
+    if (auto* refusal = std::get_if<HostRefusal>(&*failure.cause); refusal != nullptr && refusal->path.empty())
+        refusal->path = path.string();
     return failure;
 }
 

@@ -1,156 +1,183 @@
-// The launcher's own lines for the causes the end-to-end tests cannot bring about on a plain
-// machine, the ends that say nothing, and how the game directory is found.
+// The launcher's own lines: every cause line pinned by a row of one table, from the end and the
+// facts of the file system as given; the facts themselves found on real folders; the ends that
+// say nothing; the notices and the usage; and how the game directory is found.
 #include "launcher/game_directory.h"
 #include "launcher/player_messages.h"
 #include "platform/host/posix/native.h"
+#include "platform/host/process.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
 namespace fs = std::filesystem;
+using launcher::CauseFacts;
 using launcher::LauncherEnd;
 using platform::HostCause;
 using platform::host::HostError;
 using C = platform::host::HostCondition;
 
-LauncherEnd endWith(int status, int number, std::optional<HostCause> cause) {
+LauncherEnd endWith(int status, int number, std::optional<HostCause> cause = std::nullopt) {
     return {status, platform::FailureNumber{number}, std::move(cause)};
 }
+
+platform::HostRefusal refused(std::string path, std::optional<HostError> error) {
+    return {std::move(path), error};
+}
+
+const CauseFacts elsewhere{};                                 // a file on a temp drive
+const CauseFacts inTheGame{true, {}, true};                   // a file of the game directory
+const CauseFacts folderMissing{true, "/games/varnok/Levels", true};
+const CauseFacts noDataFolder{false, {}, false};
 
 TEST(CauseLine, EachCauseGivesItsLine) {
     struct Case {
         LauncherEnd end;
+        CauseFacts facts;
         const char* line;
     };
     const Case cases[] = {
-        {endWith(2, 71, HostCause{HostCause::Kind::driveNotReady, "/media/stick", {}, "D:"}),
-         "varnok: drive D: is not ready: its link leads to /media/stick, which is not there. Mount the medium, "
-         "or choose another temp drive in the setup menu (Esc on the title screen)."},
-        {endWith(3, 68, HostCause{HostCause::Kind::driveMissing, "/home/p/.config/varnok/dosdevices", {}, "E:"}),
-         "varnok: there is no drive E:. Link it to a folder (ln -s FOLDER /home/p/.config/varnok/dosdevices/e:), "
-         "or choose another temp drive in the setup menu (Esc on the title screen)."},
-        {endWith(2, 53, HostCause{HostCause::Kind::emulatorUnfit, "/games/x\"y/MENUE.EXE", {}, {}}),
-         "varnok: DOSBox cannot be given the drives and names of /games/x\"y/MENUE.EXE safely. Keep the game and "
-         "the drives' folders at paths of at most 200 characters without double quotes, and DOS names of at most "
-         "8 + 3 letters or digits."},
-        {endWith(2, 70, HostCause{HostCause::Kind::refused, "/mnt/ro/MUENZE1.LAB", HostError(C::readOnlyFileSystem), {}}),
+        // A file on a temp drive: the host's reason, and the fix there.
+        {endWith(2, 70, refused("/mnt/ro/MUENZE1.LAB", C::readOnlyFileSystem)), elsewhere,
          "varnok: /mnt/ro/MUENZE1.LAB: Read-only file system. Make the medium writable, or choose another temp "
          "drive in the setup menu (Esc on the title screen)."},
-        {endWith(2, 61, HostCause{HostCause::Kind::refused, "/home/p/DATA.LAB", HostError(C::quotaExceeded), {}}),
-         "varnok: /home/p/DATA.LAB: Disk quota exceeded. Free some space there, or choose another temp drive "
-         "in the setup menu (Esc on the title screen)."},
-        {endWith(2, 67, HostCause{HostCause::Kind::refused, "/mnt/d/MUENZE1.LAB", HostError(C::diskFull), {}}),
-         "varnok: /mnt/d/MUENZE1.LAB: No space left on device. Free some space there, or choose another temp "
-         "drive in the setup menu (Esc on the title screen)."},
-        {endWith(2, 70, HostCause{HostCause::Kind::refused, "/mnt/d/PFAD.LAB", HostError(C::accessDenied), {}}),
+        {endWith(2, 70, refused("/mnt/d/PFAD.LAB", C::accessDenied)), elsewhere,
          "varnok: /mnt/d/PFAD.LAB: Permission denied. Give your user the right to write there (chmod u+w), or "
          "choose another temp drive in the setup menu (Esc on the title screen)."},
-        // A short write tells a full disk without an errno.
-        {endWith(2, 61, HostCause{HostCause::Kind::refused, "/mnt/d/DATA.LAB", {}, {}}),
+        {endWith(2, 67, refused("/mnt/d/MUENZE1.LAB", C::diskFull)), elsewhere,
+         "varnok: /mnt/d/MUENZE1.LAB: No space left on device. Free some space there, or choose another temp "
+         "drive in the setup menu (Esc on the title screen)."},
+        {endWith(2, 61, refused("/home/p/DATA.LAB", C::quotaExceeded)), elsewhere,
+         "varnok: /home/p/DATA.LAB: Disk quota exceeded. Free some space there, or choose another temp drive "
+         "in the setup menu (Esc on the title screen)."},
+        // A short write tells a full disk without the host's reason.
+        {endWith(2, 61, refused("/mnt/d/DATA.LAB", std::nullopt)), elsewhere,
          "varnok: /mnt/d/DATA.LAB: No space left on device. Free some space there, or choose another temp drive "
          "in the setup menu (Esc on the title screen)."},
-        {endWith(2, 53, HostCause{HostCause::Kind::emulatorNotThere, "io.github.dosbox-staging", {},
-                                  "/home/p/.config/varnok/varnok.conf"}),
+        {endWith(2, 53, refused("/mnt/d/MUENZE1.LAB", C::notFound)), elsewhere,
+         "varnok: /mnt/d/MUENZE1.LAB: No such file or directory. Copy the game's files again, complete."},
+        {endWith(2, 53, refused("/mnt/d/MENUE.EXE", C::notExecutable)), elsewhere,
+         "varnok: /mnt/d/MENUE.EXE: Exec format error. Copy the game's files again, complete."},
+        {endWith(2, 53, refused("/mnt/d/MUENZE1.LAB", std::nullopt)), elsewhere,
+         "varnok: /mnt/d/MUENZE1.LAB: DOS error 53, \"Datei nicht gefunden\". Copy the game's files again, "
+         "complete."},
+        {endWith(3, 57, refused("/mnt/d/MUENZE1.LAB", C::ioError)), elsewhere,
+         "varnok: /mnt/d/MUENZE1.LAB: Input/output error."}, // no fix the player could make
+        // No file named: the DOS failure, or the game directory without its Data folder.
+        {endWith(2, 53, refused({}, std::nullopt)), elsewhere,
+         "varnok: DOS error 53, \"Datei nicht gefunden\". Copy the game's files again, complete."},
+        {endWith(2, 76, refused({}, std::nullopt)), noDataFolder,
+         "varnok: the game directory /games/varnok has no Data folder, where the game keeps its settings. Copy "
+         "the game's files again, complete."},
+        {endWith(2, 76, refused({}, std::nullopt)), elsewhere,
+         "varnok: DOS error 76, \"Pfad nicht gefunden\". Copy the game's files again, complete."},
+        // A file of the game directory, which no other temp drive can help.
+        {endWith(3, 75, refused("/games/varnok/Data/data.lab", C::accessDenied)), inTheGame,
+         "varnok: /games/varnok/Data/data.lab: Permission denied. Give your user the right to write the file "
+         "and its folder (chmod u+w '/games/varnok/Data/data.lab' '/games/varnok/Data')."},
+        {endWith(2, 70, refused("/games/varnok/Data/Sound.lab", C::readOnlyFileSystem)), inTheGame,
+         "varnok: /games/varnok/Data/Sound.lab: Read-only file system. The game directory is on a read-only "
+         "medium: copy the whole game to a folder you can write, and start Varnok there."},
+        {endWith(2, 61, refused("/games/varnok/Data/data.lab", std::nullopt)), inTheGame,
+         "varnok: /games/varnok/Data/data.lab: No space left on device. Free some space on the disk of the game "
+         "directory."},
+        {endWith(2, 61, refused("/games/varnok/Data/data.lab", C::quotaExceeded)), inTheGame,
+         "varnok: /games/varnok/Data/data.lab: Disk quota exceeded. Free some space on the disk of the game "
+         "directory."},
+        {endWith(3, 57, refused("/games/varnok/Data/data.lab", C::ioError)), inTheGame,
+         "varnok: /games/varnok/Data/data.lab: Input/output error. Copy the game's files again, complete."},
+        {endWith(2, 53, refused("/games/varnok/Data/data.lab", std::nullopt)), inTheGame,
+         "varnok: /games/varnok/Data/data.lab: DOS error 53, \"Datei nicht gefunden\". Copy the game's files "
+         "again, complete."},
+        {endWith(2, 76, refused("/games/varnok/Levels/x.lab", C::notFound)), folderMissing,
+         "varnok: /games/varnok/Levels/x.lab: the folder /games/varnok/Levels is missing in the game directory. "
+         "Copy the game's files again, complete."},
+        // The drives.
+        {endWith(2, 71, platform::DriveNotReady{'D', "/media/stick"}), elsewhere,
+         "varnok: drive D: is not ready: its link leads to /media/stick, which is not there. Mount the medium, "
+         "or choose another temp drive in the setup menu (Esc on the title screen)."},
+        {endWith(3, 68, platform::DriveMissing{'E', "/home/p/.config/varnok/dosdevices"}), elsewhere,
+         "varnok: there is no drive E:. Link it to a folder (ln -s FOLDER /home/p/.config/varnok/dosdevices/e:), "
+         "or choose another temp drive in the setup menu (Esc on the title screen)."},
+        // The game program.
+        {endWith(2, 53, platform::ProgramMissing{"/games/varnok/MENUE.EXE"}), elsewhere,
+         "varnok: menue.exe, the game program, is not in the game directory (/games/varnok). Copy the whole game "
+         "there."},
+        {endWith(2, 70, platform::UntrustedProgram{"/games/varnok/MENUE.EXE", "mallory"}), elsewhere,
+         "varnok: /games/varnok/MENUE.EXE is not run: it belongs to mallory, or others than its owner may change "
+         "it, and Varnok runs a game program only when it belongs to you or root and nobody else may write it. "
+         "Put the game's own menue.exe there, owned by you or root, and take the others' write permission away "
+         "(chmod go-w /games/varnok/MENUE.EXE)."},
+        // The emulator.
+        {endWith(2, 53, platform::EmulatorMissing{"/games/varnok/MENUE.EXE"}), elsewhere,
+         "varnok: /games/varnok/MENUE.EXE is a DOS program, and DOSBox is needed to run it (DOSBox Staging, "
+         "DOSBox-X or DOSBox). Install Debian's package dosbox (sudo apt install dosbox), or DOSBox Staging from "
+         "Flathub (flatpak install flathub io.github.dosbox-staging)."},
+        {endWith(2, 53, platform::ChosenEmulatorMissing{"io.github.dosbox-staging", "/home/p/.config/varnok/varnok.conf"}),
+         elsewhere,
          "varnok: the emulator io.github.dosbox-staging, chosen in /home/p/.config/varnok/varnok.conf, is not "
          "installed; no other is started in its place. Install it: flatpak install flathub "
          "io.github.dosbox-staging, or sudo snap install dosbox-staging. Or choose another one there."},
-        {endWith(2, 53, HostCause{HostCause::Kind::emulatorNotThere, "/opt/x/dosbox-x", {}, "VARNOK_EMULATOR"}),
+        {endWith(2, 53, platform::ChosenEmulatorMissing{"/opt/x/dosbox-x", "VARNOK_EMULATOR"}), elsewhere,
          "varnok: the emulator /opt/x/dosbox-x, chosen in VARNOK_EMULATOR, is not installed; no other is started "
          "in its place. Install it: flatpak install flathub com.dosbox_x.DOSBox-X, or sudo snap install dosbox-x. "
          "Or choose another one there."},
-        {endWith(2, 53, HostCause{HostCause::Kind::emulatorNotThere, "dosbox", {}, "VARNOK_EMULATOR"}),
+        {endWith(2, 53, platform::ChosenEmulatorMissing{"dosbox", "VARNOK_EMULATOR"}), elsewhere,
          "varnok: the emulator dosbox, chosen in VARNOK_EMULATOR, is not installed; no other is started in its "
          "place. Install it: sudo apt install dosbox, or flatpak install flathub com.dosbox.DOSBox. Or choose "
          "another one there."},
-        {endWith(2, 53, HostCause{HostCause::Kind::snapCannotRead, "/srv/ram", {}, "DOSBox-X"}),
+        {endWith(2, 53, platform::EmulatorUnfit{"/games/x\"y/MENUE.EXE"}), elsewhere,
+         "varnok: DOSBox cannot be given the drives and names of /games/x\"y/MENUE.EXE safely. Keep the game and "
+         "the drives' folders at paths of at most 200 characters without double quotes, and DOS names of at most "
+         "8 + 3 letters or digits."},
+        {endWith(2, 53, platform::SnapCannotRead{"DOSBox-X", "/srv/ram"}), elsewhere,
          "varnok: DOSBox-X, installed as a Snap, cannot read /srv/ram: a Snap sees only your home folder (without "
          "its hidden folders), /media and /mnt. Move the folder there, or install DOSBox-X as a Flatpak or from "
          "your distribution."},
-        {endWith(2, 53, HostCause{HostCause::Kind::flatpakCannotShare, "/usr/games/varnok", {}, "DOSBox Staging"}),
+        {endWith(2, 53, platform::FlatpakCannotShare{"DOSBox Staging", "/usr/games/varnok"}), elsewhere,
          "varnok: DOSBox Staging, installed as a Flatpak, cannot be given the folder /usr/games/varnok: Flatpak "
          "keeps it for itself (the root, /usr, /etc and the like) or reads a colon or backslash in it otherwise. "
          "Move the folder, for example into your home folder or under /media."},
+        {endWith(2, 53, platform::NoDisplay{}), elsewhere,
+         "varnok: DOSBox needs a graphical session for the game's window, and neither DISPLAY nor WAYLAND_DISPLAY "
+         "is set. Start Varnok in a terminal on the desktop."},
+        // The terminal, a link of another user's.
+        {endWith(2, 5, platform::FewColours{"xterm"}), elsewhere,
+         "varnok: the terminal shows fewer than 256 colours (TERM=xterm). Set COLORTERM=truecolor if it shows true "
+         "colour, or use a 256-colour terminal (TERM=xterm-256color)."},
+        {endWith(2, 75, platform::LinkOfAnotherUser{"/mnt/shared/d:", "mallory"}), elsewhere,
+         "varnok: /mnt/shared/d: is a link of mallory's, and Varnok follows only your own links and root's, so "
+         "that nobody can lead it to your files. Remove the link (or have mallory remove it), or put a link of your "
+         "own in its place."},
         // A failure the host had no say in: the DOS failure itself is named.
-        {endWith(3, 55, std::nullopt), "varnok: the launcher stopped on DOS error 55, \"Datei bereits geöffnet\"."},
+        {endWith(3, 55), elsewhere, "varnok: the launcher stopped on DOS error 55, \"Datei bereits geöffnet\"."},
     };
-    for (const Case& c : cases) EXPECT_EQ(launcher::causeLine(c.end, "/games/varnok"), c.line);
-}
-
-TEST(EmulatorLine, NamesTheEmulatorItsInstallationAndTheLog) {
-    using platform::EmulatorInstallation;
-    using platform::EmulatorKind;
-    EXPECT_EQ(launcher::emulatorLine({EmulatorKind::staging, EmulatorInstallation::flatpak, "/usr/bin/flatpak",
-                                      "io.github.dosbox-staging"},
-                                     "/home/p/.local/state/varnok/dosbox.log"),
-              "varnok: the game runs in DOSBox Staging's window (Flatpak); its messages go to "
-              "/home/p/.local/state/varnok/dosbox.log.");
-    EXPECT_EQ(launcher::emulatorLine({EmulatorKind::dosboxX, EmulatorInstallation::snap, "/snap/bin/dosbox-x", {}}, {}),
-              "varnok: the game runs in DOSBox-X's window (Snap).");
-    EXPECT_EQ(launcher::emulatorLine({EmulatorKind::dosbox, EmulatorInstallation::native, "/usr/bin/dosbox", {}}, {}),
-              "varnok: the game runs in DOSBox's window.");
+    for (const Case& c : cases) EXPECT_EQ(launcher::causeLine(c.end, "/games/varnok", c.facts), c.line);
 }
 
 TEST(CauseLine, TheOtherEndsSayNothing) {
     for (const int status : {0, 1, 130})
-        EXPECT_EQ(launcher::causeLine(endWith(status, 0, HostCause{HostCause::Kind::noDisplay, {}, {}, {}}),
-                                      "/games/varnok"),
+        EXPECT_EQ(launcher::causeLine(endWith(status, 0, platform::NoDisplay{}), "/games/varnok", elsewhere),
                   std::nullopt);
-}
-
-// A file of the game directory cannot be helped by another temp drive: the fix names the file and
-// its folder, a read-only medium, the disk, or the folder that is missing.
-TEST(CauseLine, AFileOfTheGameDirectoryGetsItsFixThereNotOnTheTempDrive) {
-    const testing_support::TempDir game;
-    fs::create_directory(game.path() / "Data");
-    const testing_support::TempDir bareGame;
-    const std::string g = game.path().string();
-    const std::string settings = g + "/Data/data.lab";
-    struct Case {
-        LauncherEnd end;
-        fs::path gameDirectory;
-        std::string line;
-    };
-    const Case cases[] = {
-        {endWith(3, 75, HostCause{HostCause::Kind::refused, settings, HostError(C::accessDenied), {}}), game.path(),
-         "varnok: " + settings + ": Permission denied. Give your user the right to write the file and its folder "
-         "(chmod u+w '" + settings + "' '" + g + "/Data')."},
-        {endWith(2, 70, HostCause{HostCause::Kind::refused, g + "/Data/Sound.lab", HostError(C::readOnlyFileSystem), {}}), game.path(),
-         "varnok: " + g + "/Data/Sound.lab: Read-only file system. The game directory is on a read-only medium: "
-         "copy the whole game to a folder you can write, and start Varnok there."},
-        {endWith(2, 61, HostCause{HostCause::Kind::refused, settings, {}, {}}), game.path(),
-         "varnok: " + settings + ": No space left on device. Free some space on the disk of the game directory."},
-        {endWith(2, 76, HostCause{HostCause::Kind::refused, g + "/Levels/x.lab", HostError(C::notFound), {}}), game.path(),
-         "varnok: " + g + "/Levels/x.lab: the folder " + g + "/Levels is missing in the game directory. Copy the "
-         "game's files again, complete."},
-        // The DOS name's path was not found: the only folder named below a drive's root is Data.
-        {endWith(2, 76, HostCause{HostCause::Kind::refused, {}, {}, {}}), bareGame.path(),
-         "varnok: the game directory " + bareGame.path().string() + " has no Data folder, where the game keeps "
-         "its settings. Copy the game's files again, complete."},
-        // A file elsewhere keeps the temp drive's advice.
-        {endWith(2, 70, HostCause{HostCause::Kind::refused, "/mnt/ro/MUENZE1.LAB", HostError(C::readOnlyFileSystem), {}}), game.path(),
-         "varnok: /mnt/ro/MUENZE1.LAB: Read-only file system. Make the medium writable, or choose another temp "
-         "drive in the setup menu (Esc on the title screen)."},
-    };
-    for (const Case& c : cases) EXPECT_EQ(launcher::causeLine(c.end, c.gameDirectory), c.line);
 }
 
 // The fatal report at the sound setting's read, where an earlier read stopped at the end of the
 // file and left it open: the file is named as empty or damaged, not as "already open".
 TEST(CauseLine, AnEmptyOrDamagedSoundSettingIsNamedAsSuch) {
-    LauncherEnd end = endWith(3, 55, std::nullopt);
+    LauncherEnd end = endWith(3, 55);
     end.place = launcher::places::speakerFallbackRead;
-    EXPECT_EQ(launcher::causeLine(end, "/games/varnok"),
+    EXPECT_EQ(launcher::causeLine(end, "/games/varnok", elsewhere),
               "varnok: /games/varnok/Data/Sound.lab, the sound setting, is empty or damaged. Copy the game's files "
               "again, or write the number 2 into it (1 for speaker sound).");
-    const testing_support::TempDir game;
-    fs::create_directory(game.path() / "Data");
-    end.cause = HostCause{HostCause::Kind::refused, (game.path() / "Data/Sound.lab").string(), HostError(C::ioError), {}};
-    EXPECT_NE(launcher::causeLine(end, game.path())->find("Sound.lab: Input/output error"), std::string::npos)
+    end.cause = refused("/games/varnok/Data/Sound.lab", C::ioError);
+    EXPECT_EQ(launcher::causeLine(end, "/games/varnok", inTheGame),
+              "varnok: /games/varnok/Data/Sound.lab: Input/output error. Copy the game's files again, complete.")
         << "what the host said wins";
 }
 
@@ -160,12 +187,114 @@ TEST(CauseLine, TheColourLineSuggestsThe256ColourEntryThatFitsTheTerminal) {
         {"xterm", "xterm-256color"},   {"vt220", "xterm-256color"},             {"", "xterm-256color"},
     };
     for (const auto& [term, fitting] : cases) {
-        const auto line = launcher::causeLine(endWith(2, 5, HostCause{HostCause::Kind::fewColours, {}, {}, term}), {});
+        const auto line = launcher::causeLine(endWith(2, 5, platform::FewColours{term}), {}, elsewhere);
         ASSERT_TRUE(line);
         EXPECT_NE(line->find(std::string("(TERM=") + term + ")"), std::string::npos) << *line;
         EXPECT_TRUE(line->ends_with(std::string("terminal (TERM=") + fitting + ").")) << *line;
     }
 }
+
+TEST(CauseLine, TextsFromOutsideReachTheTerminalOnlyEscaped) {
+    const HostCause causes[] = {
+        refused("/mnt/\x1b[2J/MUENZE1.LAB", C::readOnlyFileSystem),
+        platform::UntrustedProgram{"/mnt/\x1b[2J/MENUE.EXE", "\x1b[2J"},
+        platform::FewColours{"\x1b[2J"},
+    };
+    for (const HostCause& cause : causes) {
+        const auto line = launcher::causeLine(endWith(2, 70, cause), "/games/varnok", elsewhere);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->find('\x1b'), std::string::npos) << *line;
+        EXPECT_NE(line->find("\\x1B[2J"), std::string::npos) << *line;
+    }
+}
+
+// What a line needs of the file system, looked up before it is formatted: whether the file lies in
+// the game directory (by its real path too), the first folder missing on the way, and the game
+// directory's Data folder where no file is named.
+TEST(CauseFacts, AreFoundOnTheFoldersAsTheyAre) {
+    const testing_support::TempDir game, bareGame, other;
+    fs::create_directory(game.path() / "Data");
+    fs::create_directory_symlink(game.path(), other.path() / "link");
+    const fs::path g = game.path();
+    struct Case {
+        LauncherEnd end;
+        fs::path gameDirectory;
+        bool inGameDirectory;
+        fs::path missingFolder;
+        bool gameHasDataFolder;
+    };
+    const Case cases[] = {
+        {endWith(3, 75, refused((g / "Data/data.lab").string(), C::accessDenied)), g, true, {}, true},
+        {endWith(2, 76, refused((g / "Levels/x.lab").string(), C::notFound)), g, true, g / "Levels", true},
+        {endWith(2, 70, refused("/mnt/ro/MUENZE1.LAB", C::readOnlyFileSystem)), g, false, {}, true},
+        {endWith(2, 70, refused((other.path() / "link/Data/data.lab").string(), C::readOnlyFileSystem)), g, true, {},
+         true},
+        {endWith(2, 76, refused({}, std::nullopt)), bareGame.path(), false, {}, false},
+        {endWith(2, 76, refused({}, std::nullopt)), g, false, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::get<platform::HostRefusal>(*c.end.cause).path);
+        const CauseFacts facts = launcher::causeFacts(c.end, c.gameDirectory);
+        EXPECT_EQ(facts.inGameDirectory, c.inGameDirectory);
+        EXPECT_EQ(facts.missingFolder, c.missingFolder);
+        EXPECT_EQ(facts.gameHasDataFolder, c.gameHasDataFolder);
+        EXPECT_EQ(launcher::causeLine(c.end, c.gameDirectory), launcher::causeLine(c.end, c.gameDirectory, facts));
+    }
+}
+
+
+using platform::EmulatorInstallation;
+using platform::EmulatorKind;
+using platform::host::HostCondition;
+
+
+TEST(EmulatorLine, NamesTheEmulatorItsInstallationAndTheLog) {
+    const platform::Emulator staging{EmulatorKind::staging, EmulatorInstallation::flatpak, "/usr/bin/flatpak",
+                                     "io.github.dosbox-staging"};
+    const char* log = "/home/p/.local/state/varnok/dosbox.log";
+    struct Case {
+        platform::Emulator emulator;
+        const char* log;
+        std::optional<HostError> logError;
+        const char* line;
+    };
+    const Case cases[] = {
+        {staging, log, std::nullopt,
+         "varnok: the game runs in DOSBox Staging's window (Flatpak); its messages go to "
+         "/home/p/.local/state/varnok/dosbox.log."},
+        {{EmulatorKind::dosboxX, EmulatorInstallation::snap, "/snap/bin/dosbox-x", {}}, "", std::nullopt,
+         "varnok: the game runs in DOSBox-X's window (Snap)."},
+        {{EmulatorKind::dosbox, EmulatorInstallation::native, "/usr/bin/dosbox", {}}, "", std::nullopt,
+         "varnok: the game runs in DOSBox's window."},
+        // The log refused: a link or a special file at its place, or the host's own reason.
+        {staging, log, HostError(platform::host::logIsLink),
+         "varnok: the game runs in DOSBox Staging's window (Flatpak); its messages are not kept, as a link or a "
+         "special file (a FIFO, a device) stands at /home/p/.local/state/varnok/dosbox.log or its folder, which "
+         "Varnok never writes through. Remove it to have the log again."},
+        {staging, log, HostError(platform::host::logIsSpecial),
+         "varnok: the game runs in DOSBox Staging's window (Flatpak); its messages are not kept, as a link or a "
+         "special file (a FIFO, a device) stands at /home/p/.local/state/varnok/dosbox.log or its folder, which "
+         "Varnok never writes through. Remove it to have the log again."},
+        {staging, log, HostError(HostCondition::accessDenied),
+         "varnok: the game runs in DOSBox Staging's window (Flatpak); its messages are not kept, as "
+         "/home/p/.local/state/varnok/dosbox.log cannot be written (Permission denied)."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(launcher::emulatorLine(c.emulator, c.log, c.logError), c.line);
+}
+
+TEST(NoGameDirectoryLine, TheLinkHintCreatesTheFolderFirst) {
+    const std::string line = launcher::noGameDirectoryLine("/home/p", "/home/p/.config/varnok/game");
+    EXPECT_TRUE(line.ends_with("link it once: mkdir -p /home/p/.config/varnok && ln -s GAME-DIRECTORY "
+                               "/home/p/.config/varnok/game"))
+        << line;
+}
+
+TEST(NoGameDirectoryLine, TextsFromOutsideReachTheTerminalOnlyEscaped) {
+    const std::string noGame = launcher::noGameDirectoryLine("/home/\x1b]2;x\x07", "/home/p/.config/varnok/game");
+    EXPECT_EQ(noGame.find('\x1b'), std::string::npos) << noGame;
+    EXPECT_EQ(noGame.find('\x07'), std::string::npos) << noGame;
+}
+
 
 TEST(ShownSafely, ControlBytesAndBytesOfNoCharacterAreShownEscaped) {
     const std::pair<std::string, std::string> cases[] = {
@@ -183,27 +312,16 @@ TEST(ShownSafely, ControlBytesAndBytesOfNoCharacterAreShownEscaped) {
     for (const auto& [text, shown] : cases) EXPECT_EQ(launcher::shownSafely(text), shown) << text;
 }
 
-TEST(CauseLine, TextsFromOutsideReachTheTerminalOnlyEscaped) {
-    const auto line = launcher::causeLine(
-        endWith(2, 70, HostCause{HostCause::Kind::refused, "/mnt/\x1b[2J/MUENZE1.LAB", HostError(C::readOnlyFileSystem), {}}), "/games/varnok");
-    ASSERT_TRUE(line);
-    EXPECT_EQ(line->find('\x1b'), std::string::npos) << *line;
-    EXPECT_NE(line->find("/mnt/\\x1B[2J/MUENZE1.LAB"), std::string::npos) << *line;
-    const std::string noGame = launcher::noGameDirectoryLine("/home/\x1b]2;x\x07", "/home/p/.config/varnok/game");
-    EXPECT_EQ(noGame.find('\x1b'), std::string::npos) << noGame;
-    EXPECT_EQ(noGame.find('\x07'), std::string::npos) << noGame;
-}
 
-TEST(NoGameDirectoryLine, TheLinkHintCreatesTheFolderFirst) {
-    const std::string line = launcher::noGameDirectoryLine("/home/p", "/home/p/.config/varnok/game");
-    EXPECT_TRUE(line.ends_with("link it once: mkdir -p /home/p/.config/varnok && ln -s GAME-DIRECTORY "
-                               "/home/p/.config/varnok/game"))
-        << line;
+TEST(UsageText, TheLinkHintCreatesTheFolderFirst) {
     const std::string usage = launcher::usageText("/home/p/.config/varnok", {});
     EXPECT_NE(usage.find("  mkdir -p /home/p/.config/varnok && ln -s GAME-DIRECTORY /home/p/.config/varnok/game\n"),
               std::string::npos)
         << usage;
 }
+
+
+namespace fs = std::filesystem;
 
 TEST(GameDirectory, AGameIsAMenueExeOrADataFolderInAnyCase) {
     struct Case {

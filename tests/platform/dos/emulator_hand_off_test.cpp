@@ -115,9 +115,10 @@ TEST_F(EmulatorHandOff, ASnapReadsTheHomeAndRefusesAFolderOutsideWith53BeforeAny
     const auto [failure, cause] = handOff(recording());
     EXPECT_EQ(failure, 53);
     ASSERT_TRUE(cause);
-    EXPECT_EQ(cause->kind, HostCause::Kind::snapCannotRead);
-    EXPECT_EQ(cause->path, fs::canonical(outside.path()).string());
-    EXPECT_EQ(cause->detail, "DOSBox-X");
+    const auto* unread = std::get_if<platform::SnapCannotRead>(&*cause);
+    ASSERT_NE(unread, nullptr);
+    EXPECT_EQ(unread->folder, fs::canonical(outside.path()).string());
+    EXPECT_EQ(unread->emulatorTitle, "DOSBox-X");
     EXPECT_TRUE(argv_.empty());
     EXPECT_TRUE(dos().isOpen(1)); // nothing given up
 }
@@ -132,9 +133,10 @@ TEST_F(EmulatorHandOff, AChosenEmulatorThatIsNotThereStartsNothingElse) {
         const auto [failure, cause] = handOff(c);
         EXPECT_EQ(failure, 53);
         ASSERT_TRUE(cause);
-        EXPECT_EQ(cause->kind, HostCause::Kind::emulatorNotThere);
-        EXPECT_EQ(cause->path, choice);
-        EXPECT_EQ(cause->detail, "VARNOK_EMULATOR");
+        const auto* missing = std::get_if<platform::ChosenEmulatorMissing>(&*cause);
+        ASSERT_NE(missing, nullptr);
+        EXPECT_EQ(missing->emulator, choice);
+        EXPECT_EQ(missing->chosenIn, "VARNOK_EMULATOR");
         EXPECT_TRUE(argv_.empty());
         EXPECT_TRUE(dos().isOpen(1));
     }

@@ -88,9 +88,10 @@ TEST_F(ForeignLinks, AreRefusedWith75WhereverTheyStandAndTheirTargetsStayUntouch
             const auto [failure, cause] = failureAndCause([&] { c.use(dos); });
             EXPECT_EQ(failure, 75);
             ASSERT_TRUE(cause);
-            EXPECT_EQ(cause->kind, platform::HostCause::Kind::foreignLink);
-            EXPECT_EQ(cause->path, at.string());
-            EXPECT_EQ(cause->detail, platform::host::Native::owner(otherUser).name());
+            const auto* link = std::get_if<platform::LinkOfAnotherUser>(&*cause);
+            ASSERT_NE(link, nullptr);
+            EXPECT_EQ(link->link, at.string());
+            EXPECT_EQ(link->owner, platform::host::Native::owner(otherUser).name());
             EXPECT_FALSE(dos.isOpen(1));
             EXPECT_EQ(dos.currentDirectory(), "C:\\");
         }
@@ -145,8 +146,9 @@ TEST_F(ForeignLinks, AFolderOfDriveLinksThatIsAnotherUsersLinkMapsNoDrive) {
         const auto [failure, cause] = failureAndCause([&] { dos.openFile("D:\\NEW.LAB", OpenMode::output, 1); });
         EXPECT_EQ(failure, 75);
         ASSERT_TRUE(cause);
-        EXPECT_EQ(cause->kind, platform::HostCause::Kind::foreignLink);
-        EXPECT_EQ(cause->path, (top ? config / "varnok" : config / "varnok" / "dosdevices").string());
+        const auto* link = std::get_if<platform::LinkOfAnotherUser>(&*cause);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->link, (top ? config / "varnok" : config / "varnok" / "dosdevices").string());
         EXPECT_FALSE(fs::exists(elsewhere() / "SUB" / "NEW.LAB"));
         dos.openFile("C:\\NEW.LAB", OpenMode::output, 1);
         dos.closeFile(1);

@@ -154,18 +154,18 @@ TEST_F(RunProgram, ADosProgramWithoutEmulatorDisplayOrASafeDriveIs53AndNothingIs
         return failure;
     };
     EXPECT_EQ(attempt(), 53); // not installed
-    EXPECT_EQ(causeOf([&] { dos().runProgram("menue.exe"); })->kind, platform::HostCause::Kind::emulatorMissing);
+    EXPECT_TRUE(std::holds_alternative<platform::EmulatorMissing>(*causeOf([&] { dos().runProgram("menue.exe"); })));
 
     emulator = "/opt/emu/bin/dosbox";
     display_ = false; // no graphical session for DOSBox's window
     EXPECT_EQ(attempt(), 53);
-    EXPECT_EQ(causeOf([&] { dos().runProgram("menue.exe"); })->kind, platform::HostCause::Kind::noDisplay);
+    EXPECT_TRUE(std::holds_alternative<platform::NoDisplay>(*causeOf([&] { dos().runProgram("menue.exe"); })));
     display_ = true;
     fs::create_directories(oddLinks);
     fs::create_directory_symlink(scratch_.path(), oddLinks / "d:");
     c.driveMapDirectory = oddLinks; // D:'s path would end the quoted path and the command
     EXPECT_EQ(attempt(), 53);
-    EXPECT_EQ(causeOf([&] { dos().runProgram("menue.exe"); })->kind, platform::HostCause::Kind::emulatorUnfit);
+    EXPECT_TRUE(std::holds_alternative<platform::EmulatorUnfit>(*causeOf([&] { dos().runProgram("menue.exe"); })));
     EXPECT_TRUE(events_.empty());
 }
 
@@ -239,9 +239,10 @@ TEST_F(RunProgram, ANativeProgramRunsOnlyWhenItIsThePlayersOrRootsAndNobodyElseM
         const auto cause = causeOf([&] { dos().runProgram("menue.exe"); });
         EXPECT_EQ(failureOf([&] { dos().runProgram("menue.exe"); }), 70);
         ASSERT_TRUE(cause);
-        EXPECT_EQ(cause->kind, platform::HostCause::Kind::untrustedProgram);
-        EXPECT_EQ(cause->path, program.string());
-        EXPECT_EQ(cause->detail, platform::host::Native::owner(k.owner).name());
+        const auto* untrusted = std::get_if<platform::UntrustedProgram>(&*cause);
+        ASSERT_NE(untrusted, nullptr);
+        EXPECT_EQ(untrusted->program, program.string());
+        EXPECT_EQ(untrusted->owner, platform::host::Native::owner(k.owner).name());
         EXPECT_EQ(runs, 0);
         EXPECT_TRUE(events_.empty()) << "nothing given up";
         EXPECT_TRUE(dos().isOpen(1));
