@@ -3,24 +3,21 @@
 #include "launcher/run.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "launcher/cause_lines.h"
 #include "launcher/flow.h"
 #include "launcher/game_directory.h"
-#include "launcher/player_messages.h"
+#include "launcher/launch_environment.h"
+#include "launcher/notices.h"
 #include "launcher/varnok_conf.h"
 #include "platform/clock/clock.h"
 #include "platform/console/closing_wait.h"
 #include "platform/console/console.h"
 #include "platform/console/tty_terminal.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/dos_emulator.h"
-#include "platform/dos/emulator_lookup.h"
-#include "platform/host/translation.h"
 #include "platform/sound/sdl_audio.h"
 #include "platform/sound/speaker.h"
 
@@ -29,40 +26,6 @@ namespace launcher {
 namespace {
 
 void sayOnStandardError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
-
-// What the launcher takes from its environment, read here once and handed down: nothing below
-// the launcher reads a variable, but the sound system's guard of the session bus, which must see
-// whether the bus library would find one.
-struct LaunchEnvironment {
-    std::filesystem::path home;          // HOME
-    std::filesystem::path configuration; // the configuration folder (XDG_CONFIG_HOME, HOME)
-    std::filesystem::path emulatorLog;   // DOSBox's log (XDG_STATE_HOME, HOME)
-    platform::TerminalEnvironment terminal;
-    std::string emulatorChoice; // VARNOK_EMULATOR
-    std::string searchPath;     // PATH
-    std::vector<std::filesystem::path> flatpakInstallations;
-    bool display = false; // whether an emulator could open its window
-};
-
-LaunchEnvironment readEnvironment() {
-    auto text = [](const char* name) {
-        const char* value = std::getenv(name);
-        return std::string(value != nullptr ? value : "");
-    };
-    const char* home = std::getenv("HOME");
-    LaunchEnvironment environment;
-    environment.home = text("HOME");
-    environment.configuration = configFolder(std::getenv("XDG_CONFIG_HOME"), home);
-    environment.emulatorLog = emulatorLogFile(std::getenv("XDG_STATE_HOME"), home);
-    environment.terminal = {text("TERM"), text("COLORTERM"), text("TERMINFO"), text("HOME"), text("TERMINFO_DIRS")};
-    environment.emulatorChoice = text("VARNOK_EMULATOR");
-    environment.searchPath = text("PATH");
-    environment.flatpakInstallations = platform::flatpakInstallations(
-        std::getenv("FLATPAK_USER_DIR"), std::getenv("XDG_DATA_HOME"), home, std::getenv("FLATPAK_SYSTEM_DIR"));
-    environment.display =
-        platform::emulatorHasDisplay(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
-    return environment;
-}
 
 // The line that ends the launcher; from a desktop start, where the window closes with the end,
 // it stays readable until a key (the status stays the end's own).
@@ -148,14 +111,6 @@ int runMain(int argc, char** argv) {
     // The terminal is given back by now: the line stands below the last screen.
     if (const auto line = causeLine(flow.end(), *gameDirectory)) return endWith(*line, status);
     return status;
-}
-
-int printHelp() {
-    platform::startTranslation();
-    const LaunchEnvironment environment = readEnvironment();
-    const std::string usage = usageText(environment.configuration, environment.emulatorLog);
-    std::fputs(usage.c_str(), stdout);
-    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
 }
 
 } // namespace launcher

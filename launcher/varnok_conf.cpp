@@ -1,7 +1,7 @@
 // Reading varnok.conf.
 #include "launcher/varnok_conf.h"
 
-#include "launcher/player_messages.h"
+#include "launcher/shown_safely.h"
 #include "platform/host/files.h"
 #include "platform/host/translation.h"
 

@@ -1,59 +1,19 @@
-// The launcher's own messages: English here, translated through gettext (po/). The cause lines
-// find the facts of a refused file first, then format with one function for each group of causes
-// (a refused file, a drive, the game program, the emulator, the terminal, a link) only what they
-// are given.
-#include "launcher/player_messages.h"
+// The cause lines: the facts of a refused file looked up, then one function for each group of
+// causes (a refused file, a drive, the game program, the emulator, the terminal, a link), each
+// formatting only what it is given. English here, translated through gettext (po/).
+#include "launcher/cause_lines.h"
 
-#include <cstdio>
 #include <string_view>
 #include <variant>
 
 #include "launcher/game_directory.h"
+#include "launcher/notices.h"
+#include "launcher/shown_safely.h"
 #include "platform/dos/emulator_search.h"
 #include "platform/host/cp437.h"
-#include "platform/host/process.h"
 #include "platform/host/translation.h"
 
 namespace launcher {
-
-std::string shownSafely(std::string_view text) {
-    std::string shown;
-    shown.reserve(text.size());
-    const auto escaped = [&](unsigned char byte) {
-        char hex[5];
-        std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-        shown += hex;
-    };
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7F) {
-            escaped(byte);
-            ++i;
-            continue;
-        }
-        if (byte < 0x80) {
-            shown += static_cast<char>(byte);
-            ++i;
-            continue;
-        }
-        // A whole UTF-8 character stays (but the C1 controls U+0080..U+009F); any other byte
-        // above 0x7F is shown escaped, as 8-bit terminals take 0x80..0x9F for controls.
-        const std::size_t length = byte >= 0xF0 && byte < 0xF5 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
-        bool whole = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; whole && k < length; ++k)
-            whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (whole && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) whole = false;
-        if (!whole) {
-            escaped(byte);
-            ++i;
-            continue;
-        }
-        shown.append(text.substr(i, length));
-        i += length;
-    }
-    return shown;
-}
-
 
 namespace {
 
@@ -367,85 +327,4 @@ std::optional<std::string> causeLine(const LauncherEnd& end, const fs::path& gam
     return causeLine(end, gameDirectory, causeFacts(end, gameDirectory));
 }
 
-
-namespace fs = std::filesystem;
-using platform::formatMessage;
-using platform::translate;
-
-std::string foreignLinkLine(const fs::path& link, const std::string& owner) {
-    return formatMessage(translate("varnok: %s is a link of %s's, and Varnok follows only your own links and "
-                                   "root's, so that nobody can lead it to your files. Remove the link (or have "
-                                   "%s remove it), or put a link of your own in its place."),
-                         shownSafely(link.string()).c_str(), shownSafely(owner).c_str(), shownSafely(owner).c_str());
-}
-
-std::string noGameDirectoryLine(const fs::path& current, const fs::path& link) {
-    return formatMessage(translate("varnok: there is no game in %s (no menue.exe, no Data folder), and no link "
-                                   "%s to one. Start Varnok in the game's directory, or link it once: "
-                                   "mkdir -p %s && ln -s GAME-DIRECTORY %s"),
-                         shownSafely(current.string()).c_str(), shownSafely(link.string()).c_str(),
-                         shownSafely(link.parent_path().string()).c_str(), shownSafely(link.string()).c_str());
-}
-
-std::string emulatorLine(const platform::Emulator& emulator, const fs::path& log, const std::optional<platform::host::HostError>& logError) {
-    const std::string title(platform::emulatorTitle(emulator.kind));
-    const char* installation = emulator.installation == platform::EmulatorInstallation::flatpak ? " (Flatpak)"
-                               : emulator.installation == platform::EmulatorInstallation::snap  ? " (Snap)"
-                                                                                                : "";
-    if (log.empty())
-        return formatMessage(translate("varnok: the game runs in %s's window%s."), title.c_str(), installation);
-    if (logError && (*logError == platform::host::logIsLink || *logError == platform::host::logIsSpecial))
-        return formatMessage(translate("varnok: the game runs in %s's window%s; its messages are not kept, as a "
-                                       "link or a special file (a FIFO, a device) stands at %s or its folder, "
-                                       "which Varnok never writes through. Remove it to have the log again."),
-                             title.c_str(), installation, shownSafely(log.string()).c_str());
-    if (logError)
-        return formatMessage(translate("varnok: the game runs in %s's window%s; its messages are not kept, as %s "
-                                       "cannot be written (%s)."),
-                             title.c_str(), installation, shownSafely(log.string()).c_str(), logError->text().c_str());
-    return formatMessage(translate("varnok: the game runs in %s's window%s; its messages go to %s."), title.c_str(),
-                         installation, shownSafely(log.string()).c_str());
-}
-
-std::string closeWindowPrompt() { return translate("Press a key to close this window."); }
-
-
-namespace fs = std::filesystem;
-using platform::formatMessage;
-using platform::translate;
-
-std::string usageText(const fs::path& configFolder, const fs::path& log) {
-    const std::string config =
-        configFolder.empty() ? std::string("~/.config/varnok") : shownSafely(configFolder.string());
-    return formatMessage(
-        translate("Usage: varnok [ARGUMENTS FOR THE GAME]\n"
-                  "       varnok --help | --version\n"
-                  "\n"
-                  "The start program of the DOS game Varnok, in the terminal (80 x 25, 256 colours).\n"
-                  "Start it in the game's directory (with menue.exe and the Data folder), or link that\n"
-                  "directory once and start it anywhere:\n"
-                  "  mkdir -p %s && ln -s GAME-DIRECTORY %s/game\n"
-                  "\n"
-                  "Keys:\n"
-                  "  title screen   Enter starts the game, Esc opens the setup menu\n"
-                  "  setup menu     Up and Down choose the temp drive, 0 1 2 the start mode,\n"
-                  "                 Enter saves the drive and starts, Esc starts without saving it\n"
-                  "  everywhere     Ctrl+C ends Varnok, Ctrl+Z suspends it (fg brings it back)\n"
-                  "\n"
-                  "Drives: C: is the game directory; a link %s/dosdevices/d: to a folder\n"
-                  "makes that folder drive D: (a: to z: likewise).\n"
-                  "\n"
-                  "Emulator: DOSBox Staging, DOSBox-X or DOSBox runs the DOS game, the first found\n"
-                  "on PATH, as a Flatpak or as a Snap; VARNOK_EMULATOR or a line emulator = ... in\n"
-                  "%s/varnok.conf chooses one (a program, a path or a Flatpak app id).\n"
-                  "\n"
-                  "Files: Data/data.lab (settings) and Data/Sound.lab in the game directory; the\n"
-                  "temporary files on the temp drive; the emulator's messages in %s.\n"
-                  "\n"
-                  "Exit status: 0 after the cleanup, 1 cannot run here, 2 start abandoned,\n"
-                  "3 fatal report, 130 Ctrl+C; after the hand-off, the game's own.\n"
-                  "Any other arguments are passed to the game. See varnok(6).\n"),
-        config.c_str(), config.c_str(), config.c_str(), config.c_str(),
-        log.empty() ? "~/.local/state/varnok/dosbox.log" : shownSafely(log.string()).c_str());
-}
 } // namespace launcher

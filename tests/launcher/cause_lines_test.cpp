@@ -1,18 +1,13 @@
-// The launcher's own lines: every cause line pinned by a row of one table, from the end and the
-// facts of the file system as given; the facts themselves found on real folders; the ends that
-// say nothing; the notices and the usage; and how the game directory is found.
-#include "launcher/game_directory.h"
-#include "launcher/player_messages.h"
-#include "platform/host/posix/native.h"
-#include "platform/host/process.h"
+// The cause lines: every line pinned by a row of one table, from the end and the facts of the
+// file system as given; the facts themselves found on real folders; the ends that say nothing.
+#include "launcher/cause_lines.h"
+
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
-#include <utility>
 
 namespace {
 
@@ -240,167 +235,6 @@ TEST(CauseFacts, AreFoundOnTheFoldersAsTheyAre) {
         EXPECT_EQ(facts.gameHasDataFolder, c.gameHasDataFolder);
         EXPECT_EQ(launcher::causeLine(c.end, c.gameDirectory), launcher::causeLine(c.end, c.gameDirectory, facts));
     }
-}
-
-
-using platform::EmulatorInstallation;
-using platform::EmulatorKind;
-using platform::host::HostCondition;
-
-
-TEST(EmulatorLine, NamesTheEmulatorItsInstallationAndTheLog) {
-    const platform::Emulator staging{EmulatorKind::staging, EmulatorInstallation::flatpak, "/usr/bin/flatpak",
-                                     "io.github.dosbox-staging"};
-    const char* log = "/home/p/.local/state/varnok/dosbox.log";
-    struct Case {
-        platform::Emulator emulator;
-        const char* log;
-        std::optional<HostError> logError;
-        const char* line;
-    };
-    const Case cases[] = {
-        {staging, log, std::nullopt,
-         "varnok: the game runs in DOSBox Staging's window (Flatpak); its messages go to "
-         "/home/p/.local/state/varnok/dosbox.log."},
-        {{EmulatorKind::dosboxX, EmulatorInstallation::snap, "/snap/bin/dosbox-x", {}}, "", std::nullopt,
-         "varnok: the game runs in DOSBox-X's window (Snap)."},
-        {{EmulatorKind::dosbox, EmulatorInstallation::native, "/usr/bin/dosbox", {}}, "", std::nullopt,
-         "varnok: the game runs in DOSBox's window."},
-        // The log refused: a link or a special file at its place, or the host's own reason.
-        {staging, log, HostError(platform::host::logIsLink),
-         "varnok: the game runs in DOSBox Staging's window (Flatpak); its messages are not kept, as a link or a "
-         "special file (a FIFO, a device) stands at /home/p/.local/state/varnok/dosbox.log or its folder, which "
-         "Varnok never writes through. Remove it to have the log again."},
-        {staging, log, HostError(platform::host::logIsSpecial),
-         "varnok: the game runs in DOSBox Staging's window (Flatpak); its messages are not kept, as a link or a "
-         "special file (a FIFO, a device) stands at /home/p/.local/state/varnok/dosbox.log or its folder, which "
-         "Varnok never writes through. Remove it to have the log again."},
-        {staging, log, HostError(HostCondition::accessDenied),
-         "varnok: the game runs in DOSBox Staging's window (Flatpak); its messages are not kept, as "
-         "/home/p/.local/state/varnok/dosbox.log cannot be written (Permission denied)."},
-    };
-    for (const Case& c : cases) EXPECT_EQ(launcher::emulatorLine(c.emulator, c.log, c.logError), c.line);
-}
-
-TEST(NoGameDirectoryLine, TheLinkHintCreatesTheFolderFirst) {
-    const std::string line = launcher::noGameDirectoryLine("/home/p", "/home/p/.config/varnok/game");
-    EXPECT_TRUE(line.ends_with("link it once: mkdir -p /home/p/.config/varnok && ln -s GAME-DIRECTORY "
-                               "/home/p/.config/varnok/game"))
-        << line;
-}
-
-TEST(NoGameDirectoryLine, TextsFromOutsideReachTheTerminalOnlyEscaped) {
-    const std::string noGame = launcher::noGameDirectoryLine("/home/\x1b]2;x\x07", "/home/p/.config/varnok/game");
-    EXPECT_EQ(noGame.find('\x1b'), std::string::npos) << noGame;
-    EXPECT_EQ(noGame.find('\x07'), std::string::npos) << noGame;
-}
-
-
-TEST(ShownSafely, ControlBytesAndBytesOfNoCharacterAreShownEscaped) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"/home/p/Spiele", "/home/p/Spiele"},
-        {"Grüße → 🎮", "Grüße → 🎮"},
-        {"C:\\VARNOK", "C:\\VARNOK"},
-        {"xterm\x1b]0;owned\x07", "xterm\\x1B]0;owned\\x07"},
-        {std::string("a\0b", 3), "a\\x00b"},
-        {"tab\there\nnew\rline\x7f", "tab\\x09here\\x0Anew\\x0Dline\\x7F"},
-        {"\xC2\x9B" "6n", "\\xC2\\x9B6n"},   // CSI as a UTF-8 C1 control
-        {"\x9B" "6n", "\\x9B6n"},              // CSI as an 8-bit byte
-        {"\xC2\xA0", "\xC2\xA0"},              // no-break space, the first character after C1
-        {"cut \xE2\x86", "cut \\xE2\\x86"},  // a character cut short
-    };
-    for (const auto& [text, shown] : cases) EXPECT_EQ(launcher::shownSafely(text), shown) << text;
-}
-
-
-TEST(UsageText, TheLinkHintCreatesTheFolderFirst) {
-    const std::string usage = launcher::usageText("/home/p/.config/varnok", {});
-    EXPECT_NE(usage.find("  mkdir -p /home/p/.config/varnok && ln -s GAME-DIRECTORY /home/p/.config/varnok/game\n"),
-              std::string::npos)
-        << usage;
-}
-
-
-namespace fs = std::filesystem;
-
-TEST(GameDirectory, AGameIsAMenueExeOrADataFolderInAnyCase) {
-    struct Case {
-        const char* entry;
-        bool directory;
-        bool game;
-    };
-    const Case cases[] = {
-        {"menue.exe", false, true}, {"MENUE.EXE", false, true}, {"Data", true, true}, {"DATA", true, true},
-        {"data", false, false},     {"menue.exe", true, false}, {"menue.ex", false, false}, {"other", true, false},
-        // Spellings that only the directory's listing finds.
-        {"MENUE.exe", false, true}, {"mEnUe.ExE", false, true}, {"dAtA", true, true}, {"DATa", true, true},
-        {"dAtA", false, false},     {"MENUE.exe", true, false},
-    };
-    for (const Case& c : cases) {
-        const testing_support::TempDir dir;
-        if (c.directory)
-            fs::create_directory(dir.path() / c.entry);
-        else
-            dir.write(c.entry, "x");
-        EXPECT_EQ(launcher::holdsGame(dir.path()), c.game) << c.entry << (c.directory ? "/" : "");
-    }
-}
-
-TEST(GameDirectory, TheCurrentDirectoryFirstThenTheLink) {
-    const testing_support::TempDir here, game, config;
-    fs::create_directory(game.path() / "Data");
-    EXPECT_EQ(launcher::findGameDirectory(here.path(), config.path()), std::nullopt);
-    fs::create_directory_symlink(here.path(), config.path() / "game");
-    EXPECT_EQ(launcher::findGameDirectory(here.path(), config.path()), std::nullopt) << "a link to no game";
-    fs::remove(config.path() / "game");
-    fs::create_directory_symlink(game.path(), config.path() / "game");
-    EXPECT_EQ(launcher::findGameDirectory(here.path(), config.path()), fs::canonical(game.path()));
-    fs::create_directory(here.path() / "DATA");
-    EXPECT_EQ(launcher::findGameDirectory(here.path(), config.path()), here.path()) << "the current one wins";
-    EXPECT_EQ(launcher::findGameDirectory(game.path(), {}), game.path());
-}
-
-// The game link, or the configuration folder, as another user's link is not followed: no game
-// is found through it, and the line at the end names that link.
-TEST(GameDirectory, AnotherUsersGameLinkIsNotFollowed) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user's";
-    const testing_support::TempDir here, game, config;
-    fs::create_directory(game.path() / "Data");
-    fs::create_directory_symlink(game.path(), config.path() / "game");
-    ASSERT_EQ(::lchown((config.path() / "game").c_str(), 65534, 65534), 0);
-    EXPECT_EQ(launcher::findGameDirectory(here.path(), config.path()), std::nullopt);
-    const auto foreign = launcher::gameLinkOfAnotherUser(config.path());
-    ASSERT_TRUE(foreign);
-    EXPECT_EQ(foreign->path, config.path() / "game");
-    EXPECT_EQ(platform::host::Native::uid(foreign->owner), 65534u);
-
-    fs::create_directory_symlink(config.path(), here.path() / "varnok");
-    ASSERT_EQ(::lchown((here.path() / "varnok").c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::lchown((config.path() / "game").c_str(), 0, 0), 0);
-    EXPECT_EQ(launcher::findGameDirectory(game.path() / "Data", here.path() / "varnok"), std::nullopt);
-    EXPECT_EQ(launcher::gameLinkOfAnotherUser(here.path() / "varnok")->path, here.path() / "varnok");
-    EXPECT_EQ(launcher::findGameDirectory(game.path() / "Data", config.path()), fs::canonical(game.path()))
-        << "root's link is followed";
-}
-
-TEST(GameDirectory, TheFoldersFollowTheXdgVariables) {
-    EXPECT_EQ(launcher::configFolder("/x/config", "/home/p"), fs::path("/x/config/varnok"));
-    EXPECT_EQ(launcher::configFolder("relative", "/home/p"), fs::path("/home/p/.config/varnok"));
-    EXPECT_EQ(launcher::configFolder(nullptr, nullptr), fs::path());
-    EXPECT_EQ(launcher::emulatorLogFile("/x/state", "/home/p"), fs::path("/x/state/varnok/dosbox.log"));
-    EXPECT_EQ(launcher::emulatorLogFile(nullptr, "/home/p"), fs::path("/home/p/.local/state/varnok/dosbox.log"));
-    EXPECT_EQ(launcher::emulatorLogFile(nullptr, ""), fs::path());
-}
-
-TEST(GameDirectory, TheDriveMapFolderFollowsXdgConfigHomeThenHome) {
-    auto driveMapFolder = [](const char* xdgConfigHome, const char* home) {
-        return launcher::driveMapFolder(launcher::configFolder(xdgConfigHome, home));
-    };
-    EXPECT_EQ(driveMapFolder("/x/config", "/home/p"), "/x/config/varnok/dosdevices");
-    EXPECT_EQ(driveMapFolder("", "/home/p"), "/home/p/.config/varnok/dosdevices");
-    EXPECT_EQ(driveMapFolder("relative", "/home/p"), "/home/p/.config/varnok/dosdevices");
-    EXPECT_EQ(driveMapFolder(nullptr, "/home/p"), "/home/p/.config/varnok/dosdevices");
-    EXPECT_EQ(driveMapFolder(nullptr, nullptr), fs::path());
 }
 
 } // namespace
