@@ -4,7 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "launcher/cause_lines.h"
@@ -16,7 +16,7 @@
 #include "platform/clock/clock.h"
 #include "platform/console/closing_wait.h"
 #include "platform/console/console.h"
-#include "platform/console/tty_terminal.h"
+#include "platform/console/host_terminal.h"
 #include "platform/dos/dos.h"
 #include "platform/sound/sdl_audio.h"
 #include "platform/sound/speaker.h"
@@ -57,9 +57,9 @@ int runMain(int argc, char** argv) {
     for (const auto& warning : settings.warnings) sayOnStandardError(warning);
 
     platform::SystemClock clock;
-    std::optional<platform::TtyTerminal> terminal;
+    std::unique_ptr<platform::Terminal> terminal;
     try {
-        terminal.emplace(clock, environment.terminal);
+        terminal = platform::openHostTerminal(clock, environment.terminal);
     } catch (const platform::TerminalUnusable& unusable) {
         sayOnStandardError("varnok: " + unusable.message);
         return exitStatus::cannotRunHere;

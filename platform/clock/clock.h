@@ -25,7 +25,7 @@ public:
     virtual void sleepUntil(Monotonic deadline) = 0;
 };
 
-// CLOCK_MONOTONIC and the local wall-clock time of the host.
+// The host's monotonic clock and its local wall-clock time, defined in the host's folder (posix/).
 class SystemClock final : public Clock {
 public:
     Monotonic now() override;

@@ -1,7 +1,5 @@
-// A desktop start explains itself: when the launcher is the first program of its terminal (it
-// leads the terminal's session, as when a desktop entry or `x-terminal-emulator -e varnok`
-// starts it), the window closes the moment it ends, so a line it wrote on standard error would
-// vanish unread. There the line stays until a key.
+// When the launcher is the first program of its terminal (a desktop entry, `x-terminal-emulator
+// -e varnok`), its window closes as it ends: there its last line stays readable until a key.
 #pragma once
 
 #include <string_view>

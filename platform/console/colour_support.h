@@ -39,9 +39,8 @@ struct TerminalDescription {
 ColourDepth colourDepth(const TerminalDescription& description, const ColourAnswers& answers = {});
 // Whether the display can stand in for mode 13h: 256 colours or 24-bit colour.
 bool canShowMode13(ColourDepth depth);
-// Whether the terminal is worth asking: its description does not already say 256 colours, and it
-// reads the questions without printing them (the Linux console shows what it does not know of
-// the string sequences, and its terminfo entry is right).
+// Whether to ask the terminal: its description does not say 256 colours already, and it does not
+// print the questions (the Linux console prints string sequences; its terminfo entry is right).
 bool asksColours(const TerminalDescription& description);
 // The questions, in the order they go out before the device-attributes request that ends them.
 std::string_view colourQuestions();

@@ -279,9 +279,8 @@ std::size_t utf8Length(unsigned char lead) {
     return 0;
 }
 
-// The longest body a string answer of ours can have (those are a few dozen bytes); one that runs
-// on is none. Only the body counts, not how the string ends, so that the same answer is taken
-// or dropped whether it comes in one read or its end in a read of its own.
+// The longest body a string answer of ours can have (a few dozen bytes); a longer one is none.
+// Only the body counts, not its end, so that an answer is judged the same in one read or two.
 constexpr std::size_t longestStringBody = 60;
 
 // The answer a string sequence's body carries; nullopt for none of ours.
@@ -375,14 +374,14 @@ Parsed giveUpOne(std::string_view s) {
 } // namespace
 
 void KeyDecoder::decode(bool giveUp) {
-    // Each key is parsed where it starts and the decoded bytes are removed once at the end, so
-    // the cost per byte does not grow with what waits behind it.
+    // Keys are parsed in place and the decoded bytes removed once at the end: the cost per byte
+    // does not grow with what waits behind.
     std::size_t at = 0;
     while (at < buffer_.size()) {
         auto parsed = parseOne(std::string_view(buffer_).substr(at));
         if (parsed.state == State::overlong) {
             // Its bytes so far are dropped; its introducer (and an Esc that may begin its ST) is
-            // held, so that the rest of it is passed over up to its end and never read as keys.
+            // kept, so that the rest is passed over to its end, never read as keys.
             const std::string kept = buffer_.substr(at, 2) + (buffer_.back() == '\x1b' ? "\x1b" : "");
             buffer_.resize(at);
             buffer_ += kept;

@@ -32,9 +32,9 @@ public:
     // A lone Esc (or an unfinished sequence) is given up after this long with nothing after it.
     static constexpr Monotonic escapeWait = std::chrono::milliseconds(50);
 
-    // Takes the bytes of one read that arrived at `now`. A sequence may arrive in pieces; an Esc
-    // held from an earlier read stays the start of a sequence only when the read goes on with
-    // "[" or "O" (a slow link), else it is the Esc key and what follows is typed after it.
+    // Takes the bytes of one read that arrived at `now`; a sequence may come in pieces. An Esc
+    // held from an earlier read starts a sequence only when this read goes on with "[" or "O"
+    // (a slow link); else it is the Esc key, and what follows was typed after it.
     void feed(std::string_view bytes, Monotonic now);
     // The keys and answers complete at `now`, oldest first; held bytes older than escapeWait are
     // given up as they stand (a lone ESC is the Esc key).

@@ -84,13 +84,16 @@ void LineEditor::type(unsigned char code) {
     ++pos_;
 }
 
-namespace {
-
 // What the editing keys do.
-enum class Action {
+enum class LineEditor::Action {
     enter, interrupt, deleteBefore, deleteAt, clear, eraseToEnd, toStart, toEnd, left, right,
     wordLeft, wordRight, tab, switchMode,
 };
+
+namespace {
+
+using Action = LineEditor::Action;
+
 struct Binding {
     std::string_view key;
     Action action;
@@ -121,26 +124,41 @@ std::optional<Action> actionOf(std::string_view value) {
 LineEditor::Outcome LineEditor::key(std::string_view value) {
     const auto action = actionOf(value);
     if (!action) {
-        // Control characters without an editing role are passed over.
-        const bool extended = value.size() == 2 && value[0] == '\0';
-        if (value.size() == 1 && static_cast<unsigned char>(value[0]) >= 32) type(static_cast<unsigned char>(value[0]));
-        if (extended && refusedExtended(static_cast<unsigned char>(value[1]))) screen_.beep();
-        show();
-        return Outcome::editing;
+        typeOrRefuse(value);
+    } else if (*action == Action::enter) {
+        return enter();
+    } else if (*action == Action::interrupt) {
+        return interrupt();
+    } else {
+        edit(*action);
     }
-    switch (*action) {
-    case Action::enter: {
-        const auto at = positions_[pos_];
-        screen_.moveCursor(std::max(at.row, 1), at.column);
-        screen_.lineEnd();
-        return Outcome::entered;
-    }
-    case Action::interrupt: {
-        const auto at = positions_[text_.size()];
-        screen_.moveCursor(std::max(at.row, 1), at.column);
-        screen_.write("*Unterbrochen*");
-        return Outcome::interrupted;
-    }
+    show();
+    return Outcome::editing;
+}
+
+void LineEditor::typeOrRefuse(std::string_view value) {
+    // Control characters without an editing role are passed over.
+    const bool extended = value.size() == 2 && value[0] == '\0';
+    if (value.size() == 1 && static_cast<unsigned char>(value[0]) >= 32) type(static_cast<unsigned char>(value[0]));
+    if (extended && refusedExtended(static_cast<unsigned char>(value[1]))) screen_.beep();
+}
+
+LineEditor::Outcome LineEditor::enter() {
+    const auto at = positions_[pos_];
+    screen_.moveCursor(std::max(at.row, 1), at.column);
+    screen_.lineEnd();
+    return Outcome::entered;
+}
+
+LineEditor::Outcome LineEditor::interrupt() {
+    const auto at = positions_[text_.size()];
+    screen_.moveCursor(std::max(at.row, 1), at.column);
+    screen_.write("*Unterbrochen*");
+    return Outcome::interrupted;
+}
+
+void LineEditor::edit(Action action) {
+    switch (action) {
     case Action::deleteBefore:
         if (pos_ > 0) text_.erase(--pos_, 1);
         else if (!text_.empty()) text_.erase(0, 1);
@@ -171,20 +189,21 @@ LineEditor::Outcome LineEditor::key(std::string_view value) {
         while (pos_ < text_.size() && isWordCharacter(static_cast<unsigned char>(text_[pos_]))) ++pos_;
         while (pos_ < text_.size() && !isWordCharacter(static_cast<unsigned char>(text_[pos_]))) ++pos_;
         break;
-    case Action::tab: {
-        // Blanks up to the next multiple of 8 positions, as far as the line allows.
-        std::size_t n = 8 - pos_ % 8;
-        while (n-- > 0) {
-            const auto before = screen_.beeps();
-            type(' ');
-            if (screen_.beeps() != before) break;
-        }
-        break;
-    }
+    case Action::tab: tabulate(); break;
     case Action::switchMode: insert_ = !insert_; break;
+    case Action::enter:
+    case Action::interrupt: break; // they end the entry (key)
     }
-    show();
-    return Outcome::editing;
+}
+
+void LineEditor::tabulate() {
+    // Blanks up to the next multiple of 8 positions, as far as the line allows.
+    std::size_t n = 8 - pos_ % 8;
+    while (n-- > 0) {
+        const auto before = screen_.beeps();
+        type(' ');
+        if (screen_.beeps() != before) break;
+    }
 }
 
 std::optional<std::string> readItem(std::string_view entry) {

@@ -29,7 +29,16 @@ public:
     const std::string& entry() const { return text_; }
     std::size_t position() const { return pos_; }
 
+    // What the editing keys do; bound to the keys in one table (line_editor.cpp).
+    enum class Action;
+
 private:
+    // A key without an editing action: a character typed, or the beep of a refused key.
+    void typeOrRefuse(std::string_view value);
+    Outcome enter();
+    Outcome interrupt();
+    void edit(Action action);
+    void tabulate();
     void type(unsigned char code);
     void show();
     void scrollArea();

@@ -124,26 +124,34 @@ std::string ScreenRenderer::render(const Screen& screen) {
         out += "\x1b[?25l";
         cursorVisible_ = false;
     }
-
     const bool scrolled = screen.scrolls() != scrolls_;
-    if (scrolled) {
-        // Scroll the terminal's rows 1-24 too, so that what the launcher took over at start
-        // moves with the model; only the rows brought in are drawn.
-        const auto k = static_cast<int>(std::min<std::uint64_t>(screen.scrolls() - scrolls_, Screen::scrollingRows));
-        out += "\x1b[1;24r\x1b[24;1H" + std::string(static_cast<std::size_t>(k), '\n') + "\x1b[r";
-        for (int row = 1; row <= Screen::scrollingRows; ++row) {
-            for (int column = 1; column <= Screen::columns; ++column) {
-                const int from = row + k;
-                shown_[indexOf(row, column)] =
-                    from <= Screen::scrollingRows ? shown_[indexOf(from, column)] : std::nullopt;
-            }
-        }
-        scrolls_ = screen.scrolls();
-        cursor_.reset();
-    }
+    if (scrolled) followScrolling(screen, out);
     if (eraseFillsBackground_ && screen.clears() != clears_) eraseWhenCheaper(screen, out);
     clears_ = screen.clears();
+    sendChangedCells(screen, scrolled, out);
+    if (visible) showCursor(screen, out);
+    last_ = screen;
+    synced_ = true;
+    return out;
+}
 
+void ScreenRenderer::followScrolling(const Screen& screen, std::string& out) {
+    // Scroll the terminal's rows 1-24 too, so that what the launcher took over at start moves
+    // with the model; only the rows brought in are drawn.
+    const auto k = static_cast<int>(std::min<std::uint64_t>(screen.scrolls() - scrolls_, Screen::scrollingRows));
+    out += "\x1b[1;24r\x1b[24;1H" + std::string(static_cast<std::size_t>(k), '\n') + "\x1b[r";
+    for (int row = 1; row <= Screen::scrollingRows; ++row) {
+        for (int column = 1; column <= Screen::columns; ++column) {
+            const int from = row + k;
+            shown_[indexOf(row, column)] =
+                from <= Screen::scrollingRows ? shown_[indexOf(from, column)] : std::nullopt;
+        }
+    }
+    scrolls_ = screen.scrolls();
+    cursor_.reset();
+}
+
+void ScreenRenderer::sendChangedCells(const Screen& screen, bool scrolled, std::string& out) {
     for (int row = 1; row <= Screen::rows; ++row) {
         // Most operations change a row or none: the rows as last sent need no look.
         if (synced_ && !scrolled && screen.sameRow(last_, row)) continue;
@@ -164,21 +172,18 @@ std::string ScreenRenderer::render(const Screen& screen) {
             else cursor_.reset();
         }
     }
+}
 
-    if (visible) {
-        const CursorPosition at{screen.cursorRow(), std::min(screen.cursorColumn(), Screen::columns)};
-        if (!cursor_ || cursor_->row != at.row || cursor_->column != at.column) {
-            out += position(at.row, at.column);
-            cursor_ = at;
-        }
-        if (cursorVisible_ != true) {
-            out += "\x1b[?25h";
-            cursorVisible_ = true;
-        }
+void ScreenRenderer::showCursor(const Screen& screen, std::string& out) {
+    const CursorPosition at{screen.cursorRow(), std::min(screen.cursorColumn(), Screen::columns)};
+    if (!cursor_ || cursor_->row != at.row || cursor_->column != at.column) {
+        out += position(at.row, at.column);
+        cursor_ = at;
     }
-    last_ = screen;
-    synced_ = true;
-    return out;
+    if (cursorVisible_ != true) {
+        out += "\x1b[?25h";
+        cursorVisible_ = true;
+    }
 }
 
 } // namespace platform

@@ -42,7 +42,12 @@ public:
     ColourDepth depth() const { return depth_; }
 
 private:
+    // The steps of render, each adding its bytes to `out`: the terminal's rows moved as the
+    // model's scrolled, a cheaper erase of the whole display, the cells that changed, the cursor.
+    void followScrolling(const Screen& screen, std::string& out);
     void eraseWhenCheaper(const Screen& screen, std::string& out);
+    void sendChangedCells(const Screen& screen, bool scrolled, std::string& out);
+    void showCursor(const Screen& screen, std::string& out);
 
     ColourDepth depth_;
     bool eraseFillsBackground_;

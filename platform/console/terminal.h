@@ -35,9 +35,8 @@ struct TerminalEnvironment {
 enum class Release {
     // At an end: the cursor at the start of the line below the picture.
     atEnd,
-    // At the launcher's end: as atEnd, and from here on no key can end the process by a signal
-    // (Ctrl+C, Ctrl+Backslash and Ctrl+Z do nothing), and what was typed ahead does not reach
-    // the shell.
+    // At the launcher's end: as atEnd; from here on no key ends the process by a signal (Ctrl+C,
+    // Ctrl+Backslash, Ctrl+Z do nothing), and what was typed ahead does not reach the shell.
     forGood,
     // Before the hand-off: the cursor left where the model has it, for the game program to go
     // on from there.

@@ -1,6 +1,5 @@
-// Reading the terminal's answers: the control sequences of the keyboard protocol, the cursor and
-// the device attributes, the device control strings of the name and the capabilities, the
-// operating system command of the palette.
+// The terminal's answers read from their sequences: keyboard flags, cursor and device attributes
+// (CSI), name and capabilities (DCS), a palette colour (OSC).
 #include "platform/console/terminal_answers.h"
 
 #include "platform/console/csi_parameters.h"

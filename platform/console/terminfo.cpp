@@ -2,11 +2,9 @@
 #include "platform/console/terminfo.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/console/terminfo_file.h"
 
 namespace platform {
 
@@ -139,27 +137,8 @@ std::vector<std::string> terminfoCandidates(std::string_view term, const Terminf
 }
 
 TerminfoFacts findTerminfo(std::string_view term, const TerminfoPlaces& places) {
-    for (const auto& file : terminfoCandidates(term, places)) {
-        // O_NONBLOCK and the look at the kind: a FIFO or a device in the entry's place is passed
-        // over at once instead of holding the start for ever.
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0) continue;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            continue;
-        }
-        std::string entry;
-        char block[4096];
-        while (entry.size() < maximumEntrySize) {
-            const ssize_t n = ::read(fd, block, sizeof block);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            entry.append(block, static_cast<std::size_t>(n));
-        }
-        ::close(fd);
-        return parseTerminfo(entry);
-    }
+    for (const auto& file : terminfoCandidates(term, places))
+        if (const auto entry = readTerminfoFile(file, maximumEntrySize)) return parseTerminfo(*entry);
     return {};
 }
 

@@ -43,7 +43,7 @@ struct TerminfoPlaces {
 // for a name that could lead out of the directories (empty, ".", "..", or with a slash).
 std::vector<std::string> terminfoCandidates(std::string_view term, const TerminfoPlaces& places);
 
-// The facts of the first of the candidate files that can be opened; {} when there is none.
+// The facts of the first candidate that opens as an ordinary file; {} when there is none.
 TerminfoFacts findTerminfo(std::string_view term, const TerminfoPlaces& places);
 
 } // namespace platform

@@ -7,10 +7,9 @@
 
 namespace platform {
 
-// Nothing of SDL is loaded until the first tune: a run without one keeps the start-up time and
-// memory of a program without audio. The device then stays open for the run. SDL installs no
-// signal handlers, and nothing that SDL or the sound system prints reaches the screen. When
-// the library or a device is missing, tunes are silent; the speaker's timing is the same.
+// SDL is loaded at the first tune, so a run without one costs no start-up time or memory; the
+// device then stays open for the run. SDL installs no signal handlers and prints nothing on the
+// screen. Without the library or a device, tunes are silent and the speaker's timing the same.
 class SdlAudio final : public AudioOutput {
 public:
     // The device is opened in this format exactly (SDL converts for the hardware): signed 16-bit

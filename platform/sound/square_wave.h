@@ -8,8 +8,8 @@
 
 namespace platform {
 
-// The sample at which a tone that starts `ticks` music-clock ticks into the tune begins, rounded
-// to the nearest sample, so that rounding does not add up over a tune.
+// The sample at which a tone `ticks` music-clock ticks into the tune begins, rounded to the nearest
+// so that rounding does not add up over a tune.
 long long sampleAtTick(long long ticks, int sampleRate);
 
 // Signed 16-bit mono samples of the tones, each from sampleAtTick(its start) to sampleAtTick(its

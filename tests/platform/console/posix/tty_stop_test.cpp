@@ -21,7 +21,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/console/terminal_answers.h"
-#include "platform/console/tty_terminal.h"
+#include "platform/console/posix/tty_terminal.h"
 #include "support/child_pty.h"
 
 namespace {

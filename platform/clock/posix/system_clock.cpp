@@ -1,4 +1,4 @@
-// The host's clocks: CLOCK_MONOTONIC for waits, the local wall-clock time for the time of day.
+// The POSIX host's clocks: CLOCK_MONOTONIC for waits, the local wall-clock time for the time of day.
 #include "platform/clock/clock.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
-// The real terminal: termios raw mode, the start-up questions and their answers, waiting in
-// ppoll, one write per update, the size notice when the window is too small, and the one way
-// of giving the terminal back (its restore on signals is terminal_restore.*).
-#include "platform/console/tty_terminal.h"
+// The real terminal on POSIX: termios raw mode, the start-up questions and their answers, waits in
+// ppoll, one write per update, the size notice. It gives the terminal back one way, the same as a
+// signal's (terminal_restore.*).
+#include "platform/console/posix/tty_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,55 +17,68 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/cp437.h"
-#include "platform/host/translation.h"
+#include "platform/console/posix/terminal_restore.h"
 #include "platform/console/screen.h"
 #include "platform/console/screen_renderer.h"
 #include "platform/console/size_notice.h"
-#include "platform/console/terminal_restore.h"
+#include "platform/console/start_questions.h"
+#include "platform/console/terminal_end.h"
 #include "platform/console/terminfo.h"
+#include "platform/host/cp437.h"
+#include "platform/host/translation.h"
 
 namespace platform {
 namespace {
 
-using namespace std::chrono_literals;
+// The terminal taken over: standard input and output when both are it, else /dev/tty, opened
+// here (`own`). Throws TerminalUnusable.
+struct TakenTerminal {
+    int in = -1;
+    int out = -1;
+    int own = -1;
+    bool streams = false;
+};
 
-// The request to make the window 80 columns by 25 rows (XTWINOPS); terminals that do not allow
-// it (xterm by default, VTE) ignore it and answer nothing.
-constexpr std::string_view resizeRequest = "\x1b[8;25;80t";
-
-// How long after the start-up questions their answers are still looked for at an end; a terminal
-// that has said nothing by then answers nothing.
-constexpr Monotonic answerWait = 300ms;
-
-// The row below the picture: below the lowest row the launcher has written, and not above the
-// row the cursor stood on at start (what the display had lies above it); 0 when neither is known.
-int rowBelowPicture(const Screen& screen, std::optional<CursorPosition> start) {
-    int lowest = 0;
-    for (int row = Screen::rows; row >= 1 && lowest == 0; --row)
-        for (int column = 1; column <= Screen::columns; ++column)
-            if (!screen.takenOver(row, column)) {
-                lowest = row;
-                break;
-            }
-    if (lowest == 0) return start ? start->row : 0;
-    return std::max(lowest + 1, start ? start->row : 0);
+TakenTerminal takeTerminal() {
+    if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) return {STDIN_FILENO, STDOUT_FILENO, -1, true};
+    const int own = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (own < 0) throw TerminalUnusable{noTerminal()};
+    return {own, own, own, false};
 }
 
-// Whether the bytes end with a device attributes answer, CSI ? digits and semicolons c.
-bool endsWithDeviceAttributes(std::string_view bytes) {
-    if (bytes.empty() || bytes.back() != 'c') return false;
-    const auto start = bytes.rfind("\x1b[?");
-    if (start == std::string_view::npos) return false;
-    const auto body = bytes.substr(start + 3, bytes.size() - start - 4);
-    return body.find_first_not_of("0123456789;") == std::string_view::npos;
+// The modes found made raw as cfmakeraw makes them, signals off too (Ctrl+C reaches the line
+// editor as a key), with reads that never wait.
+termios rawModes(const termios& found) {
+    termios raw = found;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+// The window's size, and what keeps the picture from it; nullopt when it fits or is unknown.
+struct WindowSize {
+    winsize size{};
+    std::optional<std::string> problem;
+};
+
+WindowSize windowSize(int fd) {
+    WindowSize window;
+    if (::ioctl(fd, TIOCGWINSZ, &window.size) == 0)
+        window.problem = sizeProblem(window.size.ws_row, window.size.ws_col);
+    return window;
 }
 
 } // namespace
 
 struct TtyTerminal::State {
-    State(Clock& c, TerminalEnvironment e, TerminfoFacts terminfo)
-        : clock(c), environment(std::move(e)), colours(terminfo.colours),
+    State(Clock& c, TerminalEnvironment e, const TerminfoFacts& terminfo, const TakenTerminal& taken)
+        : clock(c), environment(std::move(e)), colours(terminfo.colours), in(taken.in), out(taken.out),
+          ownFd(taken.own), streamsAreTerminal(taken.streams),
           renderer(colourDepth(description()), terminfo.backColourErase) {}
     Clock& clock;
     TerminalEnvironment environment;
@@ -99,14 +112,40 @@ struct TtyTerminal::State {
 
     TerminalDescription description() const { return {environment.term, environment.colorterm, colours}; }
 
+    // The pipe that a signal asking for a redraw writes to, and the timer of a wait's deadline.
+    void openWakers() {
+        if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
+        timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    }
+
+    // What was typed before raw mode, counted once it is set and before any answer can come.
+    void countTypedAhead(const termios& found) {
+        if (int waiting = 0; ::ioctl(in, FIONREAD, &waiting) == 0 && waiting > 0) {
+            typedAhead = static_cast<std::size_t>(waiting);
+            typedAheadCrToLf = (found.c_iflag & ICRNL) != 0 && (found.c_iflag & IGNCR) == 0;
+        }
+    }
+
+    // The start-up questions, and for a window too small at the start the request to grow and
+    // the notice (Console::waitForRoom waits for it). The cursor is asked for before the notice
+    // moves it. Nothing waits for the answers: the console hands them over as they come.
+    std::string startUpBytes(const WindowSize& window) {
+        std::string bytes = startQuestions(description());
+        questionsSent = clock.now();
+        if (window.problem) {
+            tooSmall = true;
+            bytes += std::string(resizeRequest) + sizeNotice(window.size.ws_row, window.size.ws_col, *window.problem);
+        }
+        return bytes;
+    }
+
     void writeAll(std::string_view bytes) const { writeQuietly(out, bytes.data(), bytes.size()); }
 
     // What an end leaves the cursor at follows the picture last sent.
     void noteEndRow() { noteEndPosition(rowBelowPicture(renderer.last(), start)); }
 
-    // The end row is noted before the picture goes out: a signal that comes once a part of it is
-    // on the screen must not leave the cursor above it (the row only grows, so one that comes
-    // before leaves a blank line at most).
+    // The end row is noted before the picture goes out, so that a signal amid the write leaves the
+    // cursor below it; the row only grows, so a signal before the write costs a blank line at most.
     void show(std::string_view bytes) {
         noteEndRow();
         writeAll(bytes);
@@ -118,14 +157,12 @@ struct TtyTerminal::State {
         while (::read(wake[0], buffer, sizeof buffer) > 0) {
         }
         if (released) return;
-        winsize size{};
-        const auto problem =
-            ::ioctl(out, TIOCGWINSZ, &size) == 0 ? sizeProblem(size.ws_row, size.ws_col) : std::nullopt;
-        if (problem) {
+        const WindowSize window = windowSize(out);
+        if (window.problem) {
             // Too small for the picture: one notice, centred; the model goes on unseen.
             tooSmall = true;
             renderer.forget();
-            writeAll(sizeNotice(size.ws_row, size.ws_col, *problem));
+            writeAll(sizeNotice(window.size.ws_row, window.size.ws_col, *window.problem));
             return;
         }
         if (tooSmall) {
@@ -188,71 +225,25 @@ void TtyTerminal::State::release(Release how) {
 }
 
 TtyTerminal::TtyTerminal(Clock& clock, TerminalEnvironment environment) {
-    int in = -1, out = -1, own = -1;
-    const bool streams = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
-    if (streams) {
-        in = STDIN_FILENO;
-        out = STDOUT_FILENO;
-    } else {
-        own = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-        if (own < 0) throw TerminalUnusable{noTerminal()};
-        in = out = own;
-    }
-    winsize size{};
-    const auto problem = ::ioctl(out, TIOCGWINSZ, &size) == 0 ? sizeProblem(size.ws_row, size.ws_col) : std::nullopt;
-
-    const auto facts = findTerminfo(environment.term, {environment.terminfo.c_str(), environment.home.c_str(),
-                                                       environment.terminfoDirs.c_str()});
-    state_ = std::make_unique<State>(clock, std::move(environment), facts);
+    const TakenTerminal taken = takeTerminal();
+    const WindowSize window = windowSize(taken.out);
+    const TerminfoFacts facts = findTerminfo(
+        environment.term, {environment.terminfo.c_str(), environment.home.c_str(), environment.terminfoDirs.c_str()});
+    state_ = std::make_unique<State>(clock, std::move(environment), facts, taken);
     auto& s = *state_;
-    s.in = in;
-    s.out = out;
-    s.ownFd = own;
-    s.streamsAreTerminal = streams;
-
     termios found{};
-    if (::tcgetattr(in, &found) != 0) {
-        if (own >= 0) ::close(own);
+    if (::tcgetattr(s.in, &found) != 0) {
+        if (s.ownFd >= 0) ::close(s.ownFd);
         throw TerminalUnusable{noTerminal()};
     }
-    // Raw as cfmakeraw makes it, signals off too (Ctrl+C reaches the line editor as a key),
-    // reads that never wait.
-    termios raw = found;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-
-    if (::pipe2(s.wake, O_CLOEXEC | O_NONBLOCK) != 0) s.wake[0] = s.wake[1] = -1;
-    s.timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-    keepModes(in, found, raw, s.wake[1]);
+    s.openWakers();
+    keepModes(s.in, found, rawModes(found), s.wake[1]);
     keepAlternateScreen(facts.enterAlternate, facts.leaveAlternate);
     installHandlers();
-    // The questions and a notice go out with the alternate screen's enter, in one write; what
-    // was typed ahead is counted first, with raw mode set and before any answer can come.
-    enterRawMode(false, out, [&] {
-        if (int waiting = 0; ::ioctl(in, FIONREAD, &waiting) == 0 && waiting > 0) {
-            s.typedAhead = static_cast<std::size_t>(waiting);
-            s.typedAheadCrToLf = (found.c_iflag & ICRNL) != 0 && (found.c_iflag & IGNCR) == 0;
-        }
-        // One round of questions: the keyboard protocol, the cursor position, the colours when
-        // the description leaves them open, and the device attributes, which every terminal
-        // answers, last. Nothing waits for the answers: the console hands them over as they come
-        // (answered), and a better colour depth redraws what is shown.
-        std::string first = "\x1b[?u\x1b[6n";
-        if (asksColours(s.description())) first += colourQuestions();
-        first += "\x1b[c";
-        s.questionsSent = clock.now();
-        // A window too small at the start is waited for (Console::waitForRoom), asked to grow;
-        // the cursor report above was asked before the notice moved the cursor.
-        if (problem) {
-            s.tooSmall = true;
-            first += std::string(resizeRequest) + sizeNotice(size.ws_row, size.ws_col, *problem);
-        }
-        return first;
+    // The alternate screen's enter, the questions and a notice go out in one write.
+    enterRawMode(false, s.out, [&] {
+        s.countTypedAhead(found);
+        return s.startUpBytes(window);
     });
 }
 

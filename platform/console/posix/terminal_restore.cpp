@@ -1,6 +1,6 @@
-// The terminal's restore: process-wide state that only async-signal-safe calls touch, the end
-// bytes, and the handlers of the signals that end, stop, continue or resize the launcher.
-#include "platform/console/terminal_restore.h"
+// The terminal's restore on POSIX: process-wide state that only async-signal-safe calls touch,
+// and the handlers of the signals that end, stop, continue or resize the launcher.
+#include "platform/console/posix/terminal_restore.h"
 
 #include <unistd.h>
 
@@ -10,12 +10,11 @@
 #include <cstdlib>
 #include <exception>
 
-#include "platform/console/screen.h"
+#include "platform/console/terminal_end.h"
+#include "platform/console/terminfo.h"
 
 namespace platform {
 namespace {
-
-constexpr std::string_view resetSequence = "\x1b[0m\x1b[?25h";
 
 // What a signal handler needs to give the terminal back.
 struct Kept {
@@ -34,9 +33,9 @@ std::terminate_handler g_previousTerminate = nullptr;
 
 // The alternate screen's strings, kept where a handler can read them.
 struct AlternateScreen {
-    char enter[32] = {};
+    char enter[longestAlternateString] = {};
     std::size_t enterLength = 0;
-    char leave[32] = {};
+    char leave[longestAlternateString] = {};
     std::size_t leaveLength = 0;
 };
 AlternateScreen g_alternate;
@@ -61,13 +60,20 @@ struct Previous {
 };
 std::array<Previous, NSIG> g_previous{};
 
+// The end bytes of what is kept now.
+std::size_t keptEndBytes(char (&out)[endBytesRoom]) {
+    const TerminalEnd end{g_endRow, g_endColumn, g_kitty != 0,
+                          std::string_view(g_alternate.leave, g_alternate.leaveLength)};
+    return endBytes(end, out);
+}
+
 void enterAlternateScreen(int fd) { writeQuietly(fd, g_alternate.enter, g_alternate.enterLength); }
 
 void restoreFromSignal() {
     if (!g_active) return;
     g_active = 0;
     char bytes[endBytesRoom];
-    writeQuietly(g_kept.fd, bytes, endBytes(bytes));
+    writeQuietly(g_kept.fd, bytes, keptEndBytes(bytes));
     ::tcsetattr(g_kept.fd, TCSANOW, &g_kept.found);
 }
 
@@ -141,10 +147,9 @@ void install(int sig, void (*handler)(int), int flags) {
     previous.kept = true;
 }
 
-// The signals whose handlers give the terminal back or take it again, held while the launcher
-// itself does either: a handler that came in between would find raw mode set but not yet noted,
-// or no longer noted but not yet undone, and leave the terminal raw for the shell. Held, such a
-// signal comes right after, to a terminal that is whole.
+// The signals whose handlers give the terminal back or take it again, held while the launcher does
+// either itself: one that came in between could leave the terminal raw for the shell. Held, it
+// comes right after, to a terminal that is whole.
 class TerminalSignalsHeld {
 public:
     TerminalSignalsHeld() {
@@ -183,8 +188,6 @@ void keepModes(int fd, const termios& found, const termios& raw, int wakeWrite) 
     g_endColumn = 1;
 }
 
-const termios& foundModes() { return g_kept.found; }
-const termios& rawModes() { return g_kept.raw; }
 void stopWaking() { g_kept.wakeWrite = -1; }
 
 void keepAlternateScreen(std::string_view enter, std::string_view leave) {
@@ -209,45 +212,16 @@ void enterRawMode(bool flush, int out, const std::function<std::string()>& first
 }
 
 void noteKittyPushed() { g_kitty = 1; }
-bool kittyPushed() { return g_kitty != 0; }
 
 void noteEndPosition(int row, int column) {
     g_endRow = row;
     g_endColumn = column;
 }
 
-std::size_t endBytes(char (&out)[endBytesRoom]) {
-    std::size_t n = 0;
-    auto add = [&](std::string_view bytes) {
-        for (char c : bytes) out[n++] = c;
-    };
-    auto addNumber = [&](int number) {
-        if (number >= 10) out[n++] = static_cast<char>('0' + number / 10);
-        out[n++] = static_cast<char>('0' + number % 10);
-    };
-    const int row = g_endRow;
-    if (row >= 1 && row <= Screen::rows) {
-        add("\x1b[");
-        addNumber(row);
-        add(";");
-        addNumber(g_endColumn);
-        add("H");
-    } else if (row > Screen::rows) {
-        // Below the last row: a line feed there scrolls a terminal of 25 rows and moves down in
-        // a taller one.
-        add("\x1b[25;1H\n");
-    }
-    if (g_kitty) add(kittyPop);
-    add(resetSequence);
-    // Last: the keyboard flags belong to the screen they were pushed on.
-    add(std::string_view(g_alternate.leave, g_alternate.leaveLength));
-    return n;
-}
-
 void giveBack(int out) {
     const TerminalSignalsHeld held;
     char bytes[endBytesRoom];
-    const std::size_t length = endBytes(bytes);
+    const std::size_t length = keptEndBytes(bytes);
     g_active = 0;
     writeQuietly(out, bytes, length);
     ::tcsetattr(g_kept.fd, TCSANOW, &g_kept.found);

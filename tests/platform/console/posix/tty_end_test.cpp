@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock/clock.h"
-#include "platform/console/tty_terminal.h"
+#include "platform/console/posix/tty_terminal.h"
 #include "support/child_pty.h"
 
 namespace {

@@ -1,4 +1,5 @@
-// The wait for a key before the window of a desktop start closes.
+// The wait for a key before the window of a desktop start closes, on POSIX: the session leader
+// reads one key from /dev/tty.
 #include "platform/console/closing_wait.h"
 
 #include <fcntl.h>
@@ -7,7 +8,7 @@
 
 #include <cerrno>
 
-#include "platform/console/terminal_restore.h"
+#include "platform/console/posix/terminal_restore.h"
 
 namespace platform {
 

@@ -1,40 +1,42 @@
-// The terminal's restore: the bytes that end the picture, and the handlers put back by signal.
-#include "platform/console/terminal_restore.h"
+// The terminal's restore: the end it gives back, and the handlers put back by signal.
+#include "platform/console/posix/terminal_restore.h"
+
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/console/terminal_end.h"
+
 namespace {
 
-std::string endText() {
-    char bytes[platform::endBytesRoom];
-    return std::string(bytes, platform::endBytes(bytes));
+// What giveBack writes, read back from a pipe.
+std::string givenBack() {
+    int ends[2];
+    if (::pipe(ends) != 0) return "no pipe";
+    platform::giveBack(ends[1]);
+    ::close(ends[1]);
+    std::string bytes;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+    ::close(ends[0]);
+    return bytes;
 }
 
-TEST(TerminalRestore, EndBytesPlaceTheCursorPopTheKeyboardFlagsAndShowTheCursor) {
+TEST(TerminalRestore, GivingBackSendsTheEndKeptAndANewTerminalStartsWithoutOne) {
     const termios modes{};
-    platform::keepModes(-1, modes, modes, -1);
     const std::string reset = "\x1b[0m\x1b[?25h";
-    struct Case {
-        int row, column;
-        std::string cursor;
-    };
-    // Every row and column where the count of digits changes (9, 10, 11; 19, 20) included.
-    for (const auto& c : {Case{0, 1, ""}, Case{5, 1, "\x1b[5;1H"}, Case{9, 9, "\x1b[9;9H"},
-                          Case{10, 10, "\x1b[10;10H"}, Case{11, 1, "\x1b[11;1H"}, Case{12, 80, "\x1b[12;80H"},
-                          Case{19, 19, "\x1b[19;19H"}, Case{20, 20, "\x1b[20;20H"}, Case{25, 1, "\x1b[25;1H"},
-                          Case{26, 1, "\x1b[25;1H\n"}}) {
-        platform::noteEndPosition(c.row, c.column);
-        EXPECT_EQ(endText(), c.cursor + reset) << c.row;
-    }
+    platform::keepModes(-1, modes, modes, -1);
+    platform::keepAlternateScreen("\x1b[?1049h", "\x1b[?1049l");
     platform::noteKittyPushed();
-    platform::noteEndPosition(3);
-    EXPECT_EQ(endText(), "\x1b[3;1H" + std::string(platform::kittyPop) + reset);
+    platform::noteEndPosition(3, 7);
+    EXPECT_EQ(givenBack(), "\x1b[3;7H" + std::string(platform::kittyPop) + reset + "\x1b[?1049l");
     // A new terminal starts without the flags and without a place to go.
     platform::keepModes(-1, modes, modes, -1);
-    EXPECT_EQ(endText(), reset);
+    platform::keepAlternateScreen("", "");
+    EXPECT_EQ(givenBack(), reset);
 }
 
 void mark(int) {}

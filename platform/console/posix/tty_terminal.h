@@ -1,5 +1,5 @@
-// The real terminal: raw mode through termios, the screen model drawn with ANSI sequences,
-// the keyboard protocol negotiated, and the terminal restored on every way out.
+// The real terminal on POSIX: raw mode through termios, the screen model drawn with ANSI
+// sequences, the keyboard protocol negotiated, the terminal restored on every way out.
 #pragma once
 
 #include <memory>
@@ -8,23 +8,17 @@
 #include <string_view>
 
 #include "platform/clock/clock.h"
+#include "platform/console/host_terminal.h"
 #include "platform/console/terminal.h"
 
 namespace platform {
 
-// Thrown by TtyTerminal when the launcher cannot run where it was started: there is no
-// terminal. `message` (UTF-8) says what is needed; nothing was sent.
-struct TerminalUnusable {
-    std::string message;
-};
-
 class TtyTerminal final : public Terminal {
 public:
     // Takes over the controlling terminal (standard input and output when both are it, else
-    // /dev/tty): raw mode with signals off, the key protocol query, the handlers that restore
-    // it. `environment` says what kind of terminal it is. The screen is not cleared. A window
-    // smaller than 80x25 is asked to grow (CSI 8;25;80 t, which many terminals ignore) and shows
-    // the size notice until it is large enough. Throws TerminalUnusable.
+    // /dev/tty): raw mode with signals off, the start-up questions, the handlers that restore it.
+    // The screen is not cleared. A window under 80x25 is asked to grow and shows the size notice
+    // until it is large enough. Throws TerminalUnusable.
     TtyTerminal(Clock& clock, TerminalEnvironment environment);
     ~TtyTerminal() override;
     TtyTerminal(const TtyTerminal&) = delete;

@@ -14,7 +14,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/console/console.h"
-#include "platform/console/tty_terminal.h"
+#include "platform/console/posix/tty_terminal.h"
 
 namespace {
 
