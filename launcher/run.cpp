@@ -17,6 +17,7 @@
 #include "platform/console/closing_wait.h"
 #include "platform/console/console.h"
 #include "platform/console/host_terminal.h"
+#include "platform/console/size_notice.h"
 #include "platform/dos/dos.h"
 #include "platform/sound/sdl_audio.h"
 #include "platform/sound/speaker.h"
@@ -57,13 +58,12 @@ int runMain(int argc, char** argv) {
     for (const auto& warning : settings.warnings) sayOnStandardError(warning);
 
     platform::SystemClock clock;
-    std::unique_ptr<platform::Terminal> terminal;
-    try {
-        terminal = platform::openHostTerminal(clock, environment.terminal);
-    } catch (const platform::TerminalUnusable& unusable) {
-        sayOnStandardError("varnok: " + unusable.message);
+    auto opened = platform::openHostTerminal(clock, environment.terminal);
+    if (opened.failed()) {
+        sayOnStandardError("varnok: " + platform::noTerminal());
         return exitStatus::cannotRunHere;
     }
+    const std::unique_ptr<platform::Terminal> terminal = std::move(opened.value());
     platform::Console console(*terminal, clock, environment.terminal);
     // A window too small at the start is waited for before any file of the game is read.
     try {

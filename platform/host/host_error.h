@@ -34,6 +34,7 @@ enum class HostCondition {
     crossDevice,         // the two names lie on different file systems
     notEmpty,            // a directory that still holds entries
     invalid,             // the call does not apply to this file or these arguments
+    notATerminal,        // no terminal where one is wanted
     badDescriptor,       // no open file, or not one open for this
     outOfMemory,         // the host has no memory for it
     argumentsTooLong,    // a program's arguments and environment too long

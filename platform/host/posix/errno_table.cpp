@@ -41,6 +41,7 @@ constexpr auto rows = std::to_array<std::pair<int, HostCondition>>({
     {EXDEV, C::crossDevice},
     {ENOTEMPTY, C::notEmpty},
     {EINVAL, C::invalid},
+    {ENOTTY, C::notATerminal},
     {EBADF, C::badDescriptor},
     {ENOMEM, C::outOfMemory},
     {E2BIG, C::argumentsTooLong},

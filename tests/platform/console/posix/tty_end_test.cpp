@@ -35,7 +35,7 @@ TEST(TtyTerminal, AfterTheLastReleaseKeysRaiseNoSignalAndTypeAheadIsDropped) {
         platform::SystemClock clock;
         {
             std::optional<platform::TtyTerminal> terminal;
-            terminal.emplace(clock, platform::TerminalEnvironment{"xterm", ""});
+            terminal.emplace(clock, platform::TerminalEnvironment{"xterm", ""}, platform::takeTerminal().value());
             tell(toParent);
             if (!await(toChild)) return 91; // the keys are typed ahead now
             terminal->release(platform::Release::forGood);

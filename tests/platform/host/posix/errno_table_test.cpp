@@ -47,6 +47,7 @@ TEST(ErrnoTable, EachErrnoHasItsCondition) {
         {EXDEV, C::crossDevice},
         {ENOTEMPTY, C::notEmpty},
         {EINVAL, C::invalid},
+        {ENOTTY, C::notATerminal},
         {EBADF, C::badDescriptor},
         {ENOMEM, C::outOfMemory},
         {E2BIG, C::argumentsTooLong},
