@@ -1,8 +1,7 @@
 // The hand-off of a DOS program to the emulator: the PATH search and the emulator's commands.
 #include "platform/dos/dos_emulator.h"
 
-#include <system_error>
-#include <unistd.h>
+#include "platform/host/files.h"
 
 namespace platform {
 
@@ -99,9 +98,7 @@ fs::path findOnSearchPath(std::string_view name, std::string_view searchPath) {
         const std::string_view entry = searchPath.substr(0, colon);
         if (!entry.empty() && entry.front() == '/') {
             const fs::path candidate = fs::path(entry) / name;
-            std::error_code ec;
-            if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
-                return candidate;
+            if (host::isRunnableFile(candidate)) return candidate;
         }
         if (colon == std::string_view::npos) return {};
         searchPath.remove_prefix(colon + 1);

@@ -2,21 +2,14 @@
 #include "platform/dos/emulator_lookup.h"
 
 #include "platform/dos/dos_emulator.h"
+#include "platform/host/files.h"
 #include "platform/host/program_output.h"
-
-#include <system_error>
-#include <unistd.h>
 
 namespace platform {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool isExecutableFile(const fs::path& path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
-}
 
 bool isSet(const char* value) { return value != nullptr && *value != '\0'; }
 
@@ -45,11 +38,11 @@ EmulatorLookup hostEmulatorLookup(EmulatorPlaces places, std::function<fs::path(
             return findOnSearchPath(name, searchPath);
         };
     }
-    lookup.isProgram = isExecutableFile;
+    lookup.isProgram = host::isRunnableFile;
     // Each installation exports a launcher of every app it holds, as `flatpak install` leaves it.
     lookup.flatpakExported = [installations = places.flatpakInstallations](std::string_view appId) {
         for (const auto& installation : installations) {
-            if (!installation.empty() && isExecutableFile(installation / "exports" / "bin" / appId)) return true;
+            if (!installation.empty() && host::isRunnableFile(installation / "exports" / "bin" / appId)) return true;
         }
         return false;
     };
