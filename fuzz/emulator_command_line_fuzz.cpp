@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos/dos_emulator.h"
+#include "platform/emulator/emulator_command_line.h"
 
 namespace {
 

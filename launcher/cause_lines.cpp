@@ -9,8 +9,10 @@
 #include "launcher/game_directory.h"
 #include "launcher/notices.h"
 #include "launcher/shown_safely.h"
-#include "platform/dos/emulator_search.h"
+#include "platform/emulator/emulator_search.h"
 #include "platform/host/cp437.h"
+#include "platform/host/path_within.h"
+#include "platform/host/text_case.h"
 #include "platform/host/translation.h"
 
 namespace launcher {
@@ -30,19 +32,11 @@ using MaybeError = std::optional<HostError>;
 // Whether `file` lies in the game directory (as given, or as its real path).
 bool inGameDirectory(const fs::path& file, const fs::path& gameDirectory) {
     if (gameDirectory.empty() || file.empty()) return false;
-    const auto within = [](const fs::path& inner, const fs::path& outer) {
-        auto i = inner.begin();
-        for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-            if (o->empty()) continue; // a trailing separator
-            if (i == inner.end() || *i != *o) return false;
-        }
-        return true;
-    };
     std::error_code ec;
     const fs::path real = fs::weakly_canonical(file, ec);
     const fs::path realGame = fs::weakly_canonical(gameDirectory, ec);
-    return within(file.lexically_normal(), gameDirectory.lexically_normal()) ||
-           (!real.empty() && !realGame.empty() && within(real, realGame));
+    return platform::host::isWithin(file.lexically_normal(), gameDirectory.lexically_normal()) ||
+           (!real.empty() && !realGame.empty() && platform::host::isWithin(real, realGame));
 }
 
 // The first folder on the way to `file` that is not there, below the game directory; empty
@@ -164,7 +158,7 @@ std::string driveLine(const platform::DriveNotReady& cause) {
 std::string driveLine(const platform::DriveMissing& cause) {
     const std::string drive = std::string(1, cause.letter) + ":";
     // The drive's link is named by its small letter.
-    const std::string link = std::string(1, static_cast<char>(cause.letter - 'A' + 'a')) + ":";
+    const std::string link = platform::host::asciiLowered(std::string(1, cause.letter)) + ":";
     return formatMessage(translate("varnok: there is no drive %s. Link it to a folder (ln -s FOLDER %s), "
                                    "or choose another temp drive in the setup menu (Esc on the title "
                                    "screen)."),

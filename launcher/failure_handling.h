@@ -48,8 +48,6 @@ struct FailureState {
     platform::FailureNumber failureNumber{};
     // How often the failed step has been retried so far.
     int retriesOfFailedStep = 0;
-    // The number last handed to a handler, kept after it ended (none before the first failure).
-    platform::FailureNumber lastFailureNumber{};
     // What the host said about the failure being handled.
     std::optional<platform::HostCause> cause;
 };

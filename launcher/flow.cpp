@@ -2,6 +2,7 @@
 #include "launcher/flow.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "launcher/texts.h"
 #include "platform/console/console.h"
@@ -11,7 +12,7 @@
 
 namespace launcher {
 
-Flow::Flow(Services services) : services_(services) {}
+Flow::Flow(Services services, FailureWatch watch) : services_(services), watch_(std::move(watch)) {}
 
 int Flow::run() {
     FixedPoint next = FixedPoint::startUp;
@@ -46,9 +47,9 @@ void Flow::installHandler(FailureHandler handler) { failures_.handlerInForce = h
 
 void Flow::handleFailure(const platform::Failure& failure, Place place, int retries) {
     if (failures_.handling) fatalReport(failure, place);
+    if (watch_) watch_(failure);
     failures_.handling = true;
     failures_.failureNumber = failure.number;
-    failures_.lastFailureNumber = failure.number;
     failures_.cause = failure.cause;
     failures_.retriesOfFailedStep = retries;
     const Ending ending = runHandler(*failures_.handlerInForce);

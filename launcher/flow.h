@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,11 @@ namespace launcher {
 
 class Flow {
 public:
-    explicit Flow(Services services);
+    // Told of each failure that goes to the handler in force, before the handler runs: the number
+    // the handlers are never shown, for a caller that must know it (the failure table's test).
+    using FailureWatch = std::function<void(const platform::Failure& failure)>;
+
+    explicit Flow(Services services, FailureWatch watch = {});
 
     // Runs the launcher from its first step to its end and gives the exit code. The hand-off
     // to the game program does not return.
@@ -23,7 +28,6 @@ public:
     const LauncherEnd& end() const { return end_; }
 
     const LauncherState& state() const { return state_; }
-    const FailureState& failureState() const { return failures_; }
 
 private:
     // What the check of one FX sound file found.
@@ -82,6 +86,7 @@ private:
     void driveProbe(const std::string& drive);
 
     Services services_;
+    FailureWatch watch_;
     LauncherState state_;
     FailureState failures_;
     LauncherEnd end_;

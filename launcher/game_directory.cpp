@@ -1,24 +1,15 @@
 // Finding the game directory: the current one, or the one the configuration's link names.
 #include "launcher/game_directory.h"
 
-#include <cctype>
 #include <string>
 #include <system_error>
+
+#include "platform/host/text_case.h"
 
 namespace launcher {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool sameLetters(const std::string& name, const std::string& wanted) {
-    if (name.size() != wanted.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        const char lower = c < 0x80 ? static_cast<char>(std::tolower(c)) : name[i];
-        if (lower != wanted[i]) return false;
-    }
-    return true;
-}
 
 // The XDG rule: the base directory when it is absolute (a relative or empty one is to be
 // ignored), else its default below the home folder.
@@ -28,32 +19,38 @@ fs::path underHome(const char* base, const char* home, const char* below) {
     return {};
 }
 
+// The game's own entries in a directory, found without regard to case.
+struct GameEntries {
+    bool program = false;    // a file menue.exe
+    bool dataFolder = false; // a folder Data
+};
+
+GameEntries gameEntries(const fs::path& directory) {
+    std::error_code ec;
+    GameEntries found;
+    // The usual spellings first, one look each: a directory of many files is listed only when a
+    // name of the game's is spelt some other way or missing.
+    for (const char* name : {"Data", "DATA", "data"})
+        found.dataFolder = found.dataFolder || fs::is_directory(directory / name, ec);
+    for (const char* name : {"menue.exe", "MENUE.EXE", "Menue.exe"})
+        found.program = found.program || fs::is_regular_file(directory / name, ec);
+    for (fs::directory_iterator entry(directory, ec), end; !ec && entry != end && !(found.program && found.dataFolder);
+         entry.increment(ec)) {
+        const std::string name = platform::host::asciiLowered(entry->path().filename().string());
+        if (name == "menue.exe" && entry->is_regular_file(ec)) found.program = true;
+        if (name == "data" && entry->is_directory(ec)) found.dataFolder = true;
+    }
+    return found;
+}
+
 } // namespace
 
 bool holdsGame(const fs::path& directory) {
-    std::error_code ec;
-    // The usual spellings first, one look each: a directory of many files is listed only when
-    // the game's names are spelt some other way.
-    for (const char* name : {"Data", "DATA", "data"})
-        if (fs::is_directory(directory / name, ec)) return true;
-    for (const char* name : {"menue.exe", "MENUE.EXE", "Menue.exe"})
-        if (fs::is_regular_file(directory / name, ec)) return true;
-    for (fs::directory_iterator entry(directory, ec), end; !ec && entry != end; entry.increment(ec)) {
-        const std::string name = entry->path().filename().string();
-        if (sameLetters(name, "menue.exe") && entry->is_regular_file(ec)) return true;
-        if (sameLetters(name, "data") && entry->is_directory(ec)) return true;
-    }
-    return false;
+    const GameEntries found = gameEntries(directory);
+    return found.program || found.dataFolder;
 }
 
-bool holdsDataFolder(const fs::path& directory) {
-    std::error_code ec;
-    for (const char* name : {"Data", "DATA", "data"})
-        if (fs::is_directory(directory / name, ec)) return true;
-    for (fs::directory_iterator entry(directory, ec), end; !ec && entry != end; entry.increment(ec))
-        if (sameLetters(entry->path().filename().string(), "data") && entry->is_directory(ec)) return true;
-    return false;
-}
+bool holdsDataFolder(const fs::path& directory) { return gameEntries(directory).dataFolder; }
 
 fs::path configFolder(const char* xdgConfigHome, const char* home) {
     return underHome(xdgConfigHome, home, ".config");

@@ -1,31 +1,28 @@
-// The variables the launcher reads, each once.
+// The launcher's environment variables, each read once.
 #include "launcher/launch_environment.h"
 
-#include <cstdlib>
-
 #include "launcher/game_directory.h"
-#include "platform/dos/dos_emulator.h"
-#include "platform/dos/emulator_lookup.h"
+#include "platform/emulator/emulator_lookup.h"
 
 namespace launcher {
 
-LaunchEnvironment readEnvironment() {
-    auto text = [](const char* name) {
-        const char* value = std::getenv(name);
+LaunchEnvironment readEnvironment(const EnvironmentLookup& variable) {
+    auto text = [&](const char* name) {
+        const char* value = variable(name);
         return std::string(value != nullptr ? value : "");
     };
-    const char* home = std::getenv("HOME");
+    const char* home = variable("HOME");
     LaunchEnvironment environment;
     environment.home = text("HOME");
-    environment.configuration = configFolder(std::getenv("XDG_CONFIG_HOME"), home);
-    environment.emulatorLog = emulatorLogFile(std::getenv("XDG_STATE_HOME"), home);
+    environment.configuration = configFolder(variable("XDG_CONFIG_HOME"), home);
+    environment.emulatorLog = emulatorLogFile(variable("XDG_STATE_HOME"), home);
     environment.terminal = {text("TERM"), text("COLORTERM"), text("TERMINFO"), text("HOME"), text("TERMINFO_DIRS")};
     environment.emulatorChoice = text("VARNOK_EMULATOR");
     environment.searchPath = text("PATH");
     environment.flatpakInstallations = platform::flatpakInstallations(
-        std::getenv("FLATPAK_USER_DIR"), std::getenv("XDG_DATA_HOME"), home, std::getenv("FLATPAK_SYSTEM_DIR"));
+        variable("FLATPAK_USER_DIR"), variable("XDG_DATA_HOME"), home, variable("FLATPAK_SYSTEM_DIR"));
     environment.display =
-        platform::emulatorHasDisplay(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
+        platform::emulatorHasDisplay(variable("DISPLAY"), variable("WAYLAND_DISPLAY"), variable("SDL_VIDEODRIVER"));
     return environment;
 }
 

@@ -1,7 +1,10 @@
-// The launcher's environment, read in one place.
+// What the launcher takes from its environment, read once and handed down: nothing below the
+// launcher reads a variable, but the sound system's guard of the session bus, which must see
+// whether the bus library would find one.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,9 +12,6 @@
 
 namespace launcher {
 
-// What the launcher takes from its environment, read once (readEnvironment) and handed down:
-// nothing below the launcher reads a variable, but the sound system's guard of the session bus,
-// which must see whether the bus library would find one.
 struct LaunchEnvironment {
     std::filesystem::path home;          // HOME
     std::filesystem::path configuration; // the configuration folder (XDG_CONFIG_HOME, HOME)
@@ -23,7 +23,12 @@ struct LaunchEnvironment {
     bool display = false; // whether an emulator could open its window
 };
 
-// Reads the variables of the process's environment.
-LaunchEnvironment readEnvironment();
+// The value of the environment variable `name`; null when it is not set (as getenv gives it).
+using EnvironmentLookup = std::function<const char*(const char* name)>;
+
+// The launcher's environment as `variable` gives it: an unset variable and an empty one read
+// alike, except where the rule of that variable tells them apart (configFolder, emulatorLogFile,
+// flatpakInstallations, emulatorHasDisplay).
+LaunchEnvironment readEnvironment(const EnvironmentLookup& variable);
 
 } // namespace launcher

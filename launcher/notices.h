@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/dos/emulator_search.h"
+#include "platform/emulator/emulator_search.h"
 #include "platform/host/host_error.h"
 
 namespace launcher {

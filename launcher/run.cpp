@@ -3,6 +3,7 @@
 #include "launcher/run.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "launcher/cause_lines.h"
 #include "launcher/flow.h"
 #include "launcher/game_directory.h"
+#include "launcher/launch_configuration.h"
 #include "launcher/launch_environment.h"
 #include "launcher/notices.h"
 #include "launcher/varnok_conf.h"
@@ -19,6 +21,7 @@
 #include "platform/console/host_terminal.h"
 #include "platform/console/size_notice.h"
 #include "platform/dos/dos.h"
+#include "platform/host/directories.h"
 #include "platform/sound/sdl_audio.h"
 #include "platform/sound/speaker.h"
 
@@ -27,6 +30,8 @@ namespace launcher {
 namespace {
 
 void sayOnStandardError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+const char* hostVariable(const char* name) { return std::getenv(name); }
 
 // The line that ends the launcher; from a desktop start, where the window closes with the end,
 // it stays readable until a key (the status stays the end's own).
@@ -37,23 +42,36 @@ int endWith(const std::string& line, int status) {
     return status;
 }
 
+// Why there is no game here: none in `current` and none behind the configuration's link, or a
+// link of another user's on the way.
+std::string noGameLine(const std::filesystem::path& current, const std::filesystem::path& configuration) {
+    const auto foreign = gameLinkOfAnotherUser(configuration);
+    return foreign ? foreignLinkLine(foreign->path, foreign->owner.name())
+                   : noGameDirectoryLine(current, configuration / "game");
+}
+
+// Waits while the window is too small for the screen; false when the player pressed Ctrl+C
+// meanwhile (the terminal is then given back).
+bool roomWaitedFor(platform::Console& console) {
+    try {
+        console.waitForRoom();
+    } catch (const platform::BreakPressed&) {
+        console.releaseForGood();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int runMain(int argc, char** argv) {
-    const LaunchEnvironment environment = readEnvironment();
-    const std::filesystem::path& configuration = environment.configuration;
-    std::error_code ec;
-    const std::filesystem::path current = std::filesystem::current_path(ec);
-    const auto gameDirectory = findGameDirectory(current, configuration);
-    if (!gameDirectory) {
-        const auto foreign = gameLinkOfAnotherUser(configuration);
-        return endWith(foreign ? foreignLinkLine(foreign->path, foreign->owner.name())
-                               : noGameDirectoryLine(current, configuration / "game"),
-                       exitStatus::cannotRunHere);
-    }
+    const LaunchEnvironment environment = readEnvironment(hostVariable);
+    const std::filesystem::path current = platform::host::processDirectory();
+    const auto gameDirectory = findGameDirectory(current, environment.configuration);
+    if (!gameDirectory) return endWith(noGameLine(current, environment.configuration), exitStatus::cannotRunHere);
 
     // The player's settings, read before the terminal is taken: their warnings stay readable.
-    const std::filesystem::path settingsFile = varnokConfFile(configuration);
+    const std::filesystem::path settingsFile = varnokConfFile(environment.configuration);
     const VarnokConf settings = readVarnokConf(settingsFile);
     for (const auto& warning : settings.warnings) sayOnStandardError(warning);
 
@@ -66,38 +84,12 @@ int runMain(int argc, char** argv) {
     const std::unique_ptr<platform::Terminal> terminal = std::move(opened.value());
     platform::Console console(*terminal, clock, environment.terminal);
     // A window too small at the start is waited for before any file of the game is read.
-    try {
-        console.waitForRoom();
-    } catch (const platform::BreakPressed&) {
-        console.releaseForGood();
-        return exitStatus::interrupted;
-    }
+    if (!roomWaitedFor(console)) return exitStatus::interrupted;
     platform::SdlAudio audio;
     platform::Speaker speaker(clock, audio);
 
-    platform::DosConfig config;
-    config.startDirectory = *gameDirectory;
-    config.driveMapDirectory = driveMapFolder(configuration);
-    config.emulatorLog = environment.emulatorLog;
-    config.hasDisplay = [display = environment.display] { return display; };
-    config.announceEmulator = [](const platform::Emulator& emulator, const std::filesystem::path& log,
-                                 const std::optional<platform::host::HostError>& logError) {
-        sayOnStandardError(emulatorLine(emulator, log, logError));
-    };
-    // The emulator: VARNOK_EMULATOR before varnok.conf, else the first found.
-    const std::filesystem::path& homeFolder = environment.home;
-    if (!environment.emulatorChoice.empty()) {
-        config.emulatorChoice = emulatorChoice(environment.emulatorChoice, current, homeFolder);
-        config.emulatorChoiceSource = "VARNOK_EMULATOR";
-    } else if (!settings.emulator.empty()) {
-        config.emulatorChoice = emulatorChoice(settings.emulator, configuration, homeFolder);
-        config.emulatorChoiceSource = settingsFile.string();
-    }
-    config.emulatorPlaces.searchPath = environment.searchPath;
-    config.emulatorPlaces.flatpakInstallations = environment.flatpakInstallations;
-    config.home = homeFolder;
-    // The launcher takes no command line of its own; the game program gets the one it was given.
-    config.arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+    platform::DosConfig config = dosConfig(*gameDirectory, environment.configuration, {argv + (argc > 0 ? 1 : 0), argv + argc},
+                                           emulatorSettings(environment, settings, settingsFile, current));
     config.releaseHost = [&] {
         speaker.stop();
         audio.close();
@@ -105,7 +97,6 @@ int runMain(int argc, char** argv) {
     };
     config.reclaimHost = [&] { console.reclaim(); };
     platform::Dos dos(config);
-
     Flow flow({console, clock, speaker, dos});
     const int status = flow.run();
     // The terminal is given back by now: the line stands below the last screen.

@@ -2,6 +2,7 @@
 #include "launcher/usage.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "launcher/launch_environment.h"
 #include "launcher/shown_safely.h"
@@ -50,7 +51,7 @@ std::string usageText(const fs::path& configFolder, const fs::path& log) {
 
 int printHelp() {
     platform::startTranslation();
-    const LaunchEnvironment environment = readEnvironment();
+    const LaunchEnvironment environment = readEnvironment([](const char* name) { return std::getenv(name); });
     const std::string usage = usageText(environment.configuration, environment.emulatorLog);
     std::fputs(usage.c_str(), stdout);
     return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;

@@ -3,7 +3,6 @@
 #include "platform/dos/dos.h"
 
 #include "platform/dos/directory_listings.h"
-#include "platform/dos/dos_emulator.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/drive_map.h"
 #include "platform/host/failure.h"
@@ -48,11 +47,6 @@ fs::path absoluteOr(const fs::path& path, const fs::path& fallback) {
     return ec ? chosen : absolute.lexically_normal();
 }
 
-fs::path processDirectory() {
-    std::error_code ec;
-    return fs::current_path(ec);
-}
-
 // A name DOS can look up: the resolved name, its key and its host entry.
 struct Located {
     DosName name;
@@ -95,7 +89,7 @@ struct Dos::State {
     explicit State(DosConfig c)
         : config(std::move(c)),
           linkFolder(absoluteOr(config.driveMapDirectory, {})),
-          drives(linkFolder, absoluteOr(config.startDirectory, processDirectory())) {
+          drives(linkFolder, absoluteOr(config.startDirectory, host::processDirectory())) {
         place.currentDrive = drives.startDrive();
         place.directoryOf(place.currentDrive) = drives.startComponents();
     }
@@ -134,8 +128,9 @@ struct Dos::State {
         return channelFiles[static_cast<std::size_t>(channel)];
     }
 
-    // The emulator's run of `program`: every drive that can be used now, the place as it is.
-    EmulatorRun emulatorRun(const DosName& program) const {
+    // The emulator's run of `program` (found at `programFile`): every drive that can be used now,
+    // the place as it is.
+    EmulatorRun emulatorRun(const DosName& program, const fs::path& programFile) const {
         EmulatorRun run;
         for (char letter = 'A'; letter <= 'Z'; ++letter) {
             const auto root = drives.root(letter);
@@ -147,7 +142,8 @@ struct Dos::State {
         for (const auto& component : program.components)
             run.program.components.push_back(dosUpper(component));
         run.arguments = config.arguments;
-        run.gameDirectory = absoluteOr(config.startDirectory, processDirectory());
+        run.programFile = programFile;
+        run.gameDirectory = absoluteOr(config.startDirectory, host::processDirectory());
         return run;
     }
 
@@ -383,7 +379,7 @@ void Dos::runProgram(std::string_view name) {
     // The host runs no DOS program itself: the PC emulator takes the launcher's place and runs it
     // on the same drives.
     HandOffCommand command = isDosProgram(std::string_view(file.header.data(), file.header.size()))
-                                 ? emulatorCommand(program, state_->emulatorRun(located.name), state_->config)
+                                 ? emulatorCommand(state_->emulatorRun(located.name, program), state_->config.emulator)
                                  : nativeCommand(std::move(file), state_->config);
     closeAllFiles();
     replaceProcess(std::move(command), *here, state_->config);

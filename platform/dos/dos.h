@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "platform/dos/dos_types.h"
-#include "platform/dos/emulator_lookup.h"
-#include "platform/dos/emulator_search.h"
-#include "platform/host/host_error.h"
+#include "platform/emulator/emulator_start.h"
+#include "platform/host/process.h"
 
 namespace platform {
 
@@ -31,34 +30,11 @@ struct DosConfig {
     // sound), and when the host refused to run it after all (take the terminal back).
     std::function<void()> releaseHost;
     std::function<void()> reclaimHost;
-    // Replaces the process image (host::execProgram unless a test puts its own in); returns only
-    // with the host's refusal.
-    std::function<host::HostError(const char* path, char* const argv[])> exec;
-    // Where the emulator's own output (its standard output and error) goes at the hand-off of a
-    // DOS program; empty: the terminal.
-    std::filesystem::path emulatorLog;
-    // Called after releaseHost when a DOS program goes to the emulator, with the emulator, the log
-    // that its output goes to (emulatorLog) and why it could not be opened (the host's refusal, as
-    // host::logIsLink, host::logIsSpecial; none: it was): tells the player where the game runs.
-    // The emulator runs all the same, its output then on the terminal.
-    std::function<void(const Emulator& emulator, const std::filesystem::path& log,
-                       const std::optional<host::HostError>& logError)>
-        announceEmulator;
-    // Whether the emulator could open its window (emulatorHasDisplay of the launcher's
-    // environment). Unset: it could not.
-    std::function<bool()> hasDisplay;
-    // The emulator the player chose (VARNOK_EMULATOR, or `emulator =` in varnok.conf): a program
-    // name, a path or a Flatpak app id; empty: the first one found. `emulatorChoiceSource` names
-    // where it was chosen, for the message when it is not there.
-    std::string emulatorChoice;
-    std::string emulatorChoiceSource;
-    // Where the emulators are looked for: PATH, the Flatpak installations, the Snap commands.
-    EmulatorPlaces emulatorPlaces;
-    // The player's home folder: what a Snap may read.
-    std::filesystem::path home;
-    // Finds a host program by its name on PATH; empty when it is not installed. Unset: the
-    // search of the directories in `emulatorPlaces.searchPath`.
-    std::function<std::filesystem::path(std::string_view name)> findProgram;
+    // Puts the game program or the emulator in the process's place and gives the host's refusal;
+    // a test puts its own in.
+    std::function<host::HostError(const host::ProcessProgram& program, char* const argv[])> exec = host::execProgram;
+    // The emulator that runs a DOS program, as the player and the environment chose it.
+    EmulatorSettings emulator;
 };
 
 // Every operation completes or raises one failure number (platform/host/failure.h), with the
@@ -138,8 +114,8 @@ public:
     // the current drive and directory and the arguments of the launcher. Before anything is
     // given up: badFileName, fileNotFound (also: no emulator installed, or the drives or names
     // cannot be handed to it safely, or there is no display for its window), tooManyFiles,
-    // pathFileAccessError, and the failures of closeAllFiles. DOSBox's output goes to
-    // emulatorLog. When the host then refuses to run the program, reclaimHost is called and
+    // pathFileAccessError, and the failures of closeAllFiles. DOSBox's output goes to the
+    // emulator's log. When the host then refuses to run the program, reclaimHost is called and
     // pathFileAccessError (no permission) or fileNotFound (not a program the host runs) is raised.
     [[noreturn]] void runProgram(std::string_view name);
 

@@ -4,20 +4,24 @@
 #pragma once
 
 #include "platform/dos/dos.h"
-#include "platform/dos/dos_emulator.h"
-#include "platform/dos/emulator_search.h"
+#include "platform/emulator/emulator_start.h"
 #include "platform/host/descriptor.h"
 
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
 
 // The executable header's length: a program file shorter than it is no program.
 inline constexpr std::size_t programHeaderSize = 28;
+
+// Whether an executable header marks a DOS program: "MZ", or "ZM" as early linkers wrote it.
+bool isDosProgram(std::string_view header);
 
 // The game program's file, opened once: its executable header, and the open file that a native
 // program is judged on and run from (closed with it).
@@ -36,9 +40,8 @@ ProgramFile openProgramFile(const std::filesystem::path& program);
 struct HandOffCommand {
     std::string program;
     std::vector<std::string> arguments;
-    bool dosProgram = false; // the emulator runs a DOS program
-    Emulator emulator;       // which one, when it does
-    ProgramFile file{};      // a native program: run from its descriptor
+    std::optional<Emulator> emulator; // the emulator, when it runs a DOS program
+    ProgramFile file{};               // a native program: run from its descriptor
 };
 
 // A host program run as it is, with the launcher's arguments, from the descriptor it was judged
@@ -46,19 +49,16 @@ struct HandOffCommand {
 // rights (as a key file is judged), so that another user who can write in the game directory
 // cannot run a program of theirs as the player. Otherwise permissionDenied, naming the file and its owner.
 HandOffCommand nativeCommand(ProgramFile file, const DosConfig& config);
-// The emulator (the player's choice, else the first found: findEmulator) running the DOS
-// program `program` as `run` says, with the game directory's dosbox.conf (any case) as its
-// configuration file. For a Flatpak or a Snap every drive's folder and the game directory are
-// named with their links resolved. Like a missing program, what the emulator lacks is found out
-// here, while the launcher is whole: raises fileNotFound with the cause when it has no display
-// for its window (before any emulator is looked for), when no emulator or not the chosen one is
-// installed, when the run cannot be put to it safely, and when its sandbox cannot reach a folder.
-HandOffCommand emulatorCommand(const std::filesystem::path& program, EmulatorRun run, const DosConfig& config);
+// The emulator running the DOS program as `run` says (emulatorStart). Like a missing program,
+// what the emulator lacks is found out here, while the launcher is whole: raises emulatorStart's
+// failure.
+HandOffCommand emulatorCommand(EmulatorRun run, const EmulatorSettings& settings);
 
-// Replaces the process by `command`, started in the host directory `directory`: releaseHost
-// first, the emulator's output into the emulator log. Returns only when the host refuses: then the
-// terminal output, the process directory and the host (reclaimHost) are taken back, and
-// pathFileAccessError (no permission) or fileNotFound (not a program the host runs) is raised.
+// Replaces the process by `command` (through config.exec), started in the host directory
+// `directory`: releaseHost first, the emulator's output into its log. Returns only when the host
+// refuses: then the terminal output, the process directory and the host (reclaimHost) are taken
+// back, and pathFileAccessError (no permission) or fileNotFound (not a program the host runs) is
+// raised.
 [[noreturn]] void replaceProcess(HandOffCommand command, const std::filesystem::path& directory,
                                  const DosConfig& config);
 

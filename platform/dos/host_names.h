@@ -57,7 +57,7 @@ struct HostName {
 // the host has in its exact spelling, or in capitals, is found with a look at that name alone;
 // only the others take the directory's listing from `listings` (so such names are found even
 // where the host would refuse the listing). A link is followed only when it is the caller's or
-// root's (host::trustedOwner); the first of anyone else's ends the search as `foreignLink`.
+// root's (host::Owner::trusted); the first of anyone else's ends the search as `foreignLink`.
 // `rootState`: the root's state from a look just taken (the drive map's): a trusted kept listing
 // of the root then answers for its names without any further look.
 HostName findHostName(const std::filesystem::path& root, const std::vector<std::string>& components,

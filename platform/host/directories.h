@@ -51,6 +51,8 @@ HostResult<DirectoryState> directoryState(const std::filesystem::path& path);
 HostResult<void> probeDirectory(const std::filesystem::path& path);
 // Makes `path` the process's current directory.
 HostResult<void> changeProcessDirectory(const std::filesystem::path& path);
+// The process's current directory; empty when the host cannot tell (it was removed).
+std::filesystem::path processDirectory();
 
 // The host's time of day, nanoseconds since the epoch, as file times count it.
 std::int64_t realTimeNs();

@@ -37,8 +37,6 @@ HostResult<OpenFile> openExisting(const std::filesystem::path& path, Access acce
 // Whether `path` (links followed) is a FIFO, a device or a socket, which some opens would wait
 // on or refuse with a device's error.
 bool isSpecialFile(const std::filesystem::path& path);
-// Whether `path` (links followed) is an ordinary file that the caller may run.
-bool isRunnableFile(const std::filesystem::path& path);
 // Creates an empty file with ordinary permissions and closes it; an existing file is no error.
 HostResult<void> createEmpty(const std::filesystem::path& path);
 // Creates the file `path` for writing: with the permissions, and as far as the host lets the

@@ -64,8 +64,10 @@ struct FlatpakCannotShare {
     std::string folder;
 };
 
-// The emulator has no graphical session to open its window in.
-struct NoDisplay {};
+// The emulator has no graphical session to open its window in, for the DOS program `program`.
+struct NoDisplay {
+    std::string program;
+};
 
 // The terminal named by `term` (TERM) shows fewer than 256 colours.
 struct FewColours {

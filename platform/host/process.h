@@ -35,8 +35,16 @@ void restoreOutput(SavedOutput& saved);
 // begins with "#!") is handed to its interpreter through the open file, which then stays open
 // for it. Returns only when the host refuses: its refusal.
 HostError execOpenFile(const Descriptor& program, char* const argv[], bool script);
-// The same for the program at `path`.
-HostError execProgram(const std::filesystem::path& path, char* const argv[]);
+// What takes the process's place: the program open on `file` when it is given and open
+// (execOpenFile, `script` as there), else the program file at `path`.
+struct ProcessProgram {
+    std::filesystem::path path;
+    const Descriptor* file = nullptr;
+    bool script = false;
+};
+// Replaces the process by `program` with `argv` and the process's environment. Returns only when
+// the host refuses: its refusal.
+HostError execProgram(const ProcessProgram& program, char* const argv[]);
 
 // This process's number, as the host counts processes.
 long processId();

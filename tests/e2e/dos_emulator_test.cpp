@@ -3,8 +3,8 @@
 // checks them and leaves the end marker, the emulator ends; the next start cleans up.
 // DOSBox runs headless (SDL's dummy video and audio drivers) with a private home directory, so
 // that the player's own emulator settings are never touched.
-#include "platform/dos/dos_emulator.h"
-#include "platform/dos/emulator_search.h"
+#include "platform/emulator/emulator_lookup.h"
+#include "platform/emulator/emulator_search.h"
 #include "support/temp_dir.h"
 #include "support/vterm_session.h"
 

@@ -74,7 +74,7 @@ TEST(BadInput, ATempDriveOfTenThousandCharactersBringsTheDrivePrompt) {
     EXPECT_EQ(h.finalState->tempDrive, "c:\\");
     EXPECT_EQ(h.game.read("Data/data.lab"), "0\r\n\"c:\\\"\r\n\"Auto\"\r\n");
     EXPECT_EQ(h.row(16), std::string(24, ' ') + "aktives Laufwerk: c:\\") << h.dump();
-    EXPECT_EQ(h.finalFailures->handlerInForce, launcher::FailureHandler::driveFailure);
+    EXPECT_TRUE(h.terminal.showed("bitte geben sie ein andren Laufwerksbuchstaben an: "));
 }
 
 TEST(BadInput, ParentDirectoriesInTheTempDriveNeverLeaveTheDrive) {

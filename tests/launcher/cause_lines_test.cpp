@@ -139,7 +139,7 @@ TEST(CauseLine, EachCauseGivesItsLine) {
          "varnok: DOSBox Staging, installed as a Flatpak, cannot be given the folder /usr/games/varnok: Flatpak "
          "keeps it for itself (the root, /usr, /etc and the like) or reads a colon or backslash in it otherwise. "
          "Move the folder, for example into your home folder or under /media."},
-        {endWith(2, 53, platform::NoDisplay{}), elsewhere,
+        {endWith(2, 53, platform::NoDisplay{"/games/varnok/MENUE.EXE"}), elsewhere,
          "varnok: DOSBox needs a graphical session for the game's window, and neither DISPLAY nor WAYLAND_DISPLAY "
          "is set. Start Varnok in a terminal on the desktop."},
         // The terminal, a link of another user's.

@@ -26,7 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using launcher::FailureHandler;
 using testing_support::cp437;
 using testing_support::FlowHarness;
 namespace keys = testing_support::keys;
@@ -100,7 +99,6 @@ void expectDriveNoticeThenTitle(const FlowHarness& h, const std::string& typedDr
     EXPECT_TRUE(h.terminal.showed("Eingestelltes Laufwerk ist nicht beschreibbar!"));
     EXPECT_TRUE(h.terminal.showed("bitte geben sie ein andren Laufwerksbuchstaben an: "));
     expectTitleScreenWithDrive(h, typedDrive);
-    EXPECT_EQ(h.finalFailures->handlerInForce, FailureHandler::driveFailure);
 }
 
 // The setup-failure notice was shown for five seconds and the setup menu is back.
@@ -108,7 +106,6 @@ void expectSetupNoticeThenSetupMenu(const FlowHarness& h) {
     EXPECT_TRUE(h.terminal.showed(onScreen("Datenträger nicht beschreibbar!")));
     EXPECT_EQ(h.textAt(2, 34, 9), onScreen("Setupmenü")) << h.dump();
     EXPECT_GE(h.elapsed(), 5.0) << "the notice stays five seconds";
-    EXPECT_EQ(h.finalFailures->handlerInForce, FailureHandler::setupFailure);
     EXPECT_EQ(h.finalState->tempDrive, "C:\\") << "the temp drive is not changed";
 }
 
@@ -399,10 +396,10 @@ const std::vector<FaultCase>& faultCases() {
          },
          [](const Scene& s, FlowHarness::End end) {
              EXPECT_EQ(end, FlowHarness::End::waitingForKey);
-             const auto& failures = *s.h.finalFailures;
-             EXPECT_TRUE(failures.handling) << "the prompt is back after the retry failed again";
-             EXPECT_EQ(failures.handlerInForce, FailureHandler::pathPrompt);
-             EXPECT_EQ(failures.retriesOfFailedStep, 1);
+             using F = platform::FailureNumber;
+             EXPECT_EQ(s.h.failuresHandled,
+                       (std::vector<F>(3, F::pathFileAccessError)))
+                 << "the start's reset of the settings, then the save and its retry: the prompt is back";
              EXPECT_EQ(s.h.finalState->gameDirectory, "C:\\") << "the typed path";
              EXPECT_TRUE(s.h.terminal.showed("Bitte Pfad den ganzen Pfad von Varnok angeben:"));
          }},
@@ -476,7 +473,8 @@ std::optional<Reached> runCase(const FaultCase& fault, std::string& cannotRun) {
         return std::nullopt;
     }
     const FlowHarness::End end = scene.h.run();
-    Reached reached{static_cast<int>(scene.h.finalFailures->lastFailureNumber), reportedNumber(scene.h)};
+    const auto& handled = scene.h.failuresHandled;
+    Reached reached{handled.empty() ? 0 : static_cast<int>(handled.back()), reportedNumber(scene.h)};
     const int number = fault.viaReport ? reached.reported : reached.handed;
     EXPECT_EQ(number, fault.number) << fault.condition << "\n" << scene.h.dump();
     fault.check(scene, end);

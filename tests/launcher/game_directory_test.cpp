@@ -32,6 +32,7 @@ TEST(GameDirectory, AGameIsAMenueExeOrADataFolderInAnyCase) {
         else
             dir.write(c.entry, "x");
         EXPECT_EQ(launcher::holdsGame(dir.path()), c.game) << c.entry << (c.directory ? "/" : "");
+        EXPECT_EQ(launcher::holdsDataFolder(dir.path()), c.game && c.directory) << c.entry;
     }
 }
 

@@ -86,7 +86,9 @@ TEST(MainMenu, ATypedDriveWithItsColonFailsTheProbeAgain) {
     EXPECT_EQ(h.finalState->tempDrive, "D::\\");
     EXPECT_EQ(h.game.read("Data/data.lab"), "0\r\n\"D::\\\"\r\n\"Auto\"\r\n");
     EXPECT_EQ(h.textAt(16, 20, 24), "Aktuelles Laufwerk: D::\\") << h.dump();
-    EXPECT_EQ(h.finalFailures->handlerInForce, launcher::FailureHandler::driveFailure);
+    using F = platform::FailureNumber;
+    EXPECT_EQ(h.failuresHandled, (std::vector<F>{F::diskNotReady, F::diskNotReady, F::badFileName}))
+        << "the start's look for the end marker on A:, then the probes of A:\\ and D::\\";
 }
 
 TEST(MainMenu, AKeyDuringTheSleepBecomesTheFirstTypedCharacter) {

@@ -130,7 +130,9 @@ TEST(SetupMenu, ADriveThatCannotBeWrittenShowsTheNoticeAndTheMenuAgain) {
     EXPECT_EQ(h.snapshotForeground(12, 14), 12);
     EXPECT_NEAR(h.elapsed(), 20.0 + 91 * 65536.0 / 1193182, 0.1) << "a second five-second notice";
     EXPECT_EQ(h.finalState->tempDrive, "C:\\") << "unchanged";
-    EXPECT_EQ(h.finalFailures->handlerInForce, launcher::FailureHandler::setupFailure);
+    using F = platform::FailureNumber;
+    EXPECT_EQ(h.failuresHandled, (std::vector<F>{F::fileNotFound, F::diskNotReady, F::diskNotReady}))
+        << "no end marker, then each try of A:";
     EXPECT_TRUE(arrowAt(h, 9)) << h.dump();
     EXPECT_EQ(h.foreground(2, 34), 15);
 }
@@ -160,7 +162,7 @@ TEST(SetupMenu, ASettingsFileThatCannotBeWrittenAsksForThePathUntilOneWorks) {
     ASSERT_EQ(h.run(), FlowHarness::End::handedOff) << h.dump();
     EXPECT_EQ(h.game.read("OTHER/Data/DATA.LAB"), "1\r\n\"C:\\\"\r\n\"Auto\"\r\n\"Unbenannt\"\r\n0\r\n");
     EXPECT_EQ(h.finalState->gameDirectory, "C:\\OTHER");
-    EXPECT_EQ(h.finalFailures->handlerInForce, launcher::FailureHandler::tempFilesFailure);
+    EXPECT_EQ(std::filesystem::path(h.handedOff->path), h.game.path() / "OTHER" / "menue.exe");
 }
 
 TEST(SetupMenu, ThePathPromptStandsAtTheCursorAndComesBackAfterEachFailedRetry) {
@@ -176,7 +178,6 @@ TEST(SetupMenu, ThePathPromptStandsAtTheCursorAndComesBackAfterEachFailedRetry) 
     int prompts = 0;
     for (int r = 1; r <= 25; ++r) prompts += h.row(r).rfind(prompt, 0) == 0 ? 1 : 0;
     EXPECT_EQ(prompts, 2) << h.dump();
-    EXPECT_EQ(h.finalFailures->handlerInForce, launcher::FailureHandler::pathPrompt);
 }
 
 TEST(SetupMenu, TheDirectoryCaptureNamesTheGameDirectoryBelowDriveC) {

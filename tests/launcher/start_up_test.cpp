@@ -24,7 +24,7 @@ TEST(StartUp, WithoutEndMarkerResetsTheSettingsAndShowsTheTitleScreen) {
     EXPECT_EQ(h.game.read("Data/data.lab"), fiveRecords);
     EXPECT_EQ(h.finalState->launchFlag, 1.0f) << "the flag read stays in memory";
     EXPECT_EQ(h.row(9), std::string(34, ' ') + "Varnok") << h.dump();
-    EXPECT_EQ(h.finalFailures->handlerInForce, launcher::FailureHandler::driveFailure);
+    EXPECT_EQ(h.row(16), std::string(24, ' ') + "aktives Laufwerk: C:\\") << "the main menu's title screen";
 }
 
 TEST(StartUp, AfterAGameDeletesTheTempFilesAndEndsAfterOneSecond) {

@@ -54,13 +54,15 @@ FlowHarness::End FlowHarness::run() {
     config.arguments = {};
     config.releaseHost = [this] { console_->release(); };
     config.reclaimHost = [] {};
-    config.exec = [](const char* path, char* const argv[]) -> platform::host::HostError {
-        HandedOff off{path, {}};
+    config.exec = [](const platform::host::ProcessProgram& program, char* const argv[]) -> platform::host::HostError {
+        HandedOff off{program.path.string(), {}};
         for (int i = 0; argv[i]; ++i) off.argv.emplace_back(argv[i]);
         throw off;
     };
     dos_ = std::make_unique<platform::Dos>(config);
-    launcher::Flow flow({*console_, clock, *speaker_, *dos_});
+    failuresHandled.clear();
+    launcher::Flow flow({*console_, clock, *speaker_, *dos_},
+                        [this](const platform::Failure& failure) { failuresHandled.push_back(failure.number); });
     const std::filesystem::path processDirectory = std::filesystem::current_path();
     End end = End::exited;
     try {
@@ -75,7 +77,6 @@ FlowHarness::End FlowHarness::run() {
         end = End::waitingForKey;
     }
     finalState = flow.state();
-    finalFailures = flow.failureState();
     dos_.reset();
     return end;
 }

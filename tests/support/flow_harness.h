@@ -65,7 +65,8 @@ public:
     int exitCode = -1;
     std::optional<HandedOff> handedOff;
     std::optional<launcher::LauncherState> finalState;
-    std::optional<launcher::FailureState> finalFailures;
+    // Every failure handed to a handler of the flow, in order (a fatal report's is not).
+    std::vector<platform::FailureNumber> failuresHandled;
 
     // What the screen shows: the code page 437 text at a row from a column, and a cell's colours.
     std::string textAt(int row, int column, std::size_t length) const;

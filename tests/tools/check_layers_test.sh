@@ -22,6 +22,8 @@ fails_with platform/console/screen.cpp '#include "platform/dos/dos.h"' 'platform
 fails_with platform/host/failure.h '#include "platform/clock/clock.h"' 'platform/host/ may use only: nothing else'
 fails_with files/line_records.cpp '#include "launcher/flow.h"' 'files/line_records.cpp: includes "launcher/flow.h"'
 fails_with platform/dos/dos.cpp '  #  include "platform/sound/speaker.h"' 'includes "platform/sound/speaker.h"'
+# The emulator knows nothing of the DOS services that use it.
+fails_with platform/emulator/emulator_search.cpp '#include "platform/dos/dos.h"' 'platform/emulator/ may use only: platform/host'
 fails_with platform/stray.cpp '// a file of no subsystem' 'platform/stray.cpp: a source file in platform/'
 # A host's folder is part of its subsystem, and private to it.
 fails_with platform/console/posix/planted.cpp '#include "platform/dos/dos.h"' 'platform/console/ may use only'
@@ -38,4 +40,4 @@ cp -r "$source_dir"/{app,launcher,files,platform} "$scratch/tree/"
 echo '#include "platform/dos/dos.h"' >> "$scratch/tree/platform/console/screen.cpp"
 "$source_dir/tools/check_layers.sh" "$scratch/tree" >/dev/null && { echo "not refused by the real table"; exit 1; }
 out=$("$scratch/tools/check_layers.sh" "$scratch/tree") || { echo "an arrow of the widened table refused: $out"; exit 1; }
-echo "layer check: 1 tree passed, 9 planted faults refused, the table's arrows followed"
+echo "layer check: 1 tree passed, 10 planted faults refused, the table's arrows followed"

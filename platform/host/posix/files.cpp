@@ -68,11 +68,6 @@ bool isSpecialFile(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
-bool isRunnableFile(const std::filesystem::path& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
 HostResult<void> createEmpty(const std::filesystem::path& path) {
     beforeChange();
     int fd;

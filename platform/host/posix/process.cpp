@@ -105,8 +105,9 @@ HostError execOpenFile(const Descriptor& program, char* const argv[], bool scrip
     return error;
 }
 
-HostError execProgram(const std::filesystem::path& path, char* const argv[]) {
-    ::execv(path.c_str(), argv);
+HostError execProgram(const ProcessProgram& program, char* const argv[]) {
+    if (program.file != nullptr && program.file->isOpen()) return execOpenFile(*program.file, argv, program.script);
+    ::execv(program.path.c_str(), argv);
     return lastError();
 }
 

@@ -72,7 +72,7 @@ protected:
         c.startDirectory = game();
         c.driveMapDirectory = links();
         // The host's own Snaps never count; PATH and the Flatpak installations are empty.
-        c.emulatorPlaces.snapDirectory = scratch_.path() / "snap";
+        c.emulator.places.snapDirectory = scratch_.path() / "snap";
         return c;
     }
     platform::Dos& dos() {

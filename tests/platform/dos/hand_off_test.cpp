@@ -1,9 +1,10 @@
 // The hand-off: the checks before it, the host's refusals, and the real replacement of a
 // process by the stand-in game program, which reports its process id and arguments.
 #include "dos_fixture.h"
-#include "platform/dos/dos_emulator.h"
+#include "platform/dos/hand_off.h"
 #include "platform/host/host_error.h"
 #include "platform/host/posix/native.h"
+#include "platform/host/process.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -37,12 +38,11 @@ protected:
         c.arguments = {"--eins", "zwei drei"};
         c.releaseHost = [this] { events_.push_back("release"); };
         c.reclaimHost = [this] { events_.push_back("reclaim"); };
-        c.hasDisplay = [this] { return display_; };
+        c.emulator.display = true;
         return c;
     }
     void useRecordingConfig() { dos_ = std::make_unique<platform::Dos>(recordingConfig()); }
     std::vector<std::string> events_;
-    bool display_ = true;
 };
 
 // The host cause a failing operation carries; nullopt for a failure without one or no failure.
@@ -54,6 +54,15 @@ std::optional<platform::HostCause> causeOf(Operation&& operation) {
         return failure.cause;
     }
     return std::nullopt;
+}
+
+TEST(DosProgram, IsMarkedByMzOrZmAtTheStart) {
+    EXPECT_TRUE(platform::isDosProgram("MZ\x90\x00"));
+    EXPECT_TRUE(platform::isDosProgram("ZM"));
+    EXPECT_FALSE(platform::isDosProgram("\x7F" "ELF"));
+    EXPECT_FALSE(platform::isDosProgram("mz"));
+    EXPECT_FALSE(platform::isDosProgram("#!/bin/sh"));
+    EXPECT_FALSE(platform::isDosProgram("M"));
 }
 
 TEST_F(RunProgram, AMissingOrShortProgramIs53AndNothingIsGivenUp) {
@@ -74,9 +83,9 @@ TEST_F(RunProgram, TheProgramGetsExeAddedAndTheLaunchersArgumentsAfterTheChannel
     auto c = recordingConfig();
     std::string path;
     std::vector<std::string> argv;
-    c.exec = [&](const char* p, char* const a[]) {
+    c.exec = [&](const platform::host::ProcessProgram& p, char* const a[]) {
         events_.push_back("exec");
-        path = p;
+        path = p.path.string();
         for (int i = 0; a[i] != nullptr; ++i) argv.emplace_back(a[i]);
         EXPECT_EQ(readFile(game() / "DATA.LAB"), "1\r\n"); // written out before the hand-off
         return platform::host::HostError(platform::host::HostCondition::notExecutable);
@@ -101,12 +110,13 @@ TEST_F(RunProgram, ADosProgramIsHandedToTheEmulatorWithTheLaunchersDrivesAndPlac
     std::string path;
     std::vector<std::string> argv;
     fs::path currentDirectory;
-    c.findProgram = [](std::string_view name) {
+    c.emulator.findProgram = [](std::string_view name) {
         return name == "dosbox" ? fs::path("/opt/emu/bin/dosbox") : fs::path{};
     };
-    c.exec = [&](const char* p, char* const a[]) {
+    c.exec = [&](const platform::host::ProcessProgram& p, char* const a[]) {
         events_.push_back("exec");
-        path = p;
+        path = p.path.string();
+        EXPECT_TRUE(p.file == nullptr || !p.file->isOpen()) << "the emulator is run by its name";
         for (int i = 0; a[i] != nullptr; ++i) argv.emplace_back(a[i]);
         currentDirectory = fs::current_path();
         return platform::host::HostError(platform::host::HostCondition::notFound);
@@ -140,8 +150,8 @@ TEST_F(RunProgram, ADosProgramWithoutEmulatorDisplayOrASafeDriveIs53AndNothingIs
     fs::path emulator;
     const fs::path oddLinks = scratch_.path() / "links\"\nEXIT";
     auto c = recordingConfig();
-    c.findProgram = [&](std::string_view name) { return name == "dosbox" ? emulator : fs::path{}; };
-    c.exec = [&](const char*, char* const[]) {
+    c.emulator.findProgram = [&](std::string_view name) { return name == "dosbox" ? emulator : fs::path{}; };
+    c.exec = [&](const platform::host::ProcessProgram&, char* const[]) {
         events_.push_back("exec");
         return platform::host::HostError(platform::host::HostCondition::notExecutable);
     };
@@ -157,10 +167,10 @@ TEST_F(RunProgram, ADosProgramWithoutEmulatorDisplayOrASafeDriveIs53AndNothingIs
     EXPECT_TRUE(std::holds_alternative<platform::EmulatorMissing>(*causeOf([&] { dos().runProgram("menue.exe"); })));
 
     emulator = "/opt/emu/bin/dosbox";
-    display_ = false; // no graphical session for DOSBox's window
+    c.emulator.display = false; // no graphical session for DOSBox's window
     EXPECT_EQ(attempt(), 53);
     EXPECT_TRUE(std::holds_alternative<platform::NoDisplay>(*causeOf([&] { dos().runProgram("menue.exe"); })));
-    display_ = true;
+    c.emulator.display = true;
     fs::create_directories(oddLinks);
     fs::create_directory_symlink(scratch_.path(), oddLinks / "d:");
     c.driveMapDirectory = oddLinks; // D:'s path would end the quoted path and the command
@@ -217,7 +227,7 @@ TEST_F(RunProgram, ANativeProgramRunsOnlyWhenItIsThePlayersOrRootsAndNobodyElseM
     };
     auto c = recordingConfig();
     int runs = 0;
-    c.exec = [&](const char*, char* const[]) {
+    c.exec = [&](const platform::host::ProcessProgram&, char* const[]) {
         ++runs;
         return platform::host::HostError(platform::host::HostCondition::notExecutable);
     };
@@ -250,7 +260,7 @@ TEST_F(RunProgram, ANativeProgramRunsOnlyWhenItIsThePlayersOrRootsAndNobodyElseM
     writeFile(program, dosProgram());
     ASSERT_EQ(::chown(program.c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chmod(program.c_str(), 0666), 0);
-    c.findProgram = [](std::string_view name) { return name == "dosbox" ? fs::path("/opt/emu/bin/dosbox") : fs::path{}; };
+    c.emulator.findProgram = [](std::string_view name) { return name == "dosbox" ? fs::path("/opt/emu/bin/dosbox") : fs::path{}; };
     dos_ = std::make_unique<platform::Dos>(c);
     runs = 0;
     EXPECT_EQ(failureOf([&] { dos().runProgram("menue.exe"); }), 53);

@@ -1,30 +1,13 @@
-// The hand-off of a DOS program to a PC emulator: which programs go there, the PATH search, and
-// the emulator's commands that give it the launcher's drives, its current drive and directory
-// and the program to run.
+// The emulator's "-c" commands that give it the launcher's drives, its current drive and directory
+// and the program to run, with every name and path one argument of one command or the run refused.
 #pragma once
-
-#include "platform/dos/dos_names.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace platform {
-
-// Whether an executable header marks a DOS program: "MZ", or "ZM" as early linkers wrote it.
-bool isDosProgram(std::string_view header);
-
-// Whether DOSBox has a graphical session to open its window in: DISPLAY or WAYLAND_DISPLAY
-// set, or an SDL_VIDEODRIVER the player chose on purpose (null: unset). Without one DOSBox would
-// draw the game as text art over the terminal.
-bool emulatorHasDisplay(const char* display, const char* waylandDisplay, const char* sdlVideoDriver);
-
-// The first regular, executable file called `name` in the directories of `searchPath`
-// (separated by colons, as in PATH). Empty and relative entries are passed over, so that a
-// program lying in the game directory is never taken for the emulator. Empty when none is found.
-std::filesystem::path findOnSearchPath(std::string_view name, std::string_view searchPath);
 
 // A drive handed to the emulator: its letter ('A'..'Z') and the host directory of its root.
 struct EmulatorDrive {
@@ -32,14 +15,22 @@ struct EmulatorDrive {
     std::filesystem::path root;
 };
 
+// The DOS program the emulator runs: its drive letter and the components of its full name below
+// the drive's root, in capitals (code page 437), such as C: and GAMES, MENUE.EXE.
+struct EmulatorProgram {
+    char drive = 'C';
+    std::vector<std::string> components;
+};
+
 // What the emulator is to do, in the launcher's terms.
 struct EmulatorRun {
     std::vector<EmulatorDrive> drives;           // every usable drive, in the order to mount
     char currentDrive = 'C';
     std::vector<std::string> currentDirectory;   // components below the root (code page 437)
-    DosName program;                             // the full DOS name of the program
+    EmulatorProgram program;
     std::vector<std::string> arguments;          // the program's command line, word by word
     std::filesystem::path gameDirectory;         // where the game's own dosbox.conf may lie
+    std::filesystem::path programFile;           // the program's host file, named in failures
 };
 
 // The emulator's "-c" commands, or `unfit` when the run cannot be put to the emulator so that

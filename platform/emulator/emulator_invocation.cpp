@@ -1,5 +1,7 @@
 // Each emulator's command line, and the sandbox of a Flatpak or a Snap around it.
-#include "platform/dos/emulator_invocation.h"
+#include "platform/emulator/emulator_invocation.h"
+
+#include "platform/host/path_within.h"
 
 #include <array>
 #include <string_view>
@@ -10,15 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// `path` is `folder` or lies inside it; both absolute and without "." or "..".
-bool within(const fs::path& path, const fs::path& folder) {
-    auto p = path.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-        if (f->empty()) continue; // a trailing separator
-        if (p == path.end() || *p != *f) return false;
-    }
-    return true;
-}
+using host::isWithin;
 
 // What flatpak-run(1) cannot share: "/" is the whole host, the others are the sandbox's own.
 bool reservedByFlatpak(const fs::path& folder) {
@@ -27,7 +21,7 @@ bool reservedByFlatpak(const fs::path& folder) {
         "/run/host", "/sbin", "/sys", "/usr"};
     if (folder.relative_path().empty()) return true;
     for (const std::string_view r : reserved) {
-        if (within(folder, fs::path(r))) return true;
+        if (isWithin(folder, fs::path(r))) return true;
     }
     return false;
 }
@@ -40,7 +34,7 @@ std::vector<fs::path> outermost(const std::vector<fs::path>& folders) {
             if (i == j) continue;
             // The same folder twice is kept once, the first time.
             const bool same = folders[i] == folders[j];
-            inside = same ? j < i : within(folders[i], folders[j]);
+            inside = same ? j < i : isWithin(folders[i], folders[j]);
         }
         if (!inside) kept.push_back(folders[i]);
     }
@@ -58,9 +52,9 @@ bool flatpakCanShare(const fs::path& folder) {
 bool snapCanRead(const fs::path& folder, const fs::path& home) {
     if (!folder.is_absolute()) return false;
     for (const char* removable : {"/media", "/run/media", "/mnt"}) {
-        if (within(folder, removable)) return true;
+        if (isWithin(folder, removable)) return true;
     }
-    if (home.empty() || !home.is_absolute() || home.relative_path().empty() || !within(folder, home))
+    if (home.empty() || !home.is_absolute() || home.relative_path().empty() || !isWithin(folder, home))
         return false;
     // The home interface leaves out the hidden files and folders at the top of the home.
     const fs::path below = folder.lexically_relative(home);

@@ -1,7 +1,7 @@
-// The hand-off of a DOS program to the emulator: the PATH search and the emulator's commands.
-#include "platform/dos/dos_emulator.h"
+// The emulator's commands, and the names and paths that cannot be put to it safely.
+#include "platform/emulator/emulator_command_line.h"
 
-#include "platform/host/files.h"
+#include <string_view>
 
 namespace platform {
 
@@ -79,31 +79,6 @@ std::string dosPath(const std::vector<std::string>& components) {
 }
 
 } // namespace
-
-bool isDosProgram(std::string_view header) {
-    return header.starts_with("MZ") || header.starts_with("ZM");
-}
-
-bool emulatorHasDisplay(const char* display, const char* waylandDisplay, const char* sdlVideoDriver) {
-    for (const char* value : {display, waylandDisplay, sdlVideoDriver}) {
-        if (value != nullptr && *value != '\0') return true;
-    }
-    return false;
-}
-
-fs::path findOnSearchPath(std::string_view name, std::string_view searchPath) {
-    if (name.empty() || name.find('/') != std::string_view::npos) return {};
-    while (true) {
-        const auto colon = searchPath.find(':');
-        const std::string_view entry = searchPath.substr(0, colon);
-        if (!entry.empty() && entry.front() == '/') {
-            const fs::path candidate = fs::path(entry) / name;
-            if (host::isRunnableFile(candidate)) return candidate;
-        }
-        if (colon == std::string_view::npos) return {};
-        searchPath.remove_prefix(colon + 1);
-    }
-}
 
 EmulatorCommandLine emulatorCommandLine(const EmulatorRun& run) {
     std::vector<std::string> commands;

@@ -1,6 +1,6 @@
 // Each emulator's whole command line, natively, as a Flatpak app with its sandbox opened for
 // exactly the folders it needs, and as a Snap, which is refused for a folder it cannot read.
-#include "platform/dos/emulator_invocation.h"
+#include "platform/emulator/emulator_invocation.h"
 
 #include <gtest/gtest.h>
 

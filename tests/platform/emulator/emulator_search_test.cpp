@@ -1,7 +1,7 @@
 // The search for the emulator: the order of DOSBox Staging, DOSBox-X and DOSBox, each on PATH,
 // as a Flatpak app and as a Snap; a `dosbox` told apart by its version text, asked only when
 // needed; and the player's choice, with nothing put in the place of a missing one.
-#include "platform/dos/emulator_search.h"
+#include "platform/emulator/emulator_search.h"
 
 #include <gtest/gtest.h>
 

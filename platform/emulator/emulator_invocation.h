@@ -3,7 +3,7 @@
 // launcher sets up, and the commands that mount the drives and run the program.
 #pragma once
 
-#include "platform/dos/emulator_search.h"
+#include "platform/emulator/emulator_search.h"
 
 #include <filesystem>
 #include <string>

@@ -1,5 +1,7 @@
 // The search for the PC emulator, in the order of preference or as the player chose.
-#include "platform/dos/emulator_search.h"
+#include "platform/emulator/emulator_search.h"
+
+#include "platform/host/text_case.h"
 
 #include <array>
 
@@ -9,16 +11,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 bool mentions(std::string_view text, std::string_view word) {
-    return lowered(text).find(word) != std::string::npos;
+    return host::asciiLowered(text).find(word) != std::string::npos;
 }
 
 // The kind a name says, when it says one: DOSBox-X's and Staging's programs and apps carry it.

@@ -1,15 +1,21 @@
-// The emulator lookup on the host's files and programs.
-#include "platform/dos/emulator_lookup.h"
+// The emulator lookup on a POSIX host's files and programs, and its desktop's display.
+#include "platform/emulator/emulator_lookup.h"
 
-#include "platform/dos/dos_emulator.h"
-#include "platform/host/files.h"
 #include "platform/host/program_output.h"
+
+#include <system_error>
+#include <unistd.h>
 
 namespace platform {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+bool isExecutableFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+}
 
 bool isSet(const char* value) { return value != nullptr && *value != '\0'; }
 
@@ -29,6 +35,24 @@ std::vector<fs::path> flatpakInstallations(const char* flatpakUserDir, const cha
     return installations;
 }
 
+bool emulatorHasDisplay(const char* display, const char* waylandDisplay, const char* sdlVideoDriver) {
+    return isSet(display) || isSet(waylandDisplay) || isSet(sdlVideoDriver);
+}
+
+fs::path findOnSearchPath(std::string_view name, std::string_view searchPath) {
+    if (name.empty() || name.find('/') != std::string_view::npos) return {};
+    while (true) {
+        const auto colon = searchPath.find(':');
+        const std::string_view entry = searchPath.substr(0, colon);
+        if (!entry.empty() && entry.front() == '/') {
+            const fs::path candidate = fs::path(entry) / name;
+            if (isExecutableFile(candidate)) return candidate;
+        }
+        if (colon == std::string_view::npos) return {};
+        searchPath.remove_prefix(colon + 1);
+    }
+}
+
 EmulatorLookup hostEmulatorLookup(EmulatorPlaces places, std::function<fs::path(std::string_view)> onSearchPath) {
     EmulatorLookup lookup;
     if (onSearchPath) {
@@ -38,11 +62,11 @@ EmulatorLookup hostEmulatorLookup(EmulatorPlaces places, std::function<fs::path(
             return findOnSearchPath(name, searchPath);
         };
     }
-    lookup.isProgram = host::isRunnableFile;
+    lookup.isProgram = isExecutableFile;
     // Each installation exports a launcher of every app it holds, as `flatpak install` leaves it.
     lookup.flatpakExported = [installations = places.flatpakInstallations](std::string_view appId) {
         for (const auto& installation : installations) {
-            if (!installation.empty() && host::isRunnableFile(installation / "exports" / "bin" / appId)) return true;
+            if (!installation.empty() && isExecutableFile(installation / "exports" / "bin" / appId)) return true;
         }
         return false;
     };

@@ -1,7 +1,8 @@
 // The lookup on real files: PATH, the export folders of a user's and a system's Flatpak
 // installation, a stand-in `flatpak` that answers `info` for one app, Snap commands, and the
-// version text of stand-in emulators.
-#include "platform/dos/emulator_lookup.h"
+// version text of stand-in emulators; where Flatpak keeps its installations, and whether a
+// window can open.
+#include "platform/emulator/emulator_lookup.h"
 
 #include "support/temp_dir.h"
 
@@ -63,6 +64,32 @@ TEST_F(EmulatorLookupOnTheHost, TellsADosboxByItsVersionAndFindsSnaps) {
 } // namespace
 
 namespace {
+
+TEST(EmulatorDisplay, ASessionOrAVideoDriverChosenOnPurpose) {
+    EXPECT_FALSE(platform::emulatorHasDisplay(nullptr, nullptr, nullptr));
+    EXPECT_FALSE(platform::emulatorHasDisplay("", "", ""));
+    EXPECT_TRUE(platform::emulatorHasDisplay(":0", nullptr, nullptr));
+    EXPECT_TRUE(platform::emulatorHasDisplay(nullptr, "wayland-0", nullptr));
+    EXPECT_TRUE(platform::emulatorHasDisplay(nullptr, nullptr, "dummy"));
+}
+
+TEST(SearchPath, FindsTheFirstExecutableFileAndPassesOverRelativeEntries) {
+    testing_support::TempDir dir;
+    dir.write("plain/dosbox", "data");          // not executable
+    dir.write("here/dosbox", "#!/bin/sh\n");    // reached only through a relative entry
+    dir.write("bin/dosbox", "#!/bin/sh\n");
+    dir.write("later/dosbox", "#!/bin/sh\n");
+    fs::create_directories(dir.path() / "dir" / "dosbox"); // a directory of that name
+    for (const char* d : {"here", "bin", "later"})
+        ::chmod((dir.path() / d / "dosbox").c_str(), 0755);
+    const std::string p = dir.path().string();
+    const std::string path = "::here:" + p + "/plain:" + p + "/dir:" + p + "/missing:" + p +
+                             "/bin:" + p + "/later";
+    EXPECT_EQ(platform::findOnSearchPath("dosbox", path), dir.path() / "bin" / "dosbox");
+    EXPECT_EQ(platform::findOnSearchPath("dosbox", p + "/plain:here"), fs::path());
+    EXPECT_EQ(platform::findOnSearchPath("dosbox", ""), fs::path());
+    EXPECT_EQ(platform::findOnSearchPath("bin/dosbox", "/" + p), fs::path());
+}
 
 TEST(FlatpakInstallations, AreTheUsersThenTheSystemsAsFlatpakFindsThem) {
     using P = std::vector<std::filesystem::path>;

@@ -1,55 +1,15 @@
-// The hand-off to the PC emulator: which headers are DOS programs, whether it has a display, the
-// search of PATH, and the emulator's command line built from drives, place, program and
-// arguments, with the names and paths that cannot be put to it safely refused.
-#include "platform/dos/dos_emulator.h"
-
-#include "support/temp_dir.h"
+// The emulator's command line built from drives, place, program and arguments, with the names
+// and paths that cannot be put to it safely refused.
+#include "platform/emulator/emulator_command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sys/stat.h>
 
 namespace {
 
-namespace fs = std::filesystem;
 using platform::EmulatorDrive;
 using platform::EmulatorRun;
-
-TEST(DosProgram, IsMarkedByMzOrZmAtTheStart) {
-    EXPECT_TRUE(platform::isDosProgram("MZ\x90\x00"));
-    EXPECT_TRUE(platform::isDosProgram("ZM"));
-    EXPECT_FALSE(platform::isDosProgram("\x7F" "ELF"));
-    EXPECT_FALSE(platform::isDosProgram("mz"));
-    EXPECT_FALSE(platform::isDosProgram("#!/bin/sh"));
-    EXPECT_FALSE(platform::isDosProgram("M"));
-}
-
-TEST(EmulatorDisplay, ASessionOrAVideoDriverChosenOnPurpose) {
-    EXPECT_FALSE(platform::emulatorHasDisplay(nullptr, nullptr, nullptr));
-    EXPECT_FALSE(platform::emulatorHasDisplay("", "", ""));
-    EXPECT_TRUE(platform::emulatorHasDisplay(":0", nullptr, nullptr));
-    EXPECT_TRUE(platform::emulatorHasDisplay(nullptr, "wayland-0", nullptr));
-    EXPECT_TRUE(platform::emulatorHasDisplay(nullptr, nullptr, "dummy"));
-}
-
-TEST(SearchPath, FindsTheFirstExecutableFileAndPassesOverRelativeEntries) {
-    testing_support::TempDir dir;
-    dir.write("plain/dosbox", "data");          // not executable
-    dir.write("here/dosbox", "#!/bin/sh\n");    // reached only through a relative entry
-    dir.write("bin/dosbox", "#!/bin/sh\n");
-    dir.write("later/dosbox", "#!/bin/sh\n");
-    fs::create_directories(dir.path() / "dir" / "dosbox"); // a directory of that name
-    for (const char* d : {"here", "bin", "later"})
-        ::chmod((dir.path() / d / "dosbox").c_str(), 0755);
-    const std::string p = dir.path().string();
-    const std::string path = "::here:" + p + "/plain:" + p + "/dir:" + p + "/missing:" + p +
-                             "/bin:" + p + "/later";
-    EXPECT_EQ(platform::findOnSearchPath("dosbox", path), dir.path() / "bin" / "dosbox");
-    EXPECT_EQ(platform::findOnSearchPath("dosbox", p + "/plain:here"), fs::path());
-    EXPECT_EQ(platform::findOnSearchPath("dosbox", ""), fs::path());
-    EXPECT_EQ(platform::findOnSearchPath("bin/dosbox", "/" + p), fs::path());
-}
 
 // The launcher's usual run: C: the game directory, D: the temp drive, in C:\GAMES.
 EmulatorRun usualRun() {
