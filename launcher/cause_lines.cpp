@@ -274,6 +274,8 @@ template <class... Lines>
 struct Overloaded : Lines... {
     using Lines::operator()...;
 };
+template <class... Lines>
+Overloaded(Lines...) -> Overloaded<Lines...>;
 
 } // namespace
 
