@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <utility>
+#include <cstdint>
 
 namespace platform::host {
 
@@ -17,8 +17,6 @@ struct Native {
     // Takes over the open descriptor `fd` (-1: none).
     static Descriptor adopt(int fd) { return Descriptor(fd); }
     static int fd(const Descriptor& file) { return static_cast<int>(file.handle_); }
-    // Gives up the descriptor without closing it.
-    static int release(Descriptor& file) { return static_cast<int>(std::exchange(file.handle_, -1)); }
 
     static FileIdentity identity(const struct stat& st) {
         return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
