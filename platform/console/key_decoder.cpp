@@ -18,6 +18,8 @@ namespace {
 struct ExtendedKey {
     int plain, shift, ctrl, alt;
 };
+// The tables are laid out by hand, a row of the PC's key codes at a time.
+// clang-format off
 enum KeyName : std::uint8_t {
     up, down, left, right, home, end, pageUp, pageDown, insert, del,
     f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
@@ -69,6 +71,7 @@ constexpr Sequence sequenceTable[] = {
     {Form::linuxFunction, 'C', f3, 0}, {Form::linuxFunction, 'D', f4, 0},
     {Form::linuxFunction, 'E', f5, 0},
 };
+// clang-format on
 
 std::string extended(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
 std::string extended(char scan) { return std::string{'\0', scan}; }
