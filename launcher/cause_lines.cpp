@@ -84,10 +84,8 @@ std::string fixOnADrive(const MaybeError& error, FailureNumber failure) {
         return translate("Free some space there, or choose another temp drive in the setup menu (Esc on "
                          "the title screen).");
     case HostCondition::notFound:
-    case HostCondition::notExecutable:
-        return translate("Copy the game's files again, complete.");
-    default:
-        return {};
+    case HostCondition::notExecutable: return translate("Copy the game's files again, complete.");
+    default: return {};
     }
 }
 
@@ -95,8 +93,7 @@ std::string fixOnADrive(const MaybeError& error, FailureNumber failure) {
 // its folder named in the fix.
 std::string fixInTheGameDirectory(const MaybeError& error, FailureNumber failure, const fs::path& file) {
     if (!error) {
-        if (failure == FailureNumber::diskFull)
-            return translate("Free some space on the disk of the game directory.");
+        if (failure == FailureNumber::diskFull) return translate("Free some space on the disk of the game directory.");
         return translate("Copy the game's files again, complete.");
     }
     switch (error->condition()) {
@@ -108,10 +105,8 @@ std::string fixInTheGameDirectory(const MaybeError& error, FailureNumber failure
                                        "'%s' '%s')."),
                              shownSafely(file.string()).c_str(), shownSafely(file.parent_path().string()).c_str());
     case HostCondition::diskFull:
-    case HostCondition::quotaExceeded:
-        return translate("Free some space on the disk of the game directory.");
-    default:
-        return translate("Copy the game's files again, complete.");
+    case HostCondition::quotaExceeded: return translate("Free some space on the disk of the game directory.");
+    default: return translate("Copy the game's files again, complete.");
     }
 }
 
@@ -194,8 +189,7 @@ std::string installHint(platform::EmulatorKind kind) {
     case platform::EmulatorKind::dosboxX:
         return translate("Install it: flatpak install flathub com.dosbox_x.DOSBox-X, or sudo snap install "
                          "dosbox-x.");
-    case platform::EmulatorKind::dosbox:
-        break;
+    case platform::EmulatorKind::dosbox: break;
     }
     return translate("Install it: sudo apt install dosbox, or flatpak install flathub com.dosbox.DOSBox.");
 }

@@ -26,7 +26,8 @@ std::string noGameDirectoryLine(const fs::path& current, const fs::path& link) {
                          shownSafely(link.parent_path().string()).c_str(), shownSafely(link.string()).c_str());
 }
 
-std::string emulatorLine(const platform::Emulator& emulator, const fs::path& log, const std::optional<platform::host::HostError>& logError) {
+std::string emulatorLine(const platform::Emulator& emulator, const fs::path& log,
+                         const std::optional<platform::host::HostError>& logError) {
     const std::string title(platform::emulatorTitle(emulator.kind));
     const char* installation = emulator.installation == platform::EmulatorInstallation::flatpak ? " (Flatpak)"
                                : emulator.installation == platform::EmulatorInstallation::snap  ? " (Snap)"

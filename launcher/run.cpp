@@ -88,8 +88,9 @@ int runMain(int argc, char** argv) {
     platform::SdlAudio audio;
     platform::Speaker speaker(clock, audio);
 
-    platform::DosConfig config = dosConfig(*gameDirectory, environment.configuration, {argv + (argc > 0 ? 1 : 0), argv + argc},
-                                           emulatorSettings(environment, settings, settingsFile, current));
+    platform::DosConfig config =
+        dosConfig(*gameDirectory, environment.configuration, {argv + (argc > 0 ? 1 : 0), argv + argc},
+                  emulatorSettings(environment, settings, settingsFile, current));
     config.releaseHost = [&] {
         speaker.stop();
         audio.close();

@@ -247,7 +247,8 @@ host::HostResult<const DirectoryListing*> DirectoryListings::listing(const fs::p
     // later still. A state looked at a moment before serves as well: the listing below is
     // taken after both, so it holds whatever changed between them.
     const std::int64_t now = host::realTimeNs();
-    const auto looked = known != nullptr ? host::HostResult<host::DirectoryState>(*known) : host::directoryState(directory);
+    const auto looked =
+        known != nullptr ? host::HostResult<host::DirectoryState>(*known) : host::directoryState(directory);
     if (looked.failed()) {
         // Nothing to know it by again: listed for this lookup alone, the host's refusal as it is.
         unkept_ = {};
@@ -256,8 +257,7 @@ host::HostResult<const DirectoryListing*> DirectoryListings::listing(const fs::p
     }
     const host::DirectoryState& state = looked.value();
     Kept* kept = find(state);
-    if (kept != nullptr && kept->trusted && kept->state == state &&
-        (!inListingOrder || kept->listing.inListingOrder()))
+    if (kept != nullptr && kept->trusted && kept->state == state && (!inListingOrder || kept->listing.inListingOrder()))
         return &kept->listing;
 
     DirectoryListing fresh;

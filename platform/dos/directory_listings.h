@@ -35,9 +35,7 @@ public:
     // valid until the listing changes.
     template <class Visit>
     void forEach(Visit&& visit) const {
-        forEachPlace([&](Place place, std::string_view name) {
-            return visit(ListedEntry{name, kindAt(place)});
-        });
+        forEachPlace([&](Place place, std::string_view name) { return visit(ListedEntry{name, kindAt(place)}); });
     }
     // Calls `visit(ListedEntry)` for each entry whose name begins with a point (hidden on the
     // host), in order, until it returns false: as many looks as such names, not all names.

@@ -87,8 +87,7 @@ struct Dos::State {
     std::array<fs::path, 256> channelFiles;
 
     explicit State(DosConfig c)
-        : config(std::move(c)),
-          linkFolder(absoluteOr(config.driveMapDirectory, {})),
+        : config(std::move(c)), linkFolder(absoluteOr(config.driveMapDirectory, {})),
           drives(linkFolder, absoluteOr(config.startDirectory, host::processDirectory())) {
         place.currentDrive = drives.startDrive();
         place.directoryOf(place.currentDrive) = drives.startComponents();
@@ -139,8 +138,7 @@ struct Dos::State {
         run.currentDrive = place.currentDrive;
         run.currentDirectory = place.directoryOf(place.currentDrive);
         run.program.drive = program.drive;
-        for (const auto& component : program.components)
-            run.program.components.push_back(dosUpper(component));
+        for (const auto& component : program.components) run.program.components.push_back(dosUpper(component));
         run.arguments = config.arguments;
         run.programFile = programFile;
         run.gameDirectory = absoluteOr(config.startDirectory, host::processDirectory());
@@ -176,10 +174,9 @@ struct Dos::State {
                                                       const host::DirectoryState* known = nullptr) {
         // A pattern that begins with neither a wildcard nor a point matches only names that begin
         // with the same character.
-        const unsigned char initial =
-            pattern.empty() || pattern[0] == '*' || pattern[0] == '?' || pattern[0] == '.'
-                ? 0
-                : dosUpperCode(static_cast<unsigned char>(pattern[0]));
+        const unsigned char initial = pattern.empty() || pattern[0] == '*' || pattern[0] == '?' || pattern[0] == '.'
+                                          ? 0
+                                          : dosUpperCode(static_cast<unsigned char>(pattern[0]));
         for (const bool inListingOrder : {false, true}) {
             const auto listed = listings.listing(directory, inListingOrder, inListingOrder ? nullptr : known);
             if (listed.failed()) return failureOnHost(F::fileNotFound, directory, listed.error());
@@ -187,15 +184,14 @@ struct Dos::State {
             std::vector<std::string> names;
             auto consider = [&](const ListedEntry& entry) {
                 // DOS's search for ordinary files passes over hidden files and directories.
-                if (entry.name.starts_with('.') || (initial != 0 && dosInitial(entry.name) != initial))
-                    return true;
+                if (entry.name.starts_with('.') || (initial != 0 && dosInitial(entry.name) != initial)) return true;
                 if (!matchesWildcards(pattern, dosSpelling(entry.name))) return true;
                 const auto isRegularThere = [&] {
                     const auto looked = host::lookAt(directory / std::string(entry.name));
                     return !looked.failed() && looked->isRegular;
                 };
-                const bool regular =
-                    entry.kind == host::ListedKind::unknown ? isRegularThere() : entry.kind == host::ListedKind::regular;
+                const bool regular = entry.kind == host::ListedKind::unknown ? isRegularThere()
+                                                                             : entry.kind == host::ListedKind::regular;
                 if (regular) names.emplace_back(entry.name);
                 return true;
             };
@@ -218,7 +214,8 @@ struct Dos::State {
     void captureDirectory(std::string_view fileName) {
         Located target = valueOrRaise(locate(fileName, Wildcards::refused));
         findOnHostOrRaise(target);
-        const std::string line = dosUpper(dosForm({place.currentDrive, place.directoryOf(place.currentDrive)})) + "\r\n";
+        const std::string line =
+            dosUpper(dosForm({place.currentDrive, place.directoryOf(place.currentDrive)})) + "\r\n";
         captured.reset();
         const host::FileIdentity written =
             valueOrRaiseOn(channels.writeFile(target.key, target.host, line), target.host.path);
@@ -243,8 +240,7 @@ void Dos::openFile(std::string_view name, OpenMode mode, int channel, Durability
     Located located = valueOrRaise(state_->locate(name, Wildcards::refused));
     raiseIfFailed(state_->channels.checkOpen(channel, mode, located.key));
     state_->findOnHostOrRaise(located);
-    valueOrRaiseOn(state_->channels.open(channel, mode, located.key, located.host, durability),
-                   located.host.path);
+    valueOrRaiseOn(state_->channels.open(channel, mode, located.key, located.host, durability), located.host.path);
     state_->channelFiles[static_cast<std::size_t>(channel)] = located.host.path;
     if (auto& captured = state_->captured; captured && captured->key == located.key) {
         const bool same = state_->channels.identity(channel) == captured->identity;
@@ -317,7 +313,8 @@ void Dos::deleteFiles(std::string_view name) {
     const bool inRoot = located.name.components.empty() && located.rootState;
     const auto matches =
         valueOrRaise(state_->filesMatching(directory, pattern, inRoot ? &*located.rootState : nullptr));
-    if (matches.empty()) raiseFailure(failureOnHost(F::fileNotFound, directory / pattern, host::HostCondition::notFound));
+    if (matches.empty())
+        raiseFailure(failureOnHost(F::fileNotFound, directory / pattern, host::HostCondition::notFound));
     for (const auto& match : matches) {
         const fs::path path = directory / match;
         if (state_->channels.holds(path)) raiseFailure(failureOnHost(F::fileAlreadyOpen, path));
@@ -362,8 +359,7 @@ void Dos::runProgram(std::string_view name) {
         if (dosForm(located.name).size() > maximumNameLength) raiseFailure(F::badFileName);
     }
     const fs::path& program = located.host.path;
-    if (state_->findOnHost(located).failed())
-        raiseFailure({F::fileNotFound, ProgramMissing{dosForm(located.name)}});
+    if (state_->findOnHost(located).failed()) raiseFailure({F::fileNotFound, ProgramMissing{dosForm(located.name)}});
     raiseIfForeignLink(located.host);
     if (located.host.state == HostName::State::refused)
         raiseFailure(failureForHostError(HostAction::openProgram, *located.host.error, program));

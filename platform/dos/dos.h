@@ -59,8 +59,7 @@ public:
     // file stays whole until then (see FileChannels::open); `durability` flushed: it reaches the
     // disk before closeFile returns. The file of the last directory capture, opened next, must be
     // the file it wrote: one put in its place meanwhile is refused with pathFileAccessError.
-    void openFile(std::string_view name, OpenMode mode, int channel,
-                  Durability durability = Durability::ordinary);
+    void openFile(std::string_view name, OpenMode mode, int channel, Durability durability = Durability::ordinary);
     // Writes out an output channel's data and frees the channel, even when writing out fails
     // (diskFull, permissionDenied, pathFileAccessError). A channel that is not open is left alone.
     void closeFile(int channel);

@@ -113,8 +113,7 @@ namespace {
 
 // A link of another user's on the way to a drive: refused as access to it, naming the link.
 Failure foreignLinkFailure(const host::ForeignLink& link) {
-    return {FailureNumber::pathFileAccessError,
-            LinkOfAnotherUser{link.path.string(), link.owner.name()}};
+    return {FailureNumber::pathFileAccessError, LinkOfAnotherUser{link.path.string(), link.owner.name()}};
 }
 
 } // namespace

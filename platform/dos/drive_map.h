@@ -60,8 +60,7 @@ public:
     // drive's missing link in the folder, the link whose target is gone, or the link of another
     // user's.
     // `rootState`, when given, gets the root's state where the look at the link took one.
-    FailureOr<std::filesystem::path> root(char letter,
-                                          std::optional<host::DirectoryState>* rootState = nullptr) const;
+    FailureOr<std::filesystem::path> root(char letter, std::optional<host::DirectoryState>* rootState = nullptr) const;
 
     // The drive and the directory below its root (in capitals, code page 437) that the
     // launcher starts in.

@@ -98,9 +98,7 @@ std::optional<OpenMode> FileChannels::mode(int channel) const {
     return c->mode;
 }
 
-host::FileIdentity FileChannels::identityOf(const Channel& c) {
-    return c.output ? c.output->identity() : c.identity;
-}
+host::FileIdentity FileChannels::identityOf(const Channel& c) { return c.output ? c.output->identity() : c.identity; }
 
 bool FileChannels::holds(const std::filesystem::path& path) const {
     if (std::none_of(channels_.begin(), channels_.end(), [](const auto& c) { return c != nullptr; })) return false;
@@ -166,9 +164,7 @@ FailureOr<void> FileChannels::open(int channel, OpenMode mode, const std::string
     return {};
 }
 
-void FileChannels::release(int channel) {
-    channels_[static_cast<std::size_t>(channel)].reset();
-}
+void FileChannels::release(int channel) { channels_[static_cast<std::size_t>(channel)].reset(); }
 
 void FileChannels::releaseIfAbandoned(int channel) {
     const Channel* c = find(channel);
@@ -261,8 +257,7 @@ FailureOr<void> FileChannels::putBackByte(int channel) {
 }
 
 FailureOr<std::int32_t> FileChannels::length(int channel) {
-    const auto found =
-        lookUp(channel, {OpenMode::input, OpenMode::output, OpenMode::randomAccess, OpenMode::binary});
+    const auto found = lookUp(channel, {OpenMode::input, OpenMode::output, OpenMode::randomAccess, OpenMode::binary});
     if (found.failed()) return found.failure();
     Channel* c = found.value();
     if (c->output) {

@@ -14,9 +14,7 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
-bool isDosProgram(std::string_view header) {
-    return header.starts_with("MZ") || header.starts_with("ZM");
-}
+bool isDosProgram(std::string_view header) { return header.starts_with("MZ") || header.starts_with("ZM"); }
 
 ProgramFile openProgramFile(const fs::path& program) {
     auto opened = host::openExisting(program, host::Access::read);
@@ -68,7 +66,8 @@ void replaceProcess(HandOffCommand command, const fs::path& directory, const Dos
     host::SavedOutput terminalOutput;
     if (command.emulator) {
         const fs::path& log = config.emulator.log;
-        auto logFile = log.empty() ? host::HostResult<host::Descriptor>(host::HostCondition::notFound) : host::openLog(log);
+        auto logFile =
+            log.empty() ? host::HostResult<host::Descriptor>(host::HostCondition::notFound) : host::openLog(log);
         if (config.emulator.announce) config.emulator.announce(*command.emulator, log, logFile.errorIfAny());
         if (!logFile.failed()) host::redirectOutput(std::move(logFile.value()), terminalOutput);
     }

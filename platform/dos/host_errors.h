@@ -11,18 +11,18 @@ namespace platform {
 
 // What the DOS layer was doing when the host refused.
 enum class HostAction {
-    openInput,      // opening an existing file for mode input
-    openOutput,     // opening an existing file for mode output
-    openShared,     // opening for randomAccess or binary, after every access was tried
-    createOutput,   // creating an absent file for mode output
-    createShared,   // creating an absent file for randomAccess or binary
-    write,          // writing out a channel's buffer, truncation included
-    read,           // reading a block
-    close,          // closing a channel's file
-    deleteFile,     // deleting one matching file
+    openInput,    // opening an existing file for mode input
+    openOutput,   // opening an existing file for mode output
+    openShared,   // opening for randomAccess or binary, after every access was tried
+    createOutput, // creating an absent file for mode output
+    createShared, // creating an absent file for randomAccess or binary
+    write,        // writing out a channel's buffer, truncation included
+    read,         // reading a block
+    close,        // closing a channel's file
+    deleteFile,   // deleting one matching file
     changeDirectory,
-    openProgram,    // opening the game program to read its header
-    runProgram,     // the host refused to run the game program
+    openProgram, // opening the game program to read its header
+    runProgram,  // the host refused to run the game program
 };
 
 // The failure number for the host's refusal with `condition` during `action`. Conditions of the

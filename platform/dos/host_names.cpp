@@ -47,8 +47,7 @@ bool sameDosName(std::string_view hostName, std::string_view capitals) {
     }
     std::size_t i = 0;
     while (!hostName.empty()) {
-        if (i == capitals.size() ||
-            dosUpperCode(takeDosCharacter(hostName)) != static_cast<unsigned char>(capitals[i]))
+        if (i == capitals.size() || dosUpperCode(takeDosCharacter(hostName)) != static_cast<unsigned char>(capitals[i]))
             return false;
         ++i;
     }
@@ -130,8 +129,7 @@ unsigned char dosInitial(std::string_view hostName) {
     return hostName.empty() ? 0 : dosUpperCode(takeDosCharacter(hostName));
 }
 
-std::optional<std::string> matchHostName(const std::vector<std::string>& hostNames,
-                                         std::string_view component) {
+std::optional<std::string> matchHostName(const std::vector<std::string>& hostNames, std::string_view component) {
     const std::string exact = hostSpelling(component);
     const std::string wanted = dosUpper(component);
     const std::string* best = nullptr;
@@ -157,9 +155,7 @@ namespace {
 // Whether the spelling in capitals comes first in byte order among all host spellings of
 // `component`: it does for every character but 127, whose glyph's UTF-8 form sorts after the
 // byte 127 that stands for it on the host as well.
-bool capitalsComeFirst(std::string_view component) {
-    return component.find('\x7F') == std::string_view::npos;
-}
+bool capitalsComeFirst(std::string_view component) { return component.find('\x7F') == std::string_view::npos; }
 
 // The host's entry for `component` in `directory` found without a listing: the exact spelling
 // wins any listing, and when the host surely has no such entry the spelling in capitals (the one
@@ -198,9 +194,11 @@ HostName findHostName(const std::filesystem::path& root, const std::vector<std::
             path /= quick->name;
             kind = quick->kind;
         } else {
-            const auto listed = kept != nullptr ? host::HostResult<const DirectoryListing*>(kept)
-                                                : listings.listing(path, false, i == 0 && rootState ? &*rootState : nullptr);
-            if (listed.failedWith(host::HostCondition::notFound) || listed.failedWith(host::HostCondition::notADirectory))
+            const auto listed = kept != nullptr
+                                    ? host::HostResult<const DirectoryListing*>(kept)
+                                    : listings.listing(path, false, i == 0 && rootState ? &*rootState : nullptr);
+            if (listed.failedWith(host::HostCondition::notFound) ||
+                listed.failedWith(host::HostCondition::notADirectory))
                 return {HostName::State::pathMissing, {}, false};
             if (listed.failed()) return {HostName::State::refused, {}, false, listed.error()};
             const auto match = matchHostName(*listed.value(), components[i]);

@@ -18,8 +18,7 @@ namespace platform {
 // Which of the host's names in a directory stands for the DOS name `component` (code page
 // 437): the name spelt exactly as given wins; otherwise the first name, in byte order, that
 // equals it without regard to case. None: nullopt.
-std::optional<std::string> matchHostName(const std::vector<std::string>& hostNames,
-                                         std::string_view component);
+std::optional<std::string> matchHostName(const std::vector<std::string>& hostNames, std::string_view component);
 // The same choice among the entries of a listing.
 std::optional<ListedEntry> matchHostName(const DirectoryListing& listing, std::string_view component);
 

@@ -149,7 +149,8 @@ FailureOr<void> ReplacingFile::open(const HostName& file) {
     // What stands at the name: the lookup's own look tells an ordinary file (no link), and where
     // it found none, there was none.
     host::HostResult<host::EntryStatus> old = HostCondition::notFound;
-    if (file.state != HostName::State::absent) old = file.isRegular ? host::EntryStatus{false, true} : host::entryAt(file.path);
+    if (file.state != HostName::State::absent)
+        old = file.isRegular ? host::EntryStatus{false, true} : host::entryAt(file.path);
     target_ = file.path;
     if (!old.failed() && !old->isLink) {
         if (!old->isRegular) return refused(HostCondition::isADirectory);
@@ -245,9 +246,8 @@ FailureOr<void> ReplacingFile::writeBuffer() {
     }
     if (taken > 0) wroteOut_ = true;
     writtenBytes_ += static_cast<std::int64_t>(taken);
-    const bool diskFull =
-        taken < count_ &&
-        (!refusal || failureNumberFor(HostAction::write, refusal->condition()) == FailureNumber::diskFull);
+    const bool diskFull = taken < count_ && (!refusal || failureNumberFor(HostAction::write, refusal->condition()) ==
+                                                             FailureNumber::diskFull);
     if (diskFull) {
         count_ = 0;
         return failureOnHost(FailureNumber::diskFull, target_, refusal);
@@ -305,7 +305,8 @@ FailureOr<void> ReplacingFile::finish() {
     if (closed.failed() && !finished.failed()) finished = refused(closed.error());
     if (newFile_.empty()) return finished;
     if (!finished.failed()) {
-        if (const auto moved = putInPlace(listings_, newFile_, target_); moved.failed()) finished = refused(moved.error());
+        if (const auto moved = putInPlace(listings_, newFile_, target_); moved.failed())
+            finished = refused(moved.error());
     }
     if (finished.failed()) {
         discard(listings_, newFile_);

@@ -61,8 +61,8 @@ FailureOr<EmulatorStart> emulatorStart(EmulatorRun run, const EmulatorSettings& 
     const EmulatorCommandLine line = emulatorCommandLine(run);
     if (line.unfit) return cannotStart(EmulatorUnfit{program});
     // The home resolved too, as the folders are (on some systems /home is a link to /var/home).
-    const EmulatorInvocation invocation = emulatorInvocation(*emulator, line.arguments, gameConfigFile(run.gameDirectory),
-                                                             foldersOf(run), resolved(settings.home));
+    const EmulatorInvocation invocation = emulatorInvocation(
+        *emulator, line.arguments, gameConfigFile(run.gameDirectory), foldersOf(run), resolved(settings.home));
     if (invocation.refused()) {
         std::string title(emulatorTitle(emulator->kind));
         std::string folder = invocation.hiddenFolder.string();

@@ -24,7 +24,7 @@ public:
     bool operator==(const Owner&) const = default;
 
 private:
-    friend struct Native; // the host folder makes it and reads it
+    friend struct Native;           // the host folder makes it and reads it
     std::uint32_t id_ = 0xFFFFFFFF; // the host's number for no user
 };
 

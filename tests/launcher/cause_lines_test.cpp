@@ -22,12 +22,10 @@ LauncherEnd endWith(int status, int number, std::optional<HostCause> cause = std
     return {status, platform::FailureNumber{number}, std::move(cause)};
 }
 
-platform::HostRefusal refused(std::string path, std::optional<HostError> error) {
-    return {std::move(path), error};
-}
+platform::HostRefusal refused(std::string path, std::optional<HostError> error) { return {std::move(path), error}; }
 
-const CauseFacts elsewhere{};                                 // a file on a temp drive
-const CauseFacts inTheGame{true, {}, true};                   // a file of the game directory
+const CauseFacts elsewhere{};               // a file on a temp drive
+const CauseFacts inTheGame{true, {}, true}; // a file of the game directory
 const CauseFacts folderMissing{true, "/games/varnok/Levels", true};
 const CauseFacts noDataFolder{false, {}, false};
 
@@ -114,7 +112,8 @@ TEST(CauseLine, EachCauseGivesItsLine) {
          "varnok: /games/varnok/MENUE.EXE is a DOS program, and DOSBox is needed to run it (DOSBox Staging, "
          "DOSBox-X or DOSBox). Install Debian's package dosbox (sudo apt install dosbox), or DOSBox Staging from "
          "Flathub (flatpak install flathub io.github.dosbox-staging)."},
-        {endWith(2, 53, platform::ChosenEmulatorMissing{"io.github.dosbox-staging", "/home/p/.config/varnok/varnok.conf"}),
+        {endWith(2, 53,
+                 platform::ChosenEmulatorMissing{"io.github.dosbox-staging", "/home/p/.config/varnok/varnok.conf"}),
          elsewhere,
          "varnok: the emulator io.github.dosbox-staging, chosen in /home/p/.config/varnok/varnok.conf, is not "
          "installed; no other is started in its place. Install it: flatpak install flathub "
@@ -178,8 +177,9 @@ TEST(CauseLine, AnEmptyOrDamagedSoundSettingIsNamedAsSuch) {
 
 TEST(CauseLine, TheColourLineSuggestsThe256ColourEntryThatFitsTheTerminal) {
     const std::pair<const char*, const char*> cases[] = {
-        {"screen", "screen-256color"}, {"screen.xterm-new", "screen-256color"}, {"tmux", "tmux-256color"},
-        {"xterm", "xterm-256color"},   {"vt220", "xterm-256color"},             {"", "xterm-256color"},
+        {"screen", "screen-256color"}, {"screen.xterm-new", "screen-256color"},
+        {"tmux", "tmux-256color"},     {"xterm", "xterm-256color"},
+        {"vt220", "xterm-256color"},   {"", "xterm-256color"},
     };
     for (const auto& [term, fitting] : cases) {
         const auto line = launcher::causeLine(endWith(2, 5, platform::FewColours{term}), {}, elsewhere);
@@ -222,7 +222,10 @@ TEST(CauseFacts, AreFoundOnTheFoldersAsTheyAre) {
         {endWith(3, 75, refused((g / "Data/data.lab").string(), C::accessDenied)), g, true, {}, true},
         {endWith(2, 76, refused((g / "Levels/x.lab").string(), C::notFound)), g, true, g / "Levels", true},
         {endWith(2, 70, refused("/mnt/ro/MUENZE1.LAB", C::readOnlyFileSystem)), g, false, {}, true},
-        {endWith(2, 70, refused((other.path() / "link/Data/data.lab").string(), C::readOnlyFileSystem)), g, true, {},
+        {endWith(2, 70, refused((other.path() / "link/Data/data.lab").string(), C::readOnlyFileSystem)),
+         g,
+         true,
+         {},
          true},
         {endWith(2, 76, refused({}, std::nullopt)), bareGame.path(), false, {}, false},
         {endWith(2, 76, refused({}, std::nullopt)), g, false, {}, true},

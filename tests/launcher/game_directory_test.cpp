@@ -19,11 +19,21 @@ TEST(GameDirectory, AGameIsAMenueExeOrADataFolderInAnyCase) {
         bool game;
     };
     const Case cases[] = {
-        {"menue.exe", false, true}, {"MENUE.EXE", false, true}, {"Data", true, true}, {"DATA", true, true},
-        {"data", false, false},     {"menue.exe", true, false}, {"menue.ex", false, false}, {"other", true, false},
+        {"menue.exe", false, true},
+        {"MENUE.EXE", false, true},
+        {"Data", true, true},
+        {"DATA", true, true},
+        {"data", false, false},
+        {"menue.exe", true, false},
+        {"menue.ex", false, false},
+        {"other", true, false},
         // Spellings that only the directory's listing finds.
-        {"MENUE.exe", false, true}, {"mEnUe.ExE", false, true}, {"dAtA", true, true}, {"DATa", true, true},
-        {"dAtA", false, false},     {"MENUE.exe", true, false},
+        {"MENUE.exe", false, true},
+        {"mEnUe.ExE", false, true},
+        {"dAtA", true, true},
+        {"DATa", true, true},
+        {"dAtA", false, false},
+        {"MENUE.exe", true, false},
     };
     for (const Case& c : cases) {
         const testing_support::TempDir dir;

@@ -26,9 +26,13 @@ TEST(EmulatorLine, NamesTheEmulatorItsInstallationAndTheLog) {
         {staging, log, std::nullopt,
          "varnok: the game runs in DOSBox Staging's window (Flatpak); its messages go to "
          "/home/p/.local/state/varnok/dosbox.log."},
-        {{EmulatorKind::dosboxX, EmulatorInstallation::snap, "/snap/bin/dosbox-x", {}}, "", std::nullopt,
+        {{EmulatorKind::dosboxX, EmulatorInstallation::snap, "/snap/bin/dosbox-x", {}},
+         "",
+         std::nullopt,
          "varnok: the game runs in DOSBox-X's window (Snap)."},
-        {{EmulatorKind::dosbox, EmulatorInstallation::native, "/usr/bin/dosbox", {}}, "", std::nullopt,
+        {{EmulatorKind::dosbox, EmulatorInstallation::native, "/usr/bin/dosbox", {}},
+         "",
+         std::nullopt,
          "varnok: the game runs in DOSBox's window."},
         // The log refused: a link or a special file at its place, or the host's own reason.
         {staging, log, HostError(platform::host::logIsLink),

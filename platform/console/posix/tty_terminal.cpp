@@ -138,8 +138,7 @@ struct TtyTerminal::State {
     void takeSignals() {
         if (!takeRedraw()) return;
         char buffer[64];
-        while (::read(wake[0], buffer, sizeof buffer) > 0) {
-        }
+        while (::read(wake[0], buffer, sizeof buffer) > 0) {}
         if (released) return;
         const WindowSize window = windowSize(out);
         if (window.problem) {

@@ -99,8 +99,7 @@ HostResult<Descriptor> createExclusive(const std::filesystem::path& path, const 
         // The old file's owner and group where the host allows it (a group of the caller's; root
         // for a file of root's), so that the file keeps its group; then its permissions, which
         // the umask had its say in.
-        [[maybe_unused]] const int kept =
-            ::fchown(fd, Native::uid(ownership.owner()), Native::group(ownership));
+        [[maybe_unused]] const int kept = ::fchown(fd, Native::uid(ownership.owner()), Native::group(ownership));
         ::fchmod(fd, permissions);
     }
     return Native::adopt(fd);
@@ -223,8 +222,7 @@ HostResult<void> removeFile(const std::filesystem::path& path) {
 HostResult<void> removeOwnFileOlderThan(const std::filesystem::path& path, std::int64_t beforeNs) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) < 0) return lastError();
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || nanoseconds(st.st_mtim) >= beforeNs)
-        return errorOf(EPERM);
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || nanoseconds(st.st_mtim) >= beforeNs) return errorOf(EPERM);
     beforeChange();
     if (::unlink(path.c_str()) < 0) return lastError();
     return {};

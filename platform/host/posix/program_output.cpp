@@ -39,8 +39,7 @@ int reap(pid_t pid, std::int64_t end) {
         ::nanosleep(&pause, nullptr);
     }
     ::kill(pid, SIGKILL);
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return -1;
 }
 
@@ -97,7 +96,7 @@ std::string readOutputUntil(int input, std::int64_t end) {
         if (ready <= 0) continue;
         const ssize_t got = ::read(input, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;  // the end of its output: it has ended or closed it
+        if (got <= 0) break; // the end of its output: it has ended or closed it
         const std::size_t room = programOutputLimit - output.size();
         output.append(buffer, std::min(room, static_cast<std::size_t>(got)));
     }

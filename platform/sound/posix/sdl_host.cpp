@@ -39,8 +39,7 @@ const SdlApi* loadSdl() {
         if (library == nullptr) return nullptr;
         static SdlApi loaded{};
         const bool complete = resolve(library, "SDL_SetHint", loaded.setHint) &&
-                              resolve(library, "SDL_LogSetOutputFunction",
-                                      loaded.logSetOutputFunction) &&
+                              resolve(library, "SDL_LogSetOutputFunction", loaded.logSetOutputFunction) &&
                               resolve(library, "SDL_InitSubSystem", loaded.initSubSystem) &&
                               resolve(library, "SDL_QuitSubSystem", loaded.quitSubSystem) &&
                               resolve(library, "SDL_OpenAudioDevice", loaded.openAudioDevice) &&
@@ -48,8 +47,7 @@ const SdlApi* loadSdl() {
                               resolve(library, "SDL_PauseAudioDevice", loaded.pauseAudioDevice) &&
                               resolve(library, "SDL_QueueAudio", loaded.queueAudio) &&
                               resolve(library, "SDL_ClearQueuedAudio", loaded.clearQueuedAudio) &&
-                              resolve(library, "SDL_GetQueuedAudioSize",
-                                      loaded.getQueuedAudioSize);
+                              resolve(library, "SDL_GetQueuedAudioSize", loaded.getQueuedAudioSize);
         return complete ? &loaded : nullptr;
     }();
     return api;

@@ -62,14 +62,18 @@ struct ForeignChange {
 // listing (within the step of the file times), and later, once a trusted listing is kept.
 TEST_F(KeptListings, AChangeBehindTheLaunchersBackIsSeenAtTheNextLookup) {
     const std::vector<ForeignChange> cases = {
-        {"created", {"other.lab"}, [](const fs::path& d) { writeFile(d / "late.lab", "x"); },
-         {{"Late.Lab", 0}}},
+        {"created", {"other.lab"}, [](const fs::path& d) { writeFile(d / "late.lab", "x"); }, {{"Late.Lab", 0}}},
         {"deleted", {"gone.lab"}, [](const fs::path& d) { fs::remove(d / "gone.lab"); }, {{"Gone.Lab", 53}}},
-        {"renamed", {"old.lab"}, [](const fs::path& d) { fs::rename(d / "old.lab", d / "new.lab"); },
+        {"renamed",
+         {"old.lab"},
+         [](const fs::path& d) { fs::rename(d / "old.lab", d / "new.lab"); },
          {{"Old.Lab", 53}, {"New.Lab", 0}}},
-        {"renamed in case only", {"case.lab"}, [](const fs::path& d) { fs::rename(d / "case.lab", d / "cASE.lab"); },
+        {"renamed in case only",
+         {"case.lab"},
+         [](const fs::path& d) { fs::rename(d / "case.lab", d / "cASE.lab"); },
          {{"Case.Lab", 0}}},
-        {"replaced by a directory", {"turn.lab"},
+        {"replaced by a directory",
+         {"turn.lab"},
          [](const fs::path& d) {
              fs::remove(d / "turn.lab");
              fs::create_directory(d / "turn.lab");
@@ -317,7 +321,8 @@ TEST(SettledAt, AListingIsTrustedOnlyPastTheStepOfTheFileTimes) {
     constexpr std::int64_t s = 1'000'000'000, ms = 1'000'000, step = 4 * ms;
     const std::vector<SettleCase> cases = {
         {"fine times, one clock step ago", 100 * s + 123'456'789, 100 * s + 123'456'789, 100 * s + 127'456'789, true},
-        {"fine times, within the clock step", 100 * s + 123'456'789, 100 * s + 123'456'789, 100 * s + 127'456'788, false},
+        {"fine times, within the clock step", 100 * s + 123'456'789, 100 * s + 123'456'789, 100 * s + 127'456'788,
+         false},
         {"the change time counts as well", 90 * s + 1, 100 * s + 123'456'789, 100 * s + 125'000'000, false},
         {"a time in the future", 100 * s + 123'456'789, 100 * s + 123'456'789, 99 * s, false},
         {"whole seconds: a step of two seconds", 100 * s, 100 * s, 101 * s + 900 * ms, false},

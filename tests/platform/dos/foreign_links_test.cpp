@@ -55,15 +55,18 @@ TEST_F(ForeignLinks, AreRefusedWith75WhereverTheyStandAndTheirTargetsStayUntouch
         std::function<void(platform::Dos&)> use;
     };
     const std::vector<Case> cases = {
-        {"the file, read", "DATA.LAB", "DATA.LAB", [](platform::Dos& dos) { dos.openFile("DATA.LAB", OpenMode::input, 1); }},
+        {"the file, read", "DATA.LAB", "DATA.LAB",
+         [](platform::Dos& dos) { dos.openFile("DATA.LAB", OpenMode::input, 1); }},
         {"the file, written", "DATA.LAB", "DATA.LAB",
          [](platform::Dos& dos) {
              dos.openFile("DATA.LAB", OpenMode::output, 1);
              dos.writeBytes(1, "planted\r\n");
              dos.closeFile(1);
          }},
-        {"the file, shared", "DATA.LAB", "DATA.LAB", [](platform::Dos& dos) { dos.openFile("DATA.LAB", OpenMode::binary, 1); }},
-        {"a folder on the way, read", "DATA", "", [](platform::Dos& dos) { dos.openFile("DATA\\DATA.LAB", OpenMode::input, 1); }},
+        {"the file, shared", "DATA.LAB", "DATA.LAB",
+         [](platform::Dos& dos) { dos.openFile("DATA.LAB", OpenMode::binary, 1); }},
+        {"a folder on the way, read", "DATA", "",
+         [](platform::Dos& dos) { dos.openFile("DATA\\DATA.LAB", OpenMode::input, 1); }},
         {"a folder on the way, written", "DATA", "",
          [](platform::Dos& dos) {
              dos.openFile("DATA\\DATA.LAB", OpenMode::output, 1);
@@ -71,7 +74,8 @@ TEST_F(ForeignLinks, AreRefusedWith75WhereverTheyStandAndTheirTargetsStayUntouch
          }},
         {"a folder, entered", "DATA", "", [](platform::Dos& dos) { dos.changeDirectory("DATA"); }},
         {"a folder, deleted in", "DATA", "", [](platform::Dos& dos) { dos.deleteFiles("DATA\\*.LAB"); }},
-        {"a folder spelt otherwise", "data", "", [](platform::Dos& dos) { dos.openFile("Data\\Data.lab", OpenMode::input, 1); }},
+        {"a folder spelt otherwise", "data", "",
+         [](platform::Dos& dos) { dos.openFile("Data\\Data.lab", OpenMode::input, 1); }},
         {"a drive's link", "d:", "", [](platform::Dos& dos) { dos.openFile("D:\\DATA.LAB", OpenMode::input, 1); }},
         {"a drive's link, written", "d:", "", [](platform::Dos& dos) { dos.runCommand("cd >D:\\Pfad.lab"); }},
         {"a drive's link, entered", "d:", "", [](platform::Dos& dos) { dos.changeDirectory("D:\\SUB"); }},

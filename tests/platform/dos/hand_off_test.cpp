@@ -59,7 +59,8 @@ std::optional<platform::HostCause> causeOf(Operation&& operation) {
 TEST(DosProgram, IsMarkedByMzOrZmAtTheStart) {
     EXPECT_TRUE(platform::isDosProgram("MZ\x90\x00"));
     EXPECT_TRUE(platform::isDosProgram("ZM"));
-    EXPECT_FALSE(platform::isDosProgram("\x7F" "ELF"));
+    EXPECT_FALSE(platform::isDosProgram("\x7F"
+                                        "ELF"));
     EXPECT_FALSE(platform::isDosProgram("mz"));
     EXPECT_FALSE(platform::isDosProgram("#!/bin/sh"));
     EXPECT_FALSE(platform::isDosProgram("M"));
@@ -135,12 +136,9 @@ TEST_F(RunProgram, ADosProgramIsHandedToTheEmulatorWithTheLaunchersDrivesAndPlac
     EXPECT_EQ(failureOf([&] { dos().runProgram("menue"); }), 53); // the emulator is not there
     EXPECT_EQ(path, "/opt/emu/bin/dosbox");
     EXPECT_EQ(argv, (std::vector<std::string>{
-                        "/opt/emu/bin/dosbox", "-noautoexec",
-                        "-c", "MOUNT C \"" + game().string() + "\"",
-                        "-c", "MOUNT D \"" + (links() / "d:").string() + "\"",
-                        "-c", "C:", "-c", "CD \\GAMES",
-                        "-c", "C:\\GAMES\\MENUE.EXE --eins zwei drei",
-                        "-c", "EXIT"}));
+                        "/opt/emu/bin/dosbox", "-noautoexec", "-c", "MOUNT C \"" + game().string() + "\"", "-c",
+                        "MOUNT D \"" + (links() / "d:").string() + "\"", "-c", "C:", "-c", "CD \\GAMES", "-c",
+                        "C:\\GAMES\\MENUE.EXE --eins zwei drei", "-c", "EXIT"}));
     EXPECT_EQ(currentDirectory, game() / "Games");
     EXPECT_EQ(events_, (std::vector<std::string>{"release", "exec", "reclaim"}));
     EXPECT_FALSE(dos().isOpen(1));
@@ -218,11 +216,10 @@ TEST_F(RunProgram, ANativeProgramRunsOnlyWhenItIsThePlayersOrRootsAndNobodyElseM
         bool runs;
     };
     const std::vector<Case> cases = {
-        {0, 0755, true},      // root's, as an admin installs it
-        {0, 0700, true},
-        {0, 0775, false},     // the group may change it
-        {0, 0757, false},     // anyone may
-        {65534, 0755, false}, // another user's
+        {0, 0755, true},                        // root's, as an admin installs it
+        {0, 0700, true},      {0, 0775, false}, // the group may change it
+        {0, 0757, false},                       // anyone may
+        {65534, 0755, false},                   // another user's
         {65534, 0700, false},
     };
     auto c = recordingConfig();
@@ -260,7 +257,9 @@ TEST_F(RunProgram, ANativeProgramRunsOnlyWhenItIsThePlayersOrRootsAndNobodyElseM
     writeFile(program, dosProgram());
     ASSERT_EQ(::chown(program.c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chmod(program.c_str(), 0666), 0);
-    c.emulator.findProgram = [](std::string_view name) { return name == "dosbox" ? fs::path("/opt/emu/bin/dosbox") : fs::path{}; };
+    c.emulator.findProgram = [](std::string_view name) {
+        return name == "dosbox" ? fs::path("/opt/emu/bin/dosbox") : fs::path{};
+    };
     dos_ = std::make_unique<platform::Dos>(c);
     runs = 0;
     EXPECT_EQ(failureOf([&] { dos().runProgram("menue.exe"); }), 53);
@@ -370,8 +369,7 @@ TEST_F(RunProgram, TooManyOpenFilesGivesTheNumberOfEachOperation) {
             platform::Dos dos(config());
             const rlimit limit{32, 32};
             if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(98);
-            while (::dup(0) >= 0) {
-            }
+            while (::dup(0) >= 0) {}
             const int results[] = {
                 failureOf([&] { dos.openFile("f.lab", OpenMode::input, 1); }),
                 failureOf([&] { dos.openFile("f.lab", OpenMode::output, 1); }),

@@ -54,8 +54,7 @@ TEST(TtyTerminal, AfterTheLastReleaseKeysRaiseNoSignalAndTypeAheadIsDropped) {
     // Whatever the back end asks at its start stays unanswered; it goes on after its wait.
     ASSERT_TRUE(await(pty.toParent[0])) << "the terminal never started";
     char buffer[512];
-    while (::read(pty.master, buffer, sizeof buffer) == static_cast<ssize_t>(sizeof buffer)) {
-    }
+    while (::read(pty.master, buffer, sizeof buffer) == static_cast<ssize_t>(sizeof buffer)) {}
     ASSERT_EQ(::write(pty.master, "ls -l\r", 6), 6);
     tell(pty.toChild[1]);
     ASSERT_TRUE(await(pty.toParent[0])) << "the release failed; the child's status tells where";

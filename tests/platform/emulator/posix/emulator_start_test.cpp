@@ -73,8 +73,8 @@ TEST_F(EmulatorStartOnTheHost, AFlatpakGetsExactlyTheFoldersThroughTheLinksAndTh
     ASSERT_FALSE(started.failed());
     EXPECT_EQ(started->argv, (Args{(bin() / "flatpak").string(), "run", "--filesystem=" + g, "--filesystem=" + d,
                                    "io.github.dosbox-staging", "--nolocalconf", "--conf", g + "/DosBox.Conf",
-                                   "--noautoexec", "-c", "MOUNT C \"" + g + "\"", "-c", "MOUNT D \"" + d + "\"",
-                                   "-c", "C:", "-c", "C:\\MENUE.EXE", "-c", "EXIT"}));
+                                   "--noautoexec", "-c", "MOUNT C \"" + g + "\"", "-c", "MOUNT D \"" + d + "\"", "-c",
+                                   "C:", "-c", "C:\\MENUE.EXE", "-c", "EXIT"}));
     EXPECT_EQ(started->emulator.kind, EmulatorKind::staging);
 }
 
@@ -86,10 +86,9 @@ TEST_F(EmulatorStartOnTheHost, ANativeDosboxGetsTheGamesConfAfterThePlayersAndTh
     const auto started = start(settings());
     ASSERT_FALSE(started.failed());
     EXPECT_EQ(started->argv,
-              (Args{(bin() / "dosbox").string(), "-userconf", "-conf", (game() / "dosbox.conf").string(),
-                    "-noautoexec", "-c", "MOUNT C \"" + game().string() + "\"", "-c",
-                    "MOUNT D \"" + (links() / "d:").string() + "\"", "-c", "C:", "-c", "C:\\MENUE.EXE", "-c",
-                    "EXIT"}));
+              (Args{(bin() / "dosbox").string(), "-userconf", "-conf", (game() / "dosbox.conf").string(), "-noautoexec",
+                    "-c", "MOUNT C \"" + game().string() + "\"", "-c", "MOUNT D \"" + (links() / "d:").string() + "\"",
+                    "-c", "C:", "-c", "C:\\MENUE.EXE", "-c", "EXIT"}));
     EXPECT_EQ(started->emulator.kind, EmulatorKind::dosbox);
 }
 
