@@ -40,7 +40,8 @@ inline constexpr int x11FirstPort = 6000;
 // "unix:N" the abstract socket and then the file X<N> in `socketFolder`, and for ":N" TCP on the
 // local host last; "[tcp/]host:N" (an IPv6 host in brackets) only TCP. Empty for a DISPLAY that
 // names no display.
-std::vector<DisplaySocket> x11Sockets(std::string_view display, const std::filesystem::path& socketFolder = x11SocketFolder);
+std::vector<DisplaySocket> x11Sockets(std::string_view display,
+                                      const std::filesystem::path& socketFolder = x11SocketFolder);
 
 // The Wayland compositor's socket for WAYLAND_DISPLAY `display`: itself when absolute, else in
 // `runtimeDirectory`; nullopt when it is empty or a relative name has no runtime directory.

@@ -128,9 +128,7 @@ bool isFlatpakAppId(std::string_view choice) {
     return !atStart && elements >= 3;
 }
 
-EmulatorKind kindNamed(std::string_view choice) {
-    return kindOfApp(fs::path(choice).filename().string());
-}
+EmulatorKind kindNamed(std::string_view choice) { return kindOfApp(fs::path(choice).filename().string()); }
 
 std::string_view emulatorTitle(EmulatorKind kind) {
     switch (kind) {

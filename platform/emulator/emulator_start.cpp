@@ -21,9 +21,7 @@ fs::path resolved(const fs::path& path) {
     return ec ? path : target;
 }
 
-Failure cannotStart(HostCause::Kind kind, std::string path, std::string detail = {}) {
-    return {FailureNumber::fileNotFound, HostCause{kind, std::move(path), 0, std::move(detail)}};
-}
+Failure cannotStart(HostCause cause) { return {FailureNumber::fileNotFound, std::move(cause)}; }
 
 bool mounted(const EmulatorDrive& drive) { return drive.letter >= 'A' && drive.letter < 'Z'; }
 
@@ -61,14 +59,15 @@ FailureOr<EmulatorConfiguration> inherited(EmulatorRun& run, const fs::path& gam
 
 FailureOr<EmulatorWindow> emulatorWindow(const EmulatorSettings& settings, const fs::path& programFile) {
     const std::string program = programFile.string();
-    if (!namesADisplay(settings.display)) return cannotStart(HostCause::Kind::noDisplay, program);
-    const auto emulator = settings.found ? settings.found
-                                         : findEmulator(settings.choice, hostEmulatorLookup(settings.places, settings.findProgram));
-    if (!emulator && settings.choice.empty()) return cannotStart(HostCause::Kind::emulatorMissing, program);
-    if (!emulator) return cannotStart(HostCause::Kind::emulatorNotThere, settings.choice, settings.choiceSource);
+    if (!namesADisplay(settings.display)) return cannotStart(NoDisplay{program});
+    const auto emulator =
+        settings.found ? settings.found
+                       : findEmulator(settings.choice, hostEmulatorLookup(settings.places, settings.findProgram));
+    if (!emulator && settings.choice.empty()) return cannotStart(EmulatorMissing{program});
+    if (!emulator) return cannotStart(ChosenEmulatorMissing{settings.choice, settings.choiceSource});
     const WindowDisplay display =
         windowDisplay(*emulator, settings.display, [](const DisplaySocket& socket) { return socketAnswers(socket); });
-    if (!display.answers) return cannotStart(HostCause::Kind::displayNotAnswering, program, display.looked);
+    if (!display.answers) return cannotStart(DisplayNotAnswering{program, display.looked});
     return EmulatorWindow{*emulator, display.videoDriver};
 }
 
@@ -82,12 +81,14 @@ FailureOr<EmulatorStart> emulatorStart(EmulatorRun run, const EmulatorSettings& 
     const fs::path gameFile = gameConfigFile(emulator.kind, run.gameDirectory);
     EmulatorConfiguration configuration;
     if (emulator.installation == EmulatorInstallation::native) {
-        auto kept = inherited(run, gameFile, playerConfigFile(emulator, settings.home, settings.configHome),
-                              start.inheritance);
+        auto kept =
+            inherited(run, gameFile, playerConfigFile(emulator, settings.home, settings.configHome), start.inheritance);
         if (kept.failed()) return kept.failure();
         configuration = kept.value();
-        if (emulator.kind == EmulatorKind::dosbox && configuration.playerFile.empty() && configuration.gameFile.empty()) {
-            if (auto empty = start.inheritance.keepEmptyFile(); !empty.failed()) configuration.emptyFile = empty.value();
+        if (emulator.kind == EmulatorKind::dosbox && configuration.playerFile.empty() &&
+            configuration.gameFile.empty()) {
+            if (auto empty = start.inheritance.keepEmptyFile(); !empty.failed())
+                configuration.emptyFile = empty.value();
         }
         if (!window->videoDriver.empty()) start.inheritance.setVariable("SDL_VIDEODRIVER", window->videoDriver);
     } else {
@@ -98,14 +99,16 @@ FailureOr<EmulatorStart> emulatorStart(EmulatorRun run, const EmulatorSettings& 
         configuration.gameFile = gameConfigFile(emulator.kind, run.gameDirectory).string();
     }
     const EmulatorCommandLine line = emulatorCommandLine(run);
-    if (line.unfit) return cannotStart(HostCause::Kind::emulatorUnfit, program);
+    if (line.unfit) return cannotStart(EmulatorUnfit{program});
     // The home resolved too, as the folders are (on some systems /home is a link to /var/home).
     const EmulatorInvocation invocation =
         emulatorInvocation(emulator, line.arguments, configuration, foldersOf(run), resolved(settings.home));
     if (invocation.refused()) {
-        const auto kind = emulator.installation == EmulatorInstallation::snap ? HostCause::Kind::snapCannotRead
-                                                                               : HostCause::Kind::flatpakCannotShare;
-        return cannotStart(kind, invocation.hiddenFolder.string(), std::string(emulatorTitle(emulator.kind)));
+        std::string title(emulatorTitle(emulator.kind));
+        std::string folder = invocation.hiddenFolder.string();
+        if (emulator.installation == EmulatorInstallation::snap)
+            return cannotStart(SnapCannotRead{std::move(title), std::move(folder)});
+        return cannotStart(FlatpakCannotShare{std::move(title), std::move(folder)});
     }
     start.argv = invocation.argv;
     return start;

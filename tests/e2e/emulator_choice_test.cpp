@@ -31,14 +31,17 @@ using Args = std::vector<std::string>;
 // ends with status 0; asked for its version as the launcher asks (so that no emulator writes its
 // settings for it) it says `version` and adds a line to <its path>.asked.
 void writeStandIn(const fs::path& path, const std::string& version = "") {
-    testing_support::writeFile(path, "#!/bin/sh\n"
-                                     "if [ \"$*\" = '--noprimaryconf --version' ]; then echo asked >> \"$0.asked\"; "
-                                     "echo '" + version + "'; exit 0; fi\n"
-                                     "printf '%s\\n' \"$0\" \"$@\" > \"$0.args\"\n"
-                                     "for a in \"$@\"; do case \"$a\" in *'/proc/self/fd/'*)\n"
-                                     "  n=${a##*/proc/self/fd/}; n=${n%%\\\"*}; readlink \"/proc/$$/fd/$n\" >> \"$0.fds\" ;;\n"
-                                     "esac; done\n"
-                                     "printf '%s\\n' \"${SDL_VIDEODRIVER-}\" > \"$0.video\"\n");
+    testing_support::writeFile(
+        path, "#!/bin/sh\n"
+              "if [ \"$*\" = '--noprimaryconf --version' ]; then echo asked >> \"$0.asked\"; "
+              "echo '" +
+                  version +
+                  "'; exit 0; fi\n"
+                  "printf '%s\\n' \"$0\" \"$@\" > \"$0.args\"\n"
+                  "for a in \"$@\"; do case \"$a\" in *'/proc/self/fd/'*)\n"
+                  "  n=${a##*/proc/self/fd/}; n=${n%%\\\"*}; readlink \"/proc/$$/fd/$n\" >> \"$0.fds\" ;;\n"
+                  "esac; done\n"
+                  "printf '%s\\n' \"${SDL_VIDEODRIVER-}\" > \"$0.video\"\n");
     fs::permissions(path, fs::perms::owner_all);
 }
 
@@ -46,10 +49,12 @@ void writeStandIn(const fs::path& path, const std::string& version = "") {
 void writeStandInFlatpak(const fs::path& path, const std::string& app) {
     testing_support::writeFile(path, "#!/bin/sh\n"
                                      "case \"$1\" in\n"
-                                     "info) [ \"$2\" = " + app + " ] ;;\n"
-                                     "run) printf '%s\\n' \"$0\" \"$@\" > \"$0.args\"; pwd -P > \"$0.cwd\" ;;\n"
-                                     "*) exit 1 ;;\n"
-                                     "esac\n");
+                                     "info) [ \"$2\" = " +
+                                         app +
+                                         " ] ;;\n"
+                                         "run) printf '%s\\n' \"$0\" \"$@\" > \"$0.args\"; pwd -P > \"$0.cwd\" ;;\n"
+                                         "*) exit 1 ;;\n"
+                                         "esac\n");
     fs::permissions(path, fs::perms::owner_all);
 }
 
@@ -57,8 +62,8 @@ void writeStandInFlatpak(const fs::path& path, const std::string& app) {
 Args recorded(const fs::path& program, const std::string& suffix = ".args") {
     Args lines;
     std::string line;
-    for (const char c : testing_support::readFile(program.parent_path(), program.filename().string() + suffix)
-                            .value_or("")) {
+    for (const char c :
+         testing_support::readFile(program.parent_path(), program.filename().string() + suffix).value_or("")) {
         if (c != '\n') {
             line += c;
             continue;
@@ -174,8 +179,8 @@ TEST_F(EmulatorChoice, AFlatpakStagingRunsTheGameOnAStickBehindTheGameLink) {
     startGame(anywhere);
     EXPECT_EQ(recorded(bin_.path() / "flatpak"),
               (Args{(bin_.path() / "flatpak").string(), "run", "--filesystem=" + g, "io.github.dosbox-staging",
-                    "--nolocalconf", "--noautoexec", "-c", "MOUNT C \"" + g + "\"", "-c", "C:", "-c",
-                    "C:\\MENUE.EXE", "-c", "EXIT"}));
+                    "--nolocalconf", "--noautoexec", "-c", "MOUNT C \"" + g + "\"", "-c", "C:", "-c", "C:\\MENUE.EXE",
+                    "-c", "EXIT"}));
     EXPECT_EQ(testing_support::readFile(bin_.path(), "flatpak.cwd"), g + "\n");
 }
 
@@ -224,10 +229,9 @@ TEST_F(EmulatorChoice, VarnokEmulatorBeforeVarnokConfBeforeTheOrder) {
                                "# my emulator\nemulator = dosbox-x\nwindow = big\n");
 
     const std::string said = startGame(program());
-    EXPECT_EQ(numbered(recorded(bin_.path() / "dosbox-x")),
-              concat({(bin_.path() / "dosbox-x").string(), "-fastlaunch", "-nopromptfolder", "-defaultconf",
-                      "-noautoexec"},
-                     commands()));
+    EXPECT_EQ(numbered(recorded(bin_.path() / "dosbox-x")), concat({(bin_.path() / "dosbox-x").string(), "-fastlaunch",
+                                                                    "-nopromptfolder", "-defaultconf", "-noautoexec"},
+                                                                   commands()));
     EXPECT_NE(said.find("the setting \"window\" is unknown"), std::string::npos) << said;
 
     Program chosen = program();

@@ -49,7 +49,8 @@ TEST_F(Install, PutsTheProgramTheManualPageTheDesktopEntryAndTheIconsInPlace) {
                              "share/icons/hicolor/scalable/apps/varnok.svg"})
         EXPECT_TRUE(fs::is_regular_file(at(file))) << file;
     // The PNG header's width and height, big-endian at bytes 16 and 20.
-    const std::string png = runShell("od -An -tx1 -j16 -N8 " + quoted(at("share/icons/hicolor/48x48/apps/varnok.png"))).output;
+    const std::string png =
+        runShell("od -An -tx1 -j16 -N8 " + quoted(at("share/icons/hicolor/48x48/apps/varnok.png"))).output;
     EXPECT_EQ(png, " 00 00 00 30 00 00 00 30\n");
 }
 
@@ -57,7 +58,8 @@ TEST_F(Install, PutsTheProgramTheManualPageTheDesktopEntryAndTheIconsInPlace) {
 TEST_F(Install, TheGermanMessagesAreInstalledAndFoundBesideTheProgram) {
     ASSERT_EQ(installed_.status, 0) << installed_.output;
     EXPECT_TRUE(fs::is_regular_file(at("share/locale/de/LC_MESSAGES/varnok.mo")));
-    const ShellRun help = runShell("LC_ALL=C.UTF-8 LANGUAGE=de " + quoted(at(VARNOK_INSTALL_BINDIR "/varnok")) + " --help </dev/null");
+    const ShellRun help =
+        runShell("LC_ALL=C.UTF-8 LANGUAGE=de " + quoted(at(VARNOK_INSTALL_BINDIR "/varnok")) + " --help </dev/null");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.output.rfind("Aufruf: varnok", 0), 0u) << help.output;
 }

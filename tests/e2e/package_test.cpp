@@ -79,10 +79,10 @@ TEST(Package, BuildsCleanForLintianAndInstallsARunningLauncherThatItRemovesAgain
     const std::string dpkg = "dpkg --root=" + quoted(root) + " --log=/dev/null --force-not-root ";
     const ShellRun installed = runShell(dpkg + "--force-depends -i " + quoted(debFile));
     ASSERT_EQ(installed.status, 0) << installed.output;
-    for (const char* file : {"usr/games/varnok", "usr/share/man/man6/varnok.6.gz", "usr/share/applications/varnok.desktop",
-                             "usr/share/icons/hicolor/scalable/apps/varnok.svg",
-                             "usr/share/icons/hicolor/48x48/apps/varnok.png", "usr/share/doc/varnok/copyright",
-                             "usr/share/doc/varnok/changelog.gz", "usr/share/doc/varnok/README.md.gz"})
+    for (const char* file :
+         {"usr/games/varnok", "usr/share/man/man6/varnok.6.gz", "usr/share/applications/varnok.desktop",
+          "usr/share/icons/hicolor/scalable/apps/varnok.svg", "usr/share/icons/hicolor/48x48/apps/varnok.png",
+          "usr/share/doc/varnok/copyright", "usr/share/doc/varnok/changelog.gz", "usr/share/doc/varnok/README.md.gz"})
         EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
     const fs::path program = root / "usr/games/varnok";
 

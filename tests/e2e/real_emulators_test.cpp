@@ -50,7 +50,8 @@ struct RealEmulator {
     const char* installWith; // how a machine gets it, for the skip
 };
 
-const RealEmulator debiansDosbox{"Dosbox", Kind::dosbox, "/usr/bin/dosbox", "the Debian package dosbox (tools/deps.sh)"};
+const RealEmulator debiansDosbox{"Dosbox", Kind::dosbox, "/usr/bin/dosbox",
+                                 "the Debian package dosbox (tools/deps.sh)"};
 const RealEmulator dosboxStaging{"Staging", Kind::staging, "/opt/dosbox-staging/bin/dosbox",
                                  "a build of DOSBox Staging in /opt/dosbox-staging (HACKING.md)"};
 const RealEmulator dosboxX{"DosboxX", Kind::dosboxX, "/opt/dosbox-x/bin/dosbox-x",
@@ -177,7 +178,8 @@ public:
         EXPECT_TRUE(session.waitForText("Enter --> Spiel starten"));
         session.sendKeys("\r");
         EXPECT_EQ(session.waitForExit(emulatorTimeout), ExitStatus::exited(0))
-            << session.received() << "\nthe emulator's log:\n" << readAll(log());
+            << session.received() << "\nthe emulator's log:\n"
+            << readAll(log());
         EXPECT_TRUE(session.termiosUnchanged()) << "given back before the emulator took over";
         return session.received();
     }
@@ -204,10 +206,14 @@ private:
 // even when it is only asked its version).
 bool leftByEveryStart(Kind kind, const std::string& entry) {
     if (kind != Kind::staging) return false;
-    static const std::set<std::string> staging = {
-        ".config",           ".config/dosbox",          ".config/dosbox/plugins",
-        ".config/dosbox/shaders", ".config/dosbox/soundfonts", ".config/dosbox/soundcanvas-roms",
-        ".config/dosbox/webserver", ".config/dosbox/shell_history.txt"};
+    static const std::set<std::string> staging = {".config",
+                                                  ".config/dosbox",
+                                                  ".config/dosbox/plugins",
+                                                  ".config/dosbox/shaders",
+                                                  ".config/dosbox/soundfonts",
+                                                  ".config/dosbox/soundcanvas-roms",
+                                                  ".config/dosbox/webserver",
+                                                  ".config/dosbox/shell_history.txt"};
     return staging.contains(entry);
 }
 
@@ -270,10 +276,8 @@ TEST_P(RealEmulatorCircle, TheGameRunsOnTheSameDrivesAtAnyPathAndTheNextStartCle
     const std::string deep = std::string(60, 'd') + "/" + std::string(60, 'e') + "/" + std::string(60, 'f') + "/" +
                              std::string(60, 'g') + "/" + std::string(60, 'h');
     const std::vector<std::pair<std::string, std::string>> places = {
-        {"Spiele/Varnok", "Temp"},
-        {"Spiele/Übersicht/Varnok", "Räume/日本"},
-        {"Spiele/a:b/Varnok", "c:d/Temp"},
-        {"Meine Spiele & 100% mehr/Varnok", "Temp %PATH% & so"},
+        {"Spiele/Varnok", "Temp"},          {"Spiele/Übersicht/Varnok", "Räume/日本"},
+        {"Spiele/a:b/Varnok", "c:d/Temp"},  {"Meine Spiele & 100% mehr/Varnok", "Temp %PATH% & so"},
         {deep + "/Varnok", deep + "/Temp"},
     };
     for (const auto& [gameFolder, tempFolder] : places) {
@@ -301,8 +305,8 @@ TEST_P(RealEmulatorCircle, ThePlayersOwnSettingsApplyWithTheGamesOnTop) {
     const Scene scene(GetParam(), x_.display(), "Spiele/Varnok", "Temp");
     const fs::path settings = scene.scratch() / "settings";
     for (const char* name : {"player.map", "player.po", "game.po", "game-x.po"}) writeAll(settings / name, "");
-    writeAll(playersFile(scene), "[sdl]\nmapperfile=" + (settings / "player.map").string() + "\n[dosbox]\nlanguage=" +
-                                     (settings / "player.po").string() + "\n");
+    writeAll(playersFile(scene), "[sdl]\nmapperfile=" + (settings / "player.map").string() +
+                                     "\n[dosbox]\nlanguage=" + (settings / "player.po").string() + "\n");
     writeAll(scene.game() / "dosbox.conf", "[dosbox]\nlanguage=" + (settings / "game.po").string() + "\n");
     writeAll(scene.game() / "dosbox-x.conf", "[dosbox]\nlanguage=" + (settings / "game-x.po").string() + "\n");
     OpenedFiles opened(settings);

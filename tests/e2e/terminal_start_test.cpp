@@ -29,8 +29,7 @@ using namespace std::chrono_literals;
 Program inAWindowOf(Program program, int rows, int columns) {
     const std::string launcher = program.path.string();
     program.path = "/bin/sh";
-    program.args = {"-c", "stty rows " + std::to_string(rows) + " cols " + std::to_string(columns) +
-                              " && exec \"$0\"",
+    program.args = {"-c", "stty rows " + std::to_string(rows) + " cols " + std::to_string(columns) + " && exec \"$0\"",
                     launcher};
     return program;
 }
@@ -82,7 +81,8 @@ struct SmallWindow {
 TEST(SmallWindowAtTheStart, IsWaitedForAndTheStartGoesOnWhenItGrows) {
     for (const SmallWindow window : {SmallWindow{24, 80}, SmallWindow{25, 79}, SmallWindow{20, 60}}) {
         for (const bool german : {false, true}) {
-            SCOPED_TRACE(std::to_string(window.columns) + "x" + std::to_string(window.rows) + (german ? ", German" : ""));
+            SCOPED_TRACE(std::to_string(window.columns) + "x" + std::to_string(window.rows) +
+                         (german ? ", German" : ""));
             E2eGame game{thisBuild()};
             game.writeSettings("1", "C:\\", "Naricht"); // a start would write the launch flag 0
             const std::string settings = game.read("Data/data.lab");
@@ -92,7 +92,9 @@ TEST(SmallWindowAtTheStart, IsWaitedForAndTheStartGoesOnWhenItGrows) {
             const std::string size = std::to_string(window.columns) + (german ? " Spalten und " : " columns and ") +
                                      std::to_string(window.rows) + (german ? " Zeilen" : " rows");
             ASSERT_TRUE(session.waitForScreen(
-                [&](const VtermScreen& s) { return shownIn(s, window.rows, window.columns).find(size) != std::string::npos; },
+                [&](const VtermScreen& s) {
+                    return shownIn(s, window.rows, window.columns).find(size) != std::string::npos;
+                },
                 testing_support::defaultTimeout, "the size notice"));
             const std::string notice = shownIn(session.screen(), window.rows, window.columns);
             EXPECT_NE(notice.find(german ? "mindestens 80 Spalten und 25 Zeilen" : "at least 80 columns and 25 rows"),

@@ -85,7 +85,8 @@ TEST(FxCheck, AFallbackThatCannotWriteEndsWithTheFatalReportOverBothNotices) {
     EXPECT_EQ(h.foreground(12, 14), 4);
     EXPECT_EQ(h.textAt(10, 20, 13), "! E R R O R !");
     EXPECT_EQ(h.foreground(10, 20), 12);
-    EXPECT_TRUE(h.showsRow("Pfad-/Datei-Zugriffsfehler in Zeile 0 von Modul START    an Adresse 0006:0070")) << h.dump();
+    EXPECT_TRUE(h.showsRow("Pfad-/Datei-Zugriffsfehler in Zeile 0 von Modul START    an Adresse 0006:0070"))
+        << h.dump();
     EXPECT_EQ(h.game.read("Data/Sound.lab"), "2\r\n") << "left untouched";
 }
 

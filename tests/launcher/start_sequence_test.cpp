@@ -43,7 +43,7 @@ TEST(StartSequence, WithoutGraphicsTheNoticeEndsAfterANewKey) {
     FlowHarness h;
     h.terminal.setCanShow256Colours(false);
     h.type("\r");
-    h.type("x");  // typed before the notice: thrown away
+    h.type("x"); // typed before the notice: thrown away
     h.typeAt(5.0, "y");
     EXPECT_EQ(h.run(), FlowHarness::End::exited);
     EXPECT_EQ(h.exitCode, 2) << "the start abandoned";
@@ -136,21 +136,21 @@ TEST(DosGameProof, WithoutTheEmulatorsWindowTheGraphicsNoticeEndsTheStart) {
     const struct {
         const char* name;
         std::function<void(FlowHarness&)> arrange;
-        HostCause::Kind cause;
+        HostCause cause; // its kind only
     } cases[] = {
         {"no emulator",
          [](FlowHarness& h) {
              h.emulator.choice.clear();
              h.emulator.findProgram = [](std::string_view) { return fs::path{}; };
          },
-         HostCause::Kind::emulatorMissing},
+         platform::EmulatorMissing{}},
         {"a display that does not answer",
          [](FlowHarness& h) {
              testing_support::leaveDeadSocket(h.scratch.path() / "X1");
              h.emulator.display.x11 = (h.scratch.path() / "X1").string();
          },
-         HostCause::Kind::displayNotAnswering},
-        {"no display named", [](FlowHarness& h) { h.emulator.display = {}; }, HostCause::Kind::noDisplay},
+         platform::DisplayNotAnswering{}},
+        {"no display named", [](FlowHarness& h) { h.emulator.display = {}; }, platform::NoDisplay{}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,7 +164,7 @@ TEST(DosGameProof, WithoutTheEmulatorsWindowTheGraphicsNoticeEndsTheStart) {
         EXPECT_EQ(h.textAt(12, 14, 46), "Grafikmodus 13h konnte nicht gestartet werden!") << h.dump();
         EXPECT_FALSE(h.game.exists("DATA.LAB")) << "no level record";
         ASSERT_TRUE(h.ending.cause);
-        EXPECT_EQ(h.ending.cause->kind, c.cause);
+        EXPECT_EQ(h.ending.cause->index(), c.cause.index());
     }
 }
 

@@ -17,7 +17,7 @@ namespace keys = testing_support::keys;
 struct Stretch {
     const char* name;
     std::function<void(FlowHarness&)> prepare; // the scene and the keys before Ctrl+C
-    double at;                                  // when Ctrl+C comes, in virtual seconds
+    double at;                                 // when Ctrl+C comes, in virtual seconds
 };
 
 TEST(WaysOut, CtrlCEndsEachStretchAtOnce) {

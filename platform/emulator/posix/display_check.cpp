@@ -144,10 +144,8 @@ bool socketAnswers(const DisplaySocket& socket, std::chrono::milliseconds deadli
     const auto until = Clock::now() + deadline;
     switch (socket.kind) {
     case DisplaySocket::Kind::file:
-    case DisplaySocket::Kind::abstract:
-        return localAnswers(socket, until);
-    case DisplaySocket::Kind::tcp:
-        return tcpAnswers(socket, until);
+    case DisplaySocket::Kind::abstract: return localAnswers(socket, until);
+    case DisplaySocket::Kind::tcp: return tcpAnswers(socket, until);
     }
     return false;
 }

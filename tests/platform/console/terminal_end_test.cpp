@@ -25,10 +25,9 @@ TEST(EndBytes, PlaceTheCursorPopTheKeyboardFlagsAndShowTheCursor) {
         std::string cursor;
     };
     // Every row and column where the count of digits changes (9, 10, 11; 19, 20) included.
-    for (const auto& c : {Case{0, 1, ""}, Case{5, 1, "\x1b[5;1H"}, Case{9, 9, "\x1b[9;9H"},
-                          Case{10, 10, "\x1b[10;10H"}, Case{11, 1, "\x1b[11;1H"}, Case{12, 80, "\x1b[12;80H"},
-                          Case{19, 19, "\x1b[19;19H"}, Case{20, 20, "\x1b[20;20H"}, Case{25, 1, "\x1b[25;1H"},
-                          Case{26, 1, "\x1b[25;1H\n"}})
+    for (const auto& c : {Case{0, 1, ""}, Case{5, 1, "\x1b[5;1H"}, Case{9, 9, "\x1b[9;9H"}, Case{10, 10, "\x1b[10;10H"},
+                          Case{11, 1, "\x1b[11;1H"}, Case{12, 80, "\x1b[12;80H"}, Case{19, 19, "\x1b[19;19H"},
+                          Case{20, 20, "\x1b[20;20H"}, Case{25, 1, "\x1b[25;1H"}, Case{26, 1, "\x1b[25;1H\n"}})
         EXPECT_EQ(endText({c.row, c.column, false, {}}), c.cursor + reset) << c.row;
     EXPECT_EQ(endText({3, 1, true, {}}), "\x1b[3;1H" + std::string(platform::kittyPop) + reset);
     // The flags are popped on the screen they were pushed on: the alternate screen is left last.

@@ -28,10 +28,14 @@ INSTANTIATE_TEST_SUITE_P(
     Displays, X11Sockets,
     ::testing::Values(
         // The local display: the abstract socket, the file, then TCP on this host.
-        X11Case{":0", {{Kind::abstract, "/tmp/.X11-unix/X0", 0}, {Kind::file, "/tmp/.X11-unix/X0", 0},
-                       {Kind::tcp, "localhost", 6000}}},
-        X11Case{":12.1", {{Kind::abstract, "/tmp/.X11-unix/X12", 0}, {Kind::file, "/tmp/.X11-unix/X12", 0},
-                          {Kind::tcp, "localhost", 6012}}},
+        X11Case{":0",
+                {{Kind::abstract, "/tmp/.X11-unix/X0", 0},
+                 {Kind::file, "/tmp/.X11-unix/X0", 0},
+                 {Kind::tcp, "localhost", 6000}}},
+        X11Case{":12.1",
+                {{Kind::abstract, "/tmp/.X11-unix/X12", 0},
+                 {Kind::file, "/tmp/.X11-unix/X12", 0},
+                 {Kind::tcp, "localhost", 6012}}},
         // "unix" as host or protocol: the local sockets only.
         X11Case{"unix:3", {{Kind::abstract, "/tmp/.X11-unix/X3", 0}, {Kind::file, "/tmp/.X11-unix/X3", 0}}},
         X11Case{"unix/:3", {{Kind::abstract, "/tmp/.X11-unix/X3", 0}, {Kind::file, "/tmp/.X11-unix/X3", 0}}},
@@ -52,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WaylandSocket, LiesInTheRuntimeFolderUnlessItIsAPath) {
     EXPECT_EQ(platform::waylandSocket("wayland-0", "/run/user/1000"),
               (DisplaySocket{Kind::file, "/run/user/1000/wayland-0", 0}));
-    EXPECT_EQ(platform::waylandSocket("/run/sway/wl", "/run/user/1000"), (DisplaySocket{Kind::file, "/run/sway/wl", 0}));
+    EXPECT_EQ(platform::waylandSocket("/run/sway/wl", "/run/user/1000"),
+              (DisplaySocket{Kind::file, "/run/sway/wl", 0}));
     EXPECT_EQ(platform::waylandSocket("/run/sway/wl", ""), (DisplaySocket{Kind::file, "/run/sway/wl", 0}));
     EXPECT_FALSE(platform::waylandSocket("wayland-0", ""));
     EXPECT_FALSE(platform::waylandSocket("", "/run/user/1000"));

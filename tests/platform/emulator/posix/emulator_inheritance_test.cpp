@@ -91,9 +91,10 @@ TEST(EmulatorInheritance, NamesTheFolderAndTheReasonItCannotOpen) {
         ASSERT_TRUE(kept.failed());
         EXPECT_EQ(kept.failure().number, platform::FailureNumber::pathNotFound);
         ASSERT_TRUE(kept.failure().cause);
-        EXPECT_EQ(kept.failure().cause->kind, platform::HostCause::Kind::refused);
-        EXPECT_EQ(kept.failure().cause->path, missing.string());
-        EXPECT_NE(kept.failure().cause->error, 0);
+        const auto* refusal = std::get_if<platform::HostRefusal>(&*kept.failure().cause);
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal->path, missing.string());
+        EXPECT_TRUE(refusal->error);
     }
     EXPECT_EQ(inheritance.keepFile(dir.path() / "gone").failure().number, platform::FailureNumber::fileNotFound);
 }

@@ -82,8 +82,8 @@ TEST_F(EmulatorStartOnTheHost, AFlatpakGetsExactlyTheFoldersThroughTheLinksAndTh
     ASSERT_FALSE(started.failed());
     EXPECT_EQ(started->argv, (Args{(bin() / "flatpak").string(), "run", "--filesystem=" + g, "--filesystem=" + d,
                                    "io.github.dosbox-staging", "--nolocalconf", "--conf", g + "/DosBox.Conf",
-                                   "--noautoexec", "-c", "MOUNT C \"" + g + "\"", "-c", "MOUNT D \"" + d + "\"",
-                                   "-c", "C:", "-c", "C:\\MENUE.EXE", "-c", "EXIT"}));
+                                   "--noautoexec", "-c", "MOUNT C \"" + g + "\"", "-c", "MOUNT D \"" + d + "\"", "-c",
+                                   "C:", "-c", "C:\\MENUE.EXE", "-c", "EXIT"}));
     EXPECT_EQ(started->emulator.kind, EmulatorKind::staging);
 }
 
@@ -103,7 +103,8 @@ TEST_F(EmulatorStartOnTheHost, ANativeDosboxMountsTheFoldersItInheritsAndReadsTh
     const auto& argv = started->argv;
     ASSERT_EQ(argv.size(), 16u);
     EXPECT_EQ((Args{argv[0], argv[1], argv[2], argv[3]}),
-              (Args{(bin() / "dosbox").string(), "-conf", (scratch_.path() / ".dosbox/dosbox-0.74-3.conf").string(), "-conf"}));
+              (Args{(bin() / "dosbox").string(), "-conf", (scratch_.path() / ".dosbox/dosbox-0.74-3.conf").string(),
+                    "-conf"}));
     EXPECT_EQ((Args{argv[5], argv[6], argv[10], argv[11], argv[12], argv[13], argv[14], argv[15]}),
               (Args{"-noautoexec", "-c", "-c", "C:", "-c", "C:\\MENUE.EXE", "-c", "EXIT"}));
     const std::string prefix = "MOUNT C \"/proc/self/fd/";
@@ -145,9 +146,10 @@ TEST_F(EmulatorStartOnTheHost, ASnapReadsTheHomeAndIsRefusedAFolderOutsideIt) {
     ASSERT_TRUE(refused.failed());
     EXPECT_EQ(refused.failure().number, platform::FailureNumber::fileNotFound);
     ASSERT_TRUE(refused.failure().cause);
-    EXPECT_EQ(refused.failure().cause->kind, HostCause::Kind::snapCannotRead);
-    EXPECT_EQ(refused.failure().cause->path, fs::canonical(outside.path()).string());
-    EXPECT_EQ(refused.failure().cause->detail, "DOSBox-X");
+    const auto* unread = std::get_if<platform::SnapCannotRead>(&*refused.failure().cause);
+    ASSERT_NE(unread, nullptr);
+    EXPECT_EQ(unread->folder, fs::canonical(outside.path()).string());
+    EXPECT_EQ(unread->emulatorTitle, "DOSBox-X");
 }
 
 TEST_F(EmulatorStartOnTheHost, AChosenEmulatorThatIsNotThereStartsNothingElse) {
@@ -161,9 +163,10 @@ TEST_F(EmulatorStartOnTheHost, AChosenEmulatorThatIsNotThereStartsNothingElse) {
         ASSERT_TRUE(refused.failed());
         EXPECT_EQ(refused.failure().number, platform::FailureNumber::fileNotFound);
         ASSERT_TRUE(refused.failure().cause);
-        EXPECT_EQ(refused.failure().cause->kind, HostCause::Kind::emulatorNotThere);
-        EXPECT_EQ(refused.failure().cause->path, choice);
-        EXPECT_EQ(refused.failure().cause->detail, "VARNOK_EMULATOR");
+        const auto* missing = std::get_if<platform::ChosenEmulatorMissing>(&*refused.failure().cause);
+        ASSERT_NE(missing, nullptr);
+        EXPECT_EQ(missing->emulator, choice);
+        EXPECT_EQ(missing->chosenIn, "VARNOK_EMULATOR");
     }
     auto s = settings();
     s.choice = "dosbox";
@@ -182,17 +185,20 @@ TEST_F(EmulatorStartOnTheHost, WithoutADisplayAnEmulatorOrAnAnswerTheFailureName
         return fs::path{};
     };
     s.display = {};
+    const std::string gameProgram = (game() / "MENUE.EXE").string();
     const auto unnamed = start(s);
     ASSERT_TRUE(unnamed.failed());
     ASSERT_TRUE(unnamed.failure().cause);
-    EXPECT_EQ(unnamed.failure().cause->kind, HostCause::Kind::noDisplay);
-    EXPECT_EQ(unnamed.failure().cause->path, (game() / "MENUE.EXE").string());
+    ASSERT_TRUE(std::holds_alternative<platform::NoDisplay>(*unnamed.failure().cause));
+    EXPECT_EQ(std::get<platform::NoDisplay>(*unnamed.failure().cause).program, gameProgram);
     EXPECT_EQ(looks, 0);
 
     s.display.x11 = display().string();
     const auto missing = start(s);
     ASSERT_TRUE(missing.failed());
-    EXPECT_EQ(missing.failure().cause->kind, HostCause::Kind::emulatorMissing);
+    ASSERT_TRUE(missing.failure().cause);
+    ASSERT_TRUE(std::holds_alternative<platform::EmulatorMissing>(*missing.failure().cause));
+    EXPECT_EQ(std::get<platform::EmulatorMissing>(*missing.failure().cause).program, gameProgram);
     EXPECT_GT(looks, 0);
 
     program(bin() / "dosbox-x");
@@ -203,10 +209,10 @@ TEST_F(EmulatorStartOnTheHost, WithoutADisplayAnEmulatorOrAnAnswerTheFailureName
     ASSERT_TRUE(unanswered.failed());
     EXPECT_EQ(unanswered.failure().number, platform::FailureNumber::fileNotFound);
     ASSERT_TRUE(unanswered.failure().cause);
-    EXPECT_EQ(unanswered.failure().cause->kind, HostCause::Kind::displayNotAnswering);
-    EXPECT_EQ(unanswered.failure().cause->path, (game() / "MENUE.EXE").string());
-    EXPECT_EQ(unanswered.failure().cause->detail,
-              "DISPLAY=" + (scratch_.path() / "X1").string() + ", WAYLAND_DISPLAY=wayland-1");
+    const auto* cause = std::get_if<platform::DisplayNotAnswering>(&*unanswered.failure().cause);
+    ASSERT_TRUE(cause);
+    EXPECT_EQ(cause->program, gameProgram);
+    EXPECT_EQ(cause->looked, "DISPLAY=" + (scratch_.path() / "X1").string() + ", WAYLAND_DISPLAY=wayland-1");
 }
 
 } // namespace
