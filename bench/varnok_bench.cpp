@@ -20,6 +20,7 @@
 
 #include "bench/audio_timing.h"
 #include "bench/directory_sizes.h"
+#include "bench/emulator_hand_off.h"
 #include "bench/pty_run.h"
 #include "bench/safe_writes.h"
 #include "bench/silent_terminal.h"
@@ -528,7 +529,7 @@ void printTable() {
 } // namespace bench
 
 // No arguments: every part. Otherwise only the parts named: start, paste, writes, keys, waits,
-// audio, directories, safe-writes.
+// audio, directories, emulator, safe-writes.
 int main(int argc, char** argv) {
     using namespace bench;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -550,6 +551,7 @@ int main(int argc, char** argv) {
         if (wanted("waits")) benchWaits(scratch);
         if (wanted("audio")) benchAudio(scratch);
         if (wanted("directories")) benchDirectorySizes(addRow);
+        if (wanted("emulator")) benchEmulatorHandOff(scratch.root, scratch.environment(), addRow);
         if (wanted("safe-writes"))
             for (auto& r : safeWriteFigures(scratch.root, scratch.environment()))
                 addRow(r.figure, r.varnok, r.reference, r.goal, r.met);
