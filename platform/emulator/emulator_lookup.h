@@ -33,6 +33,8 @@ std::filesystem::path findOnSearchPath(std::string_view name, std::string_view s
 
 // The lookup on the host: files looked at only, except for the version of a `dosbox` and
 // `flatpak info` for an app the player chose, which run the program (no shell, a bounded wait).
+// A Snap's command is a link to snapd's `snap` program, or a file in `places.snapDirectory` or
+// in /var/lib/snapd/snap/bin, where some distributions have snapd put them.
 // `onSearchPath` set: used in place of the search of `places.searchPath`.
 EmulatorLookup hostEmulatorLookup(EmulatorPlaces places,
                                   std::function<std::filesystem::path(std::string_view)> onSearchPath = {});

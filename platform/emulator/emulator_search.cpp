@@ -54,8 +54,14 @@ std::optional<Emulator> flatpakApp(std::string_view appId, const EmulatorLookup&
     return Emulator{kindOfApp(appId), EmulatorInstallation::flatpak, flatpak, std::string(appId)};
 }
 
-bool inSnapDirectory(const fs::path& program, const EmulatorLookup& lookup) {
+// A Snap's command runs the snap in its sandbox, whose limits it must be given, wherever it lies.
+bool isSnapCommand(const fs::path& program, const EmulatorLookup& lookup) {
+    if (lookup.isSnapCommand) return lookup.isSnapCommand(program);
     return !lookup.snapDirectory.empty() && program.parent_path() == lookup.snapDirectory;
+}
+
+EmulatorInstallation installationOf(const fs::path& program, const EmulatorLookup& lookup) {
+    return isSnapCommand(program, lookup) ? EmulatorInstallation::snap : EmulatorInstallation::native;
 }
 
 // A Flatpak installation's exported launcher (<installation>/exports/bin/<app id>).
@@ -68,9 +74,7 @@ bool isFlatpakExport(const fs::path& program) {
 // A program the player named, as the kind of installation its place shows.
 std::optional<Emulator> chosenProgram(const fs::path& program, const EmulatorLookup& lookup) {
     if (isFlatpakExport(program)) return flatpakApp(program.filename().string(), lookup);
-    const auto installation =
-        inSnapDirectory(program, lookup) ? EmulatorInstallation::snap : EmulatorInstallation::native;
-    return programEmulator(program, installation, lookup);
+    return programEmulator(program, installationOf(program, lookup), lookup);
 }
 
 std::optional<Emulator> chosenEmulator(std::string_view choice, const EmulatorLookup& lookup) {
@@ -142,31 +146,42 @@ std::string_view emulatorTitle(EmulatorKind kind) {
 std::optional<Emulator> findEmulator(std::string_view choice, const EmulatorLookup& lookup) {
     if (!choice.empty()) return chosenEmulator(choice, lookup);
 
-    // `dosbox` on PATH is DOSBox Staging or DOSBox: asked once, when first needed.
+    // `dosbox` on PATH is DOSBox Staging or DOSBox, natively or as a Snap: asked once, when first
+    // needed.
     std::optional<std::optional<Emulator>> plainDosbox;
-    auto dosboxOnPath = [&]() -> const std::optional<Emulator>& {
+    auto dosboxOnPath = [&](EmulatorKind kind, EmulatorInstallation installation) -> std::optional<Emulator> {
         if (!plainDosbox) {
             const fs::path program = lookup.onSearchPath(dosboxProgram);
             plainDosbox.emplace();
-            if (!program.empty() && !inSnapDirectory(program, lookup))
-                plainDosbox->emplace(programEmulator(program, EmulatorInstallation::native, lookup));
+            if (!program.empty())
+                plainDosbox->emplace(programEmulator(program, installationOf(program, lookup), lookup));
         }
-        return *plainDosbox;
+        const auto& dosbox = *plainDosbox;
+        if (dosbox && dosbox->kind == kind && dosbox->installation == installation) return dosbox;
+        return std::nullopt;
     };
 
     for (const Candidate& candidate : candidates) {
+        // A Snap's command on PATH is taken in the Snap's turn.
+        std::optional<Emulator> snapOnPath;
         if (!candidate.program.empty()) {
             const fs::path program = lookup.onSearchPath(candidate.program);
-            // A Snap's command on PATH is taken in the Snap's turn.
-            if (!program.empty() && !inSnapDirectory(program, lookup))
-                return Emulator{candidate.kind, EmulatorInstallation::native, program, {}};
+            if (!program.empty()) {
+                const Emulator found{candidate.kind, installationOf(program, lookup), program, {}};
+                if (found.installation == EmulatorInstallation::native) return found;
+                snapOnPath = found;
+            }
         }
-        if (candidate.kind != EmulatorKind::dosboxX) {
-            const auto& dosbox = dosboxOnPath();
-            if (dosbox && dosbox->kind == candidate.kind) return dosbox;
+        const bool plainDosboxMayBe = candidate.kind != EmulatorKind::dosboxX;
+        if (plainDosboxMayBe) {
+            if (auto dosbox = dosboxOnPath(candidate.kind, EmulatorInstallation::native)) return dosbox;
         }
         if (lookup.flatpakExported(candidate.appId)) {
             if (auto app = flatpakApp(candidate.appId, lookup)) return app;
+        }
+        if (snapOnPath) return snapOnPath;
+        if (plainDosboxMayBe) {
+            if (auto dosbox = dosboxOnPath(candidate.kind, EmulatorInstallation::snap)) return dosbox;
         }
         if (candidate.snap && !lookup.snapDirectory.empty()) {
             const fs::path snap = lookup.snapDirectory / candidate.program;

@@ -52,12 +52,16 @@ struct EmulatorLookup {
     std::function<std::string(const std::filesystem::path& program)> versionText;
     // Where Snap puts the commands of its snaps.
     std::filesystem::path snapDirectory = "/snap/bin";
+    // Whether a program found is a Snap's command, wherever PATH reached it; unset: a program in
+    // `snapDirectory` is.
+    std::function<bool(const std::filesystem::path& program)> isSnapCommand;
 };
 
 // The emulator of the player's choice (`choice` not empty: a program name looked up in PATH and
 // then among the Snap commands, a path to a program, or a Flatpak app id), or else the first of
 // DOSBox Staging, DOSBox-X and DOSBox found, each first on PATH, then as a Flatpak app, then as
-// a Snap. A `dosbox` on PATH is asked its version once to tell DOSBox Staging from DOSBox.
+// a Snap. A program found that is a Snap's command is a Snap, on PATH or chosen. A `dosbox` on
+// PATH is asked its version once to tell DOSBox Staging from DOSBox.
 // Nullopt when the choice or every emulator is missing; nothing else is put in a choice's place.
 std::optional<Emulator> findEmulator(std::string_view choice, const EmulatorLookup& lookup);
 

@@ -19,6 +19,28 @@ bool isExecutableFile(const fs::path& path) {
 
 bool isSet(const char* value) { return value != nullptr && *value != '\0'; }
 
+// Where snapd puts the commands of the snaps on the distributions that keep /snap free.
+const fs::path otherSnapDirectory = "/var/lib/snapd/snap/bin";
+// snapd's own program, which every command of a snap is a link to: it runs the snap it is named for.
+constexpr std::string_view snapdProgram = "snap";
+
+bool sameFolder(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return !a.empty() && !b.empty() && (a == b || fs::equivalent(a, b, ec));
+}
+
+// A Snap's command, however PATH reaches it: a link that leads to snapd's program, or a file in
+// a folder where snapd puts the commands.
+bool isSnapCommand(const fs::path& program, const fs::path& snapDirectory) {
+    std::error_code ec;
+    if (fs::is_symlink(program, ec)) {
+        const fs::path target = fs::canonical(program, ec);
+        if (!ec && target.filename() == snapdProgram) return true;
+    }
+    const fs::path folder = program.parent_path();
+    return sameFolder(folder, snapDirectory) || sameFolder(folder, otherSnapDirectory);
+}
+
 } // namespace
 
 std::vector<fs::path> flatpakInstallations(const char* flatpakUserDir, const char* xdgDataHome, const char* home,
@@ -77,6 +99,9 @@ EmulatorLookup hostEmulatorLookup(EmulatorPlaces places, std::function<fs::path(
         return host::runForOutput(program, {"--noprimaryconf", "--version"}).output;
     };
     lookup.snapDirectory = places.snapDirectory;
+    lookup.isSnapCommand = [snapDirectory = places.snapDirectory](const fs::path& program) {
+        return isSnapCommand(program, snapDirectory);
+    };
     return lookup;
 }
 

@@ -21,6 +21,7 @@ struct Host {
     std::set<std::string> exported;         // Flatpak apps in the export folders
     std::set<std::string> knownToFlatpak;   // apps `flatpak info` knows
     std::set<fs::path> programs;            // other executable files (Snap commands)
+    std::set<fs::path> snapCommands;        // Snap commands outside /snap/bin (a link to snapd's program)
     std::string dosboxVersion = "DOSBox version 0.74-3, copyright 2002-2019 DOSBox Team.";
     mutable int versionQuestions = 0;
     mutable int flatpakInfos = 0;
@@ -48,6 +49,9 @@ struct Host {
             return dosboxVersion;
         };
         l.snapDirectory = "/snap/bin";
+        l.isSnapCommand = [this](const fs::path& p) {
+            return p.parent_path() == "/snap/bin" || snapCommands.contains(p);
+        };
         return l;
     }
 };
@@ -96,6 +100,17 @@ Host with(std::map<std::string, fs::path> onPath, std::set<std::string> exported
     return h;
 }
 
+// Where some distributions have snapd put the commands.
+const fs::path otherSnapBin = "/var/lib/snapd/snap/bin";
+Host withSnapCommandsOnPath(std::map<std::string, fs::path> onPath, std::set<std::string> exported = {},
+                            std::string version = "DOSBox version 0.74-3") {
+    Host h = with(onPath, std::move(exported), {}, std::move(version));
+    for (const auto& [name, path] : onPath) {
+        if (path.parent_path() == otherSnapBin) h.snapCommands.insert(path);
+    }
+    return h;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Hosts, EmulatorSearch,
     ::testing::Values(
@@ -130,6 +145,19 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"AStagingSnapBeforeANativeDosbox",
                    with({{"dosbox", "/usr/bin/dosbox"}}, {}, {"/snap/bin/dosbox-staging"}), "",
                    snap(EmulatorKind::staging, "/snap/bin/dosbox-staging")},
+        // A Snap's command found on PATH is a Snap, wherever snapd put it.
+        SearchCase{"ASnapCommandOnPathElsewhereIsASnap",
+                   withSnapCommandsOnPath({{"dosbox-x", otherSnapBin / "dosbox-x"}}), "",
+                   snap(EmulatorKind::dosboxX, otherSnapBin / "dosbox-x")},
+        SearchCase{"ASnapCommandOnPathElsewhereTakesItsTurnAsASnap",
+                   withSnapCommandsOnPath({{"dosbox-staging", otherSnapBin / "dosbox-staging"}, {"flatpak", flatpak}},
+                                          {"io.github.dosbox-staging"}),
+                   "", app(EmulatorKind::staging, "io.github.dosbox-staging")},
+        SearchCase{"ASnapDosboxOnPathIsASnap", with({{"dosbox", "/snap/bin/dosbox"}}), "",
+                   asked(snap(EmulatorKind::dosbox, "/snap/bin/dosbox"), "0.74-3")},
+        SearchCase{"ASnapStagingCalledDosboxOnPathIsASnap",
+                   withSnapCommandsOnPath({{"dosbox", otherSnapBin / "dosbox"}}, {}, staging), "",
+                   asked(snap(EmulatorKind::staging, otherSnapBin / "dosbox"), "0.82.0")},
         // The player's choice.
         SearchCase{"ChosenByNameOverTheOrder",
                    with({{"dosbox-staging", "/usr/bin/dosbox-staging"}, {"dosbox", "/usr/bin/dosbox"}}), "dosbox",
@@ -144,6 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
             "com.dosbox_x.DOSBox-X", app(EmulatorKind::dosboxX, "com.dosbox_x.DOSBox-X")},
         SearchCase{"ChosenSnapByNameNotOnPath", with({}, {}, {"/snap/bin/dosbox-x"}), "dosbox-x",
                    snap(EmulatorKind::dosboxX, "/snap/bin/dosbox-x")},
+        SearchCase{"ChosenByNameASnapCommandOnPath", withSnapCommandsOnPath({{"dosbox", otherSnapBin / "dosbox"}}),
+                   "dosbox", asked(snap(EmulatorKind::dosbox, otherSnapBin / "dosbox"), "0.74-3")},
         SearchCase{"ChosenFlatpakExportIsTheApp",
                    with({{"flatpak", flatpak}}, {}, {"/var/lib/flatpak/exports/bin/io.github.dosbox-staging"}),
                    "/var/lib/flatpak/exports/bin/io.github.dosbox-staging",

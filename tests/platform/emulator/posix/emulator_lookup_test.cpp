@@ -64,6 +64,23 @@ TEST_F(EmulatorLookupOnTheHost, TellsADosboxByItsVersionAndFindsSnaps) {
               (Emulator{EmulatorKind::dosbox, EmulatorInstallation::native, dosbox, {}, "0.74-3"}));
 }
 
+// snapd makes every command a link to its own `snap` program, in /snap/bin or, on some
+// distributions, in /var/lib/snapd/snap/bin; PATH may reach that folder by another name.
+TEST_F(EmulatorLookupOnTheHost, AProgramOnPathIsASnapWhenItIsASnapsCommand) {
+    const fs::path snapd = program("usr/lib/snapd/snap", "exit 0\n");
+    fs::create_directories(dir_.path() / "bin");
+    fs::create_symlink(snapd, dir_.path() / "bin" / "dosbox-x");
+    program("snap/dosbox-staging", "exit 0\n");
+    fs::create_directory_symlink(dir_.path() / "snap", dir_.path() / "snap-link");
+    const fs::path native = program("usr/dosbox", "exit 0\n");
+    const auto lookup = platform::hostEmulatorLookup(places());
+    EXPECT_TRUE(lookup.isSnapCommand(dir_.path() / "bin" / "dosbox-x"));
+    EXPECT_TRUE(lookup.isSnapCommand(dir_.path() / "snap-link" / "dosbox-staging"));
+    EXPECT_FALSE(lookup.isSnapCommand(native));
+    EXPECT_EQ(platform::findEmulator("dosbox-x", lookup),
+              (Emulator{EmulatorKind::dosboxX, EmulatorInstallation::snap, dir_.path() / "bin" / "dosbox-x", {}}));
+}
+
 } // namespace
 
 namespace {

@@ -152,6 +152,29 @@ TEST_F(EmulatorStartOnTheHost, ASnapReadsTheHomeAndIsRefusedAFolderOutsideIt) {
     EXPECT_EQ(unread->emulatorTitle, "DOSBox-X");
 }
 
+// A Snap's command on PATH (a link to snapd's program, as snapd makes them) runs in the Snap's
+// sandbox: it gets the folders by their paths, and one it cannot read refuses the run.
+TEST_F(EmulatorStartOnTheHost, ASnapsCommandOnPathIsGivenTheSnapsLimits) {
+    program(scratch_.path() / "usr" / "lib" / "snapd" / "snap");
+    fs::create_directories(bin());
+    fs::create_symlink(scratch_.path() / "usr" / "lib" / "snapd" / "snap", bin() / "dosbox-x");
+    const testing_support::TempDir outside;
+    fs::create_directory_symlink(outside.path(), links() / "d:");
+    const auto refused = start(settings());
+    ASSERT_TRUE(refused.failed());
+    ASSERT_TRUE(refused.failure().cause);
+    const auto* unread = std::get_if<platform::SnapCannotRead>(&*refused.failure().cause);
+    ASSERT_NE(unread, nullptr);
+    EXPECT_EQ(unread->folder, fs::canonical(outside.path()).string());
+
+    fs::remove(links() / "d:");
+    const auto started = start(settings());
+    ASSERT_FALSE(started.failed());
+    EXPECT_EQ(started->emulator.installation, platform::EmulatorInstallation::snap);
+    EXPECT_EQ(started->argv.front(), (bin() / "dosbox-x").string());
+    EXPECT_TRUE(started->inheritance.variables().empty()) << "a sandbox is held to no display";
+}
+
 TEST_F(EmulatorStartOnTheHost, AChosenEmulatorThatIsNotThereStartsNothingElse) {
     program(bin() / "dosbox", "echo 'DOSBox version 0.74-3'\n");
     for (const std::string choice : {"dosbox-x", "com.dosbox_x.DOSBox-X", "/opt/dosbox-x/dosbox-x"}) {
