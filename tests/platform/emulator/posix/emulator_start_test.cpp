@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -46,11 +47,13 @@ protected:
         return s;
     }
 
-    // C:\MENUE.EXE run from C:\, C: the game directory and D: the link d: when there is one.
+    // C:\MENUE.EXE run from C:\, C: the game directory and D: and Z: the links d: and z: where
+    // there are such.
     platform::FailureOr<platform::EmulatorStart> start(const platform::EmulatorSettings& s) const {
         platform::EmulatorRun run;
         run.drives.push_back({'C', game()});
         if (fs::is_symlink(links() / "d:")) run.drives.push_back({'D', links() / "d:"});
+        if (fs::is_symlink(links() / "z:")) run.drives.push_back({'Z', links() / "z:"});
         run.program = {'C', {"MENUE.EXE"}};
         run.gameDirectory = game();
         run.programFile = game() / "MENUE.EXE";
@@ -150,6 +153,28 @@ TEST_F(EmulatorStartOnTheHost, ASnapReadsTheHomeAndIsRefusedAFolderOutsideIt) {
     ASSERT_NE(unread, nullptr);
     EXPECT_EQ(unread->folder, fs::canonical(outside.path()).string());
     EXPECT_EQ(unread->emulatorTitle, "DOSBox-X");
+}
+
+// The emulator's own Z: holds its programs and is never mounted: a z: link, wherever it leads,
+// asks nothing of a sandbox.
+TEST_F(EmulatorStartOnTheHost, AZLinkToAFolderNoSandboxMayHaveRefusesNoRun) {
+    program(bin() / "flatpak");
+    program(scratch_.path() / "flatpak" / "exports" / "bin" / "io.github.dosbox-staging");
+    program(snap() / "dosbox-x");
+    fs::create_directory_symlink("/usr", links() / "z:");
+    const std::string mountC = "MOUNT C \"" + fs::canonical(game()).string() + "\"";
+    for (const std::string choice : {"io.github.dosbox-staging", "dosbox-x"}) {
+        SCOPED_TRACE(choice);
+        auto s = settings();
+        s.choice = choice;
+        const auto started = start(s);
+        ASSERT_FALSE(started.failed());
+        const auto& argv = started->argv;
+        EXPECT_EQ(std::count_if(argv.begin(), argv.end(), [](const std::string& a) { return a.starts_with("MOUNT"); }),
+                  1);
+        EXPECT_NE(std::find(argv.begin(), argv.end(), mountC), argv.end());
+        EXPECT_EQ(std::find(argv.begin(), argv.end(), "--filesystem=/usr"), argv.end());
+    }
 }
 
 // A Snap's command on PATH (a link to snapd's program, as snapd makes them) runs in the Snap's
