@@ -77,6 +77,40 @@ fs::path firstFile(std::initializer_list<fs::path> candidates) {
     return {};
 }
 
+// Where an emulator keeps the player's files, as the host names them: the home of the files it
+// keeps there (DOSBox's .dosbox) and its configuration folder.
+struct KeptFolders {
+    fs::path home;
+    fs::path config;
+};
+
+// A Snap's name: its command is the snap's name, or <snap name>.<app name>.
+std::string snapName(const fs::path& command) {
+    const std::string name = command.filename().string();
+    return name.substr(0, name.find('.'));
+}
+
+KeptFolders keptFolders(const Emulator& emulator, const fs::path& home, const fs::path& configHome) {
+    switch (emulator.installation) {
+    case EmulatorInstallation::native: return {home, configFolder(home, configHome)};
+    case EmulatorInstallation::flatpak: {
+        // Flatpak sets an app's XDG_CONFIG_HOME to config/ in its own folder, and the folders its
+        // manifest keeps of the home (DOSBox's .dosbox) lie in that folder too.
+        if (home.empty() || emulator.appId.empty()) return {};
+        const fs::path own = home / ".var" / "app" / emulator.appId;
+        return {own, own / "config"};
+    }
+    case EmulatorInstallation::snap: {
+        // A Snap's HOME is ~/snap/<snap name>/<revision>; `current` leads to the revision that runs.
+        const std::string name = snapName(emulator.program);
+        if (home.empty() || name.empty()) return {};
+        const fs::path own = home / "snap" / name / "current";
+        return {own, own / ".config"};
+    }
+    }
+    return {};
+}
+
 // The folder of the program itself, its links followed, where a portable layout keeps the file.
 fs::path programFolder(const fs::path& program) {
     std::error_code ec;
@@ -87,11 +121,13 @@ fs::path programFolder(const fs::path& program) {
 } // namespace
 
 fs::path playerConfigFile(const Emulator& emulator, const fs::path& home, const fs::path& configHome) {
-    if (emulator.installation != EmulatorInstallation::native) return {};
-    const fs::path config = configFolder(home, configHome);
+    const KeptFolders kept = keptFolders(emulator, home, configHome);
+    const fs::path& config = kept.config;
     switch (emulator.kind) {
     case EmulatorKind::staging: {
-        const fs::path beside = programFolder(emulator.program);
+        // A sandbox's program is Flatpak's or snapd's, never a portable layout.
+        const fs::path beside =
+            emulator.installation == EmulatorInstallation::native ? programFolder(emulator.program) : fs::path{};
         return firstFile({beside.empty() ? fs::path{} : beside / "dosbox-staging.conf",
                           config.empty() ? fs::path{} : config / "dosbox" / "dosbox-staging.conf"});
     }
@@ -100,7 +136,7 @@ fs::path playerConfigFile(const Emulator& emulator, const fs::path& home, const 
         if (const fs::path plain = firstFile({config / "dosbox-x" / "dosbox-x.conf"}); !plain.empty()) return plain;
         return versionedFile(config / "dosbox-x", "dosbox-x-", emulator.version);
     case EmulatorKind::dosbox:
-        return home.empty() ? fs::path{} : versionedFile(home / ".dosbox", "dosbox-", emulator.version);
+        return kept.home.empty() ? fs::path{} : versionedFile(kept.home / ".dosbox", "dosbox-", emulator.version);
     }
     return {};
 }

@@ -9,13 +9,16 @@
 
 namespace platform {
 
-// The player's own settings file for a native `emulator`, as it would find it: DOSBox Staging's
-// primary file (beside its program in a portable layout, else <config>/dosbox/dosbox-staging.conf);
+// The player's own settings file for `emulator`, as it would find it: DOSBox Staging's primary
+// file (beside its program in a portable layout, else <config>/dosbox/dosbox-staging.conf);
 // DOSBox-X's <config>/dosbox-x/dosbox-x.conf, else its versioned file there (its own version's,
-// or the newest when its version is not known); DOSBox's ~/.dosbox/dosbox-<version>.conf (the
-// newest when its version is not known). <config> is `configHome` (XDG_CONFIG_HOME) when it is
-// absolute, else `home`/.config. Empty when the player has none, and for a sandboxed emulator,
-// which finds its own in its sandbox.
+// or the newest when its version is not known); DOSBox's <home>/.dosbox/dosbox-<version>.conf (the
+// newest when its version is not known). Natively <home> is `home` and <config> `configHome`
+// (XDG_CONFIG_HOME) when it is absolute, else `home`/.config. A sandboxed emulator keeps them in
+// its sandbox's own folder of the home: a Flatpak app in ~/.var/app/<app id>/ (<config> its
+// config/ there, and <home> that folder, where the app keeps what it would keep in the home), a
+// Snap in ~/snap/<snap name>/current/ (its home, <config> .config/ there). Empty when the player
+// has none.
 std::filesystem::path playerConfigFile(const Emulator& emulator, const std::filesystem::path& home,
                                        const std::filesystem::path& configHome);
 

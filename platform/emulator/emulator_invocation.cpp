@@ -62,7 +62,6 @@ bool snapCanRead(const fs::path& folder, const fs::path& home) {
 
 std::vector<std::string> emulatorOptions(const Emulator& emulator, const EmulatorConfiguration& configuration) {
     std::vector<std::string> options;
-    const bool native = emulator.installation == EmulatorInstallation::native;
     auto files = [&](const char* option) {
         for (const std::string* file : {&configuration.playerFile, &configuration.gameFile}) {
             if (!file->empty()) options.insert(options.end(), {option, *file});
@@ -73,37 +72,25 @@ std::vector<std::string> emulatorOptions(const Emulator& emulator, const Emulato
         // Its primary file is the player's, read as one of the files given: so DOSBox Staging
         // writes no default one where the player has none. A dosbox.conf in its working
         // directory would be read on its own.
-        if (native) options.push_back("--noprimaryconf");
-        options.push_back("--nolocalconf");
+        options.insert(options.end(), {"--noprimaryconf", "--nolocalconf"});
         files("--conf");
         options.push_back("--noautoexec");
         break;
     case EmulatorKind::dosboxX:
         // Without these DOSBox-X may ask for a working folder and shows its BIOS logo and banner.
-        options.insert(options.end(), {"-fastlaunch", "-nopromptfolder"});
-        if (native) {
-            // Its own search reads a dosbox-x.conf or dosbox.conf of its working directory before
-            // the player's file, and "-userconf" reads only the versioned file (writing a default
-            // one where it is missing): the files are given, and no search made.
-            options.push_back("-defaultconf");
-            files("-conf");
-        } else if (!configuration.gameFile.empty()) {
-            options.insert(options.end(), {"-userconf", "-conf", configuration.gameFile});
-        }
+        // Its own search reads a dosbox-x.conf or dosbox.conf of its working directory before the
+        // player's file, and "-userconf" reads only the versioned file (writing a default one
+        // where it is missing): the files are given, and no search made.
+        options.insert(options.end(), {"-fastlaunch", "-nopromptfolder", "-defaultconf"});
+        files("-conf");
         options.push_back("-noautoexec");
         break;
     case EmulatorKind::dosbox:
-        if (native) {
-            // Given no file, DOSBox reads a dosbox.conf of its working directory in place of the
-            // player's; "-userconf" would write a default file where the player has none.
-            files("-conf");
-            if (configuration.playerFile.empty() && configuration.gameFile.empty() && !configuration.emptyFile.empty())
-                options.insert(options.end(), {"-conf", configuration.emptyFile});
-        } else if (!configuration.gameFile.empty()) {
-            // "-conf" alone would read that file in place of the player's own; "-userconf" first
-            // keeps theirs.
-            options.insert(options.end(), {"-userconf", "-conf", configuration.gameFile});
-        }
+        // Given no file, DOSBox reads a dosbox.conf of its working directory in place of the
+        // player's; "-userconf" would write a default file where the player has none.
+        files("-conf");
+        if (configuration.playerFile.empty() && configuration.gameFile.empty() && !configuration.emptyFile.empty())
+            options.insert(options.end(), {"-conf", configuration.emptyFile});
         options.push_back("-noautoexec");
         break;
     }

@@ -13,7 +13,7 @@ namespace platform {
 
 // The settings files an emulator is given, each as the emulator reaches it; empty: none.
 struct EmulatorConfiguration {
-    std::string playerFile; // the player's own (a native emulator's: playerConfigFile)
+    std::string playerFile; // the player's own (playerConfigFile)
     std::string gameFile;   // the game directory's own, read on top of the player's
     std::string emptyFile;  // a file that holds nothing, for DOSBox with neither of them
 };
@@ -21,10 +21,9 @@ struct EmulatorConfiguration {
 // The emulator's own options before the commands: its start-up dialogs off, the player's
 // settings and then the game's read, no settings file of its working directory read behind the
 // launcher's back and none written, and every [autoexec] section skipped, so that only the
-// launcher's commands mount drives. A native emulator is given both files (DOSBox Staging and
-// DOSBox-X with their own search of settings files off, DOSBox always at least one file, as it
-// would read a dosbox.conf of its working directory otherwise); a sandboxed one finds the
-// player's in its sandbox itself and is given the game's.
+// launcher's commands mount drives. Natively and in a sandbox alike, the emulator is given both
+// files (DOSBox Staging and DOSBox-X with their own search of settings files off, DOSBox always at
+// least one file, as it would read a dosbox.conf of its working directory otherwise).
 std::vector<std::string> emulatorOptions(const Emulator& emulator, const EmulatorConfiguration& configuration);
 
 struct EmulatorInvocation {

@@ -23,6 +23,9 @@ fs::path resolved(const fs::path& path) {
 
 Failure cannotStart(HostCause cause) { return {FailureNumber::fileNotFound, std::move(cause)}; }
 
+// Every sandbox has a /dev/null of its own: the file that holds nothing, for DOSBox.
+const fs::path sandboxEmptyFile = "/dev/null";
+
 bool mounted(const EmulatorDrive& drive) { return drive.letter >= 'A' && drive.letter < 'Z'; }
 
 // The folders the emulator must see: the game directory's and every drive's it mounts.
@@ -79,10 +82,10 @@ FailureOr<EmulatorStart> emulatorStart(EmulatorRun run, const EmulatorSettings& 
 
     EmulatorStart start{emulator, {}, {}};
     const fs::path gameFile = gameConfigFile(emulator.kind, run.gameDirectory);
+    const fs::path playerFile = playerConfigFile(emulator, settings.home, settings.configHome);
     EmulatorConfiguration configuration;
     if (emulator.installation == EmulatorInstallation::native) {
-        auto kept =
-            inherited(run, gameFile, playerConfigFile(emulator, settings.home, settings.configHome), start.inheritance);
+        auto kept = inherited(run, gameFile, playerFile, start.inheritance);
         if (kept.failed()) return kept.failure();
         configuration = kept.value();
         if (emulator.kind == EmulatorKind::dosbox && configuration.playerFile.empty() &&
@@ -96,7 +99,11 @@ FailureOr<EmulatorStart> emulatorStart(EmulatorRun run, const EmulatorSettings& 
         // shared folders name where the links lead (a drive link in the home to a stick under /media).
         for (auto& drive : run.drives) drive.root = resolved(drive.root);
         run.gameDirectory = resolved(run.gameDirectory);
+        // The player's file lies in the sandbox's own folder of the home, which it always sees.
+        if (!playerFile.empty()) configuration.playerFile = resolved(playerFile).string();
         configuration.gameFile = gameConfigFile(emulator.kind, run.gameDirectory).string();
+        if (emulator.kind == EmulatorKind::dosbox && configuration.playerFile.empty() && configuration.gameFile.empty())
+            configuration.emptyFile = sandboxEmptyFile.string();
     }
     const EmulatorCommandLine line = emulatorCommandLine(run);
     if (line.unfit) return cannotStart(EmulatorUnfit{program});

@@ -1,9 +1,11 @@
 // The real launcher hands the DOS game to stand-in emulators on PATH, which record their whole
 // command line and what the descriptors they inherit lead to: DOSBox Staging, DOSBox-X and DOSBox
-// natively, DOSBox Staging as a Flatpak app (a stand-in `flatpak` that answers `info` for its one
-// app and the export folder a real installation has); the order when several are there, the
-// player's choice through VARNOK_EMULATOR and varnok.conf, and a chosen one that is missing. The
-// emulator's window would open on a display socket in the scene.
+// natively, DOSBox Staging and DOSBox-X as Flatpak apps (a stand-in `flatpak` that answers `info`
+// for its one app and the export folder a real installation has), DOSBox Staging as a Snap (a
+// command on PATH that leads to a stand-in of snapd's program); the player's settings where each
+// keeps them, the order when several are there, the player's choice through VARNOK_EMULATOR and
+// varnok.conf, and a chosen one that is missing. The emulator's window would open on a display
+// socket in the scene.
 #include "support/e2e_game.h"
 #include "support/listening_socket.h"
 #include "support/temp_dir.h"
@@ -95,9 +97,10 @@ protected:
     }
 
     // The launcher with only `bin` (and the shell's tools) on PATH, a display, no Flatpak
-    // installation but the scratch one.
+    // installation but the scratch one, and a home of the test's own.
     Program program() const {
         Program p = game_.program();
+        p.environment.push_back({"HOME", home_.path().string()});
         p.environment.push_back({"PATH", bin_.path().string() + ":/usr/bin:/bin"});
         p.environment.push_back({"DISPLAY", (display_.path() / "X0").string()});
         p.environment.push_back({"FLATPAK_SYSTEM_DIR", flatpakSystem_.path().string()});
@@ -130,7 +133,16 @@ protected:
     }
     std::string game() const { return fs::canonical(game_.directory()).string(); }
 
+    // A Flatpak app exported by the scratch installation, run by the stand-in `flatpak`.
+    void installFlatpak(const std::string& app) const {
+        writeStandInFlatpak(bin_.path() / "flatpak", app);
+        const fs::path exported = flatpakSystem_.path() / "exports" / "bin" / app;
+        testing_support::writeFile(exported, "#!/bin/sh\nexec flatpak run " + app + " \"$@\"\n");
+        fs::permissions(exported, fs::perms::owner_all);
+    }
+
     E2eGame game_{thisBuild()};
+    TempDir home_;
     TempDir bin_;
     TempDir flatpakSystem_;
     TempDir display_;
@@ -154,8 +166,9 @@ TEST_F(EmulatorChoice, AFlatpakStagingGetsTheGameAndTheStickThroughTheirLinks) {
     const std::string said = startGame(program());
     EXPECT_EQ(recorded(bin_.path() / "flatpak"),
               (Args{(bin_.path() / "flatpak").string(), "run", "--filesystem=" + g, "--filesystem=" + d,
-                    "io.github.dosbox-staging", "--nolocalconf", "--noautoexec", "-c", "MOUNT C \"" + g + "\"", "-c",
-                    "MOUNT D \"" + d + "\"", "-c", "C:", "-c", "C:\\MENUE.EXE", "-c", "EXIT"}));
+                    "io.github.dosbox-staging", "--noprimaryconf", "--nolocalconf", "--noautoexec", "-c",
+                    "MOUNT C \"" + g + "\"", "-c", "MOUNT D \"" + d + "\"", "-c", "C:", "-c", "C:\\MENUE.EXE", "-c",
+                    "EXIT"}));
     EXPECT_NE(said.find("the game runs in DOSBox Staging's window (Flatpak); its messages go to"), std::string::npos)
         << said;
 }
@@ -179,9 +192,49 @@ TEST_F(EmulatorChoice, AFlatpakStagingRunsTheGameOnAStickBehindTheGameLink) {
     startGame(anywhere);
     EXPECT_EQ(recorded(bin_.path() / "flatpak"),
               (Args{(bin_.path() / "flatpak").string(), "run", "--filesystem=" + g, "io.github.dosbox-staging",
-                    "--nolocalconf", "--noautoexec", "-c", "MOUNT C \"" + g + "\"", "-c", "C:", "-c", "C:\\MENUE.EXE",
-                    "-c", "EXIT"}));
+                    "--noprimaryconf", "--nolocalconf", "--noautoexec", "-c", "MOUNT C \"" + g + "\"", "-c", "C:", "-c",
+                    "C:\\MENUE.EXE", "-c", "EXIT"}));
     EXPECT_EQ(testing_support::readFile(bin_.path(), "flatpak.cwd"), g + "\n");
+}
+
+// A Flatpak DOSBox-X reads the player's own settings where the app keeps them, the game's on top,
+// and no file of its working directory (the game's folder with a dosbox.conf of its own beside the
+// game's dosbox-x.conf, which DOSBox-X's own search would read first).
+TEST_F(EmulatorChoice, AFlatpakDosboxXReadsThePlayersSettingsThenTheGamesAndNoneOfItsWorkingDirectory) {
+    installFlatpak("com.dosbox_x.DOSBox-X");
+    const fs::path players = home_.path() / ".var/app/com.dosbox_x.DOSBox-X/config/dosbox-x/dosbox-x.conf";
+    testing_support::writeFile(players, "[sdl]\nfullscreen=false\n");
+    game_.write("dosbox-x.conf", "[cpu]\ncycles=max\n");
+    game_.write("dosbox.conf", "[cpu]\ncycles=10\n");
+    const std::string g = game();
+    startGame(program());
+    EXPECT_EQ(recorded(bin_.path() / "flatpak"),
+              concat({(bin_.path() / "flatpak").string(), "run", "--filesystem=" + g, "com.dosbox_x.DOSBox-X",
+                      "-fastlaunch", "-nopromptfolder", "-defaultconf", "-conf", fs::canonical(players).string(),
+                      "-conf", g + "/dosbox-x.conf", "-noautoexec"},
+                     {"-c", "MOUNT C \"" + g + "\"", "-c", "C:", "-c", "C:\\MENUE.EXE", "-c", "EXIT"}));
+}
+
+// DOSBox Staging as a Snap, its command on PATH a link to snapd's program as snapd makes them: run
+// with the Snap's limits (folders by their paths), the player's settings read where the Snap keeps
+// them.
+TEST_F(EmulatorChoice, ASnapStagingOnPathReadsThePlayersSettingsWhereTheSnapKeepsThem) {
+    const TempDir snapd;
+    writeStandIn(snapd.path() / "snap");
+    fs::create_symlink(snapd.path() / "snap", bin_.path() / "dosbox-staging");
+    // The game in the home, which the Snap may read.
+    const fs::path home = game_.directory().parent_path();
+    const fs::path players = home / "snap/dosbox-staging/current/.config/dosbox/dosbox-staging.conf";
+    testing_support::writeFile(players, "[sdl]\nfullscreen=false\n");
+    const std::string g = game();
+    Program p = program();
+    p.environment.push_back({"HOME", home.string()});
+    const std::string said = startGame(p);
+    EXPECT_EQ(recorded(bin_.path() / "dosbox-staging"),
+              concat({(bin_.path() / "dosbox-staging").string(), "--noprimaryconf", "--nolocalconf", "--conf",
+                      fs::canonical(players).string(), "--noautoexec"},
+                     {"-c", "MOUNT C \"" + g + "\"", "-c", "C:", "-c", "C:\\MENUE.EXE", "-c", "EXIT"}));
+    EXPECT_NE(said.find("the game runs in DOSBox Staging's window (Snap)"), std::string::npos) << said;
 }
 
 // Nothing is looked for on the title screen; at Enter a lone `dosbox` is asked once what it is.

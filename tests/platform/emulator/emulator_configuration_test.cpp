@@ -105,13 +105,62 @@ INSTANTIATE_TEST_SUITE_P(
                    ".dosbox/dosbox-0.74-3.conf"}),
     [](const ::testing::TestParamInfo<PlayerCase>& c) { return c.param.name; });
 
-TEST(PlayerConfigFileOfASandbox, IsLeftToTheEmulator) {
+// A sandboxed emulator keeps the player's files in its sandbox's own folder of the home: a Flatpak
+// app in ~/.var/app/<app id>/ (its XDG_CONFIG_HOME config/ there, DOSBox's .dosbox kept there),
+// a Snap in ~/snap/<snap name>/current/, its home. The player's files of a native emulator and
+// XDG_CONFIG_HOME are not the sandbox's.
+struct SandboxCase {
+    std::string name;
+    Emulator emulator;
+    std::string found; // relative to the home; empty: none
+};
+
+std::ostream& operator<<(std::ostream& out, const SandboxCase& c) { return out << c.name; }
+
+class PlayerConfigFileOfASandbox : public ::testing::TestWithParam<SandboxCase> {};
+
+TEST_P(PlayerConfigFileOfASandbox, IsWhereTheAppKeepsIt) {
+    const auto& c = GetParam();
     const testing_support::TempDir home;
-    home.write(".config/dosbox/dosbox-staging.conf", "");
-    const Emulator app{EmulatorKind::staging, EmulatorInstallation::flatpak, "/usr/bin/flatpak",
-                       "io.github.dosbox-staging"};
-    EXPECT_TRUE(platform::playerConfigFile(app, home.path(), {}).empty());
+    for (const char* file :
+         {".config/dosbox/dosbox-staging.conf", ".config/dosbox-x/dosbox-x.conf", ".dosbox/dosbox-0.74-3.conf",
+          "xdg/dosbox/dosbox-staging.conf", ".var/app/io.github.dosbox-staging/config/dosbox/dosbox-staging.conf",
+          ".var/app/com.dosbox_x.DOSBox-X/config/dosbox-x/dosbox-x-2024.12.04.conf",
+          ".var/app/com.dosbox.DOSBox/.dosbox/dosbox-0.74-3.conf",
+          "snap/dosbox-staging/current/.config/dosbox/dosbox-staging.conf",
+          "snap/dosbox-x/current/.config/dosbox-x/dosbox-x.conf"})
+        home.write(file, "[cpu]\n");
+    const fs::path found = platform::playerConfigFile(c.emulator, home.path(), home.path() / "xdg");
+    EXPECT_EQ(found, c.found.empty() ? fs::path{} : home.path() / c.found);
 }
+
+const fs::path flatpakProgram = "/usr/bin/flatpak";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sandboxes, PlayerConfigFileOfASandbox,
+    ::testing::Values(
+        SandboxCase{"StagingFlatpak",
+                    {EmulatorKind::staging, EmulatorInstallation::flatpak, flatpakProgram, "io.github.dosbox-staging"},
+                    ".var/app/io.github.dosbox-staging/config/dosbox/dosbox-staging.conf"},
+        SandboxCase{"DosboxXFlatpakItsNewestVersionedFile",
+                    {EmulatorKind::dosboxX, EmulatorInstallation::flatpak, flatpakProgram, "com.dosbox_x.DOSBox-X"},
+                    ".var/app/com.dosbox_x.DOSBox-X/config/dosbox-x/dosbox-x-2024.12.04.conf"},
+        SandboxCase{"DosboxFlatpak",
+                    {EmulatorKind::dosbox, EmulatorInstallation::flatpak, flatpakProgram, "com.dosbox.DOSBox"},
+                    ".var/app/com.dosbox.DOSBox/.dosbox/dosbox-0.74-3.conf"},
+        SandboxCase{"AnotherAppHasNone",
+                    {EmulatorKind::staging, EmulatorInstallation::flatpak, flatpakProgram, "org.example.Dos"},
+                    ""},
+        SandboxCase{"StagingSnap",
+                    {EmulatorKind::staging, EmulatorInstallation::snap, "/snap/bin/dosbox-staging", {}},
+                    "snap/dosbox-staging/current/.config/dosbox/dosbox-staging.conf"},
+        SandboxCase{
+            "DosboxXSnapByItsAppsCommand",
+            {EmulatorKind::dosboxX, EmulatorInstallation::snap, "/var/lib/snapd/snap/bin/dosbox-x.dosbox-x", {}},
+            "snap/dosbox-x/current/.config/dosbox-x/dosbox-x.conf"},
+        SandboxCase{
+            "DosboxSnapHasNone", {EmulatorKind::dosbox, EmulatorInstallation::snap, "/snap/bin/dosbox", {}}, ""}),
+    [](const ::testing::TestParamInfo<SandboxCase>& c) { return c.param.name; });
 
 TEST(GameConfigFile, IsDosboxConfInAnyCaseAndForDosboxXItsOwnFirst) {
     const testing_support::TempDir game;

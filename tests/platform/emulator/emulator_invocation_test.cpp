@@ -1,6 +1,6 @@
-// Each emulator's whole command line, natively (the player's and the game's settings files given,
-// no search of its own), as a Flatpak app with its sandbox opened for exactly the folders it
-// needs, and as a Snap, which is refused for a folder it cannot read.
+// Each emulator's whole command line, natively and in a sandbox alike with the player's and the
+// game's settings files given and no search of its own, as a Flatpak app with its sandbox opened
+// for exactly the folders it needs, and as a Snap, which is refused for a folder it cannot read.
 #include "platform/emulator/emulator_invocation.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +54,10 @@ const std::string emptyFile = "/proc/self/fd/8";
 const EmulatorConfiguration nothing{{}, {}, emptyFile};
 const EmulatorConfiguration gameOnlyFile{{}, gameFile, emptyFile};
 const EmulatorConfiguration sandboxGame{{}, confText, {}};
+// A sandbox's files by their paths: the player's where the app keeps it, the game's resolved, or
+// the sandbox's own /dev/null for DOSBox with neither.
+const EmulatorConfiguration sandboxNothing{{}, {}, "/dev/null"};
+EmulatorConfiguration sandboxBoth(const std::string& player) { return {player, confText, {}}; }
 EmulatorConfiguration both(const std::string& player) { return {player, gameFile, emptyFile}; }
 const Emulator nativeDosbox{EmulatorKind::dosbox, EmulatorInstallation::native, "/usr/bin/dosbox", {}};
 const Emulator nativeStaging{EmulatorKind::staging, EmulatorInstallation::native, "/usr/bin/dosbox-staging", {}};
@@ -101,7 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  gameOnly,
                  concat({"/usr/bin/flatpak", "run", "--filesystem=/home/spieler/varnok", "io.github.dosbox-staging",
-                         "--nolocalconf", "--noautoexec"},
+                         "--noprimaryconf", "--nolocalconf", "--noautoexec"},
+                        commands)},
+        LineCase{"StagingFlatpakWithThePlayersAndTheGamesConf", stagingApp,
+                 sandboxBoth("/home/spieler/.var/app/io.github.dosbox-staging/config/dosbox/dosbox-staging.conf"),
+                 gameOnly,
+                 concat({"/usr/bin/flatpak", "run", "--filesystem=/home/spieler/varnok", "io.github.dosbox-staging",
+                         "--noprimaryconf", "--nolocalconf", "--conf",
+                         "/home/spieler/.var/app/io.github.dosbox-staging/config/dosbox/dosbox-staging.conf", "--conf",
+                         confText, "--noautoexec"},
                         commands)},
         LineCase{"FlatpakWithADriveOutsideTheHomeAndOneInsideTheGame",
                  xApp,
@@ -110,30 +122,50 @@ INSTANTIATE_TEST_SUITE_P(
                   "/tmp/ram disk"},
                  concat({"/usr/bin/flatpak", "run", "--filesystem=/home/spieler/varnok",
                          "--filesystem=/media/spieler/STICK", "--filesystem=/tmp/ram disk", "com.dosbox_x.DOSBox-X",
-                         "-fastlaunch", "-nopromptfolder", "-userconf", "-conf", confText, "-noautoexec"},
+                         "-fastlaunch", "-nopromptfolder", "-defaultconf", "-conf", confText, "-noautoexec"},
+                        commands)},
+        LineCase{"DosboxXFlatpakWithThePlayersAndTheGamesConf", xApp,
+                 sandboxBoth("/home/spieler/.var/app/com.dosbox_x.DOSBox-X/config/dosbox-x/dosbox-x.conf"), gameOnly,
+                 concat({"/usr/bin/flatpak", "run", "--filesystem=/home/spieler/varnok", "com.dosbox_x.DOSBox-X",
+                         "-fastlaunch", "-nopromptfolder", "-defaultconf", "-conf",
+                         "/home/spieler/.var/app/com.dosbox_x.DOSBox-X/config/dosbox-x/dosbox-x.conf", "-conf",
+                         confText, "-noautoexec"},
                         commands)},
         LineCase{"FlatpakDoesNotTakeAFolderPrefixForItsParent",
                  stagingApp,
                  {},
                  {"/media/stick", "/media/stick2"},
                  concat({"/usr/bin/flatpak", "run", "--filesystem=/media/stick", "--filesystem=/media/stick2",
-                         "io.github.dosbox-staging", "--nolocalconf", "--noautoexec"},
+                         "io.github.dosbox-staging", "--noprimaryconf", "--nolocalconf", "--noautoexec"},
                         commands)},
         LineCase{"DosboxFlatpakWithTheGamesConf", dosboxApp, sandboxGame, gameOnly,
-                 concat({"/usr/bin/flatpak", "run", "--filesystem=/home/spieler/varnok", "com.dosbox.DOSBox",
-                         "-userconf", "-conf", confText, "-noautoexec"},
+                 concat({"/usr/bin/flatpak", "run", "--filesystem=/home/spieler/varnok", "com.dosbox.DOSBox", "-conf",
+                         confText, "-noautoexec"},
+                        commands)},
+        LineCase{"DosboxFlatpakWithNeitherConf", dosboxApp, sandboxNothing, gameOnly,
+                 concat({"/usr/bin/flatpak", "run", "--filesystem=/home/spieler/varnok", "com.dosbox.DOSBox", "-conf",
+                         "/dev/null", "-noautoexec"},
                         commands)},
         LineCase{"FlatpakIsNeverGivenTheRoot", stagingApp, {}, {"/"}, {}},
         LineCase{"FlatpakCannotShareUsr", stagingApp, {}, {"/usr/share/games/varnok"}, {}},
         LineCase{"FlatpakWouldReadAColonAsASuffix", stagingApp, {}, {"/media/a:ro"}, {}},
         // Snap: the home but its hidden folders, /media, /run/media, /mnt.
-        LineCase{"SnapInTheHomeAndOnAStick",
-                 xSnap,
-                 {},
-                 {"/home/spieler/varnok", "/media/spieler/STICK", "/run/media/spieler/X", "/mnt/ram"},
-                 concat({"/snap/bin/dosbox-x", "-fastlaunch", "-nopromptfolder", "-noautoexec"}, commands)},
-        LineCase{"StagingSnap", stagingSnap, sandboxGame, gameOnly,
-                 concat({"/snap/bin/dosbox-staging", "--nolocalconf", "--conf", confText, "--noautoexec"}, commands)},
+        LineCase{
+            "SnapInTheHomeAndOnAStick",
+            xSnap,
+            {},
+            {"/home/spieler/varnok", "/media/spieler/STICK", "/run/media/spieler/X", "/mnt/ram"},
+            concat({"/snap/bin/dosbox-x", "-fastlaunch", "-nopromptfolder", "-defaultconf", "-noautoexec"}, commands)},
+        LineCase{
+            "StagingSnap", stagingSnap, sandboxGame, gameOnly,
+            concat({"/snap/bin/dosbox-staging", "--noprimaryconf", "--nolocalconf", "--conf", confText, "--noautoexec"},
+                   commands)},
+        LineCase{"DosboxXSnapWithThePlayersAndTheGamesConf", xSnap,
+                 sandboxBoth("/home/spieler/snap/dosbox-x/current/.config/dosbox-x/dosbox-x.conf"), gameOnly,
+                 concat({"/snap/bin/dosbox-x", "-fastlaunch", "-nopromptfolder", "-defaultconf", "-conf",
+                         "/home/spieler/snap/dosbox-x/current/.config/dosbox-x/dosbox-x.conf", "-conf", confText,
+                         "-noautoexec"},
+                        commands)},
         LineCase{"SnapCannotReadTmp", xSnap, {}, {"/home/spieler/varnok", "/tmp/ram"}, {}},
         LineCase{"SnapCannotReadAHiddenFolderOfTheHome", xSnap, {}, {"/home/spieler/.local/share/varnok"}, {}},
         LineCase{"SnapCannotReadANeighboursHome", xSnap, {}, {"/home/spieler2/varnok"}, {}}),

@@ -29,7 +29,7 @@ protected:
     fs::path game() const { return scratch_.path() / "game"; }
     fs::path links() const { return scratch_.path() / "dosdevices"; }
     fs::path bin() const { return scratch_.path() / "bin"; }
-    fs::path snap() const { return scratch_.path() / "snap"; }
+    fs::path snap() const { return scratch_.path() / "snap-bin"; } // the home's snap/ is the Snaps' own
     fs::path display() const { return scratch_.path() / "X0"; }
 
     void program(const fs::path& path, const std::string& body = "exit 0\n") const {
@@ -70,7 +70,8 @@ std::string readAll(const fs::path& file) {
 }
 
 // The player with only a Flatpak DOSBox Staging, the game's drive D: on a stick outside the home
-// reached through a link; the game directory's own DOSBox.Conf.
+// reached through a link; the player's own settings where the app keeps them, the game
+// directory's own DOSBox.Conf on top.
 TEST_F(EmulatorStartOnTheHost, AFlatpakGetsExactlyTheFoldersThroughTheLinksAndTheMountsNameThem) {
     program(bin() / "flatpak");
     program(scratch_.path() / "flatpak" / "exports" / "bin" / "io.github.dosbox-staging",
@@ -78,15 +79,36 @@ TEST_F(EmulatorStartOnTheHost, AFlatpakGetsExactlyTheFoldersThroughTheLinksAndTh
     const testing_support::TempDir stick;
     fs::create_directory_symlink(stick.path(), links() / "d:");
     scratch_.write("game/DosBox.Conf", "[cpu]\ncycles=max\n");
+    const fs::path players = ".var/app/io.github.dosbox-staging/config/dosbox/dosbox-staging.conf";
+    scratch_.write(players, "[sdl]\nfullscreen=false\n");
+    scratch_.write(".config/dosbox/dosbox-staging.conf", "[sdl]\nfullscreen=true\n"); // the native one's
     const std::string g = fs::canonical(game()).string();
     const std::string d = fs::canonical(stick.path()).string();
 
     const auto started = start(settings());
     ASSERT_FALSE(started.failed());
-    EXPECT_EQ(started->argv, (Args{(bin() / "flatpak").string(), "run", "--filesystem=" + g, "--filesystem=" + d,
-                                   "io.github.dosbox-staging", "--nolocalconf", "--conf", g + "/DosBox.Conf",
-                                   "--noautoexec", "-c", "MOUNT C \"" + g + "\"", "-c", "MOUNT D \"" + d + "\"", "-c",
-                                   "C:", "-c", "C:\\MENUE.EXE", "-c", "EXIT"}));
+    EXPECT_EQ(started->argv, (Args{(bin() / "flatpak").string(),
+                                   "run",
+                                   "--filesystem=" + g,
+                                   "--filesystem=" + d,
+                                   "io.github.dosbox-staging",
+                                   "--noprimaryconf",
+                                   "--nolocalconf",
+                                   "--conf",
+                                   fs::canonical(scratch_.path() / players).string(),
+                                   "--conf",
+                                   g + "/DosBox.Conf",
+                                   "--noautoexec",
+                                   "-c",
+                                   "MOUNT C \"" + g + "\"",
+                                   "-c",
+                                   "MOUNT D \"" + d + "\"",
+                                   "-c",
+                                   "C:",
+                                   "-c",
+                                   "C:\\MENUE.EXE",
+                                   "-c",
+                                   "EXIT"}));
     EXPECT_EQ(started->emulator.kind, EmulatorKind::staging);
 }
 
@@ -127,6 +149,8 @@ TEST_F(EmulatorStartOnTheHost, ANativeDosboxMountsTheFoldersItInheritsAndReadsTh
               (std::vector<std::pair<std::string, std::string>>{{"SDL_VIDEODRIVER", "x11"}}));
 }
 
+// A Snap of DOSBox-X reads the player's settings where it keeps them, and the home but for its
+// hidden folders.
 TEST_F(EmulatorStartOnTheHost, ASnapReadsTheHomeAndIsRefusedAFolderOutsideIt) {
     program(snap() / "dosbox-x");
     fs::create_directory(scratch_.path() / "ram"); // inside the home
@@ -135,12 +159,17 @@ TEST_F(EmulatorStartOnTheHost, ASnapReadsTheHomeAndIsRefusedAFolderOutsideIt) {
     fs::create_directory_symlink(scratch_.path(), scratch_.path() / "home-link");
     auto s = settings();
     s.home = scratch_.path() / "home-link";
+    // The player's own settings in the Snap's home, by the path the Snap reaches them.
+    scratch_.write("snap/dosbox-x/current/.config/dosbox-x/dosbox-x.conf", "[sdl]\nfullscreen=false\n");
+    const std::string players =
+        fs::canonical(scratch_.path() / "snap/dosbox-x/current/.config/dosbox-x/dosbox-x.conf").string();
     const auto started = start(s);
     ASSERT_FALSE(started.failed());
     const std::string ram = fs::canonical(scratch_.path() / "ram").string();
-    EXPECT_EQ(started->argv, (Args{(snap() / "dosbox-x").string(), "-fastlaunch", "-nopromptfolder", "-noautoexec",
-                                   "-c", "MOUNT C \"" + fs::canonical(game()).string() + "\"", "-c",
-                                   "MOUNT D \"" + ram + "\"", "-c", "C:", "-c", "C:\\MENUE.EXE", "-c", "EXIT"}));
+    EXPECT_EQ(started->argv,
+              (Args{(snap() / "dosbox-x").string(), "-fastlaunch", "-nopromptfolder", "-defaultconf", "-conf", players,
+                    "-noautoexec", "-c", "MOUNT C \"" + fs::canonical(game()).string() + "\"", "-c",
+                    "MOUNT D \"" + ram + "\"", "-c", "C:", "-c", "C:\\MENUE.EXE", "-c", "EXIT"}));
 
     const testing_support::TempDir outside;
     fs::remove(links() / "d:");
