@@ -22,9 +22,10 @@ void Flow::startSequence() {
     printAt(13, 30, texts::pleaseWait);
     markClock();
     // The wait is the player's anyway: the lookups of the file work after it get their index
-    // meanwhile, once the notice is on the screen.
+    // meanwhile, once the notice is on the screen, and a DOS game's emulator is asked what it is.
     console.flush();
     dos.indexKeptListings();
+    dos.settleEmulator();
     waitSinceMark(1);
     step([&] { files::writeLevelRecord(dos, state_.tempDrive); });
     installHandler(FailureHandler::fxFailure);

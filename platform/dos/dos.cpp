@@ -85,6 +85,8 @@ struct Dos::State {
     FileChannels channels{listings};
     // The host file of each open channel, to name it when the host refuses it.
     std::array<fs::path, 256> channelFiles;
+    // The graphics proof found an emulator's window without settling which emulator it is.
+    bool emulatorToSettle = false;
 
     explicit State(DosConfig c)
         : config(std::move(c)), linkFolder(absoluteOr(config.driveMapDirectory, {})),
@@ -392,9 +394,17 @@ GraphicsScreen Dos::graphicsScreen(std::string_view name) {
     const auto file = readProgramFile(host.path);
     if (file.failed() || !isDosProgram(std::string_view(file->header.data(), file->header.size())))
         return GraphicsScreen::terminal;
-    // The hand-off takes the emulator found here, asking the host no second time.
-    state_->config.emulator.found = valueOrRaise(emulatorWindow(state_->config.emulator, host.path)).emulator;
+    // The hand-off takes the emulator found here, asking the host no second time; a `dosbox`
+    // whose answer cannot fail the proof is asked during the start's wait.
+    state_->config.emulator.found = valueOrRaise(provenEmulator(state_->config.emulator, host.path));
+    state_->emulatorToSettle = !state_->config.emulator.found;
     return GraphicsScreen::emulatorWindow;
+}
+
+void Dos::settleEmulator() {
+    if (!state_->emulatorToSettle) return;
+    state_->emulatorToSettle = false;
+    state_->config.emulator.found = settledEmulator(state_->config.emulator);
 }
 
 std::string Dos::currentDirectory() const {

@@ -123,7 +123,8 @@ public:
     // Where the program `name`, found as runProgram finds it, shows its graphics: a DOS program in
     // the window of the PC emulator that runProgram would start, once that emulator is installed
     // and the display its window opens on answers (else the failure runProgram would meet is
-    // raised here: fileNotFound with the cause), which runProgram then starts; any other program
+    // raised here: fileNotFound with the cause), which runProgram then starts (what a `dosbox` is
+    // when every answer would do is asked later: settleEmulator); any other program
     // on the launcher's terminal, and so does one that cannot be found or read, which runProgram
     // reports.
     GraphicsScreen graphicsScreen(std::string_view name);
@@ -134,6 +135,10 @@ public:
     // Gives every kept directory listing its index now, for a caller with time to spend before
     // many lookups (a wait it makes anyway); else a listing gets it at the lookup that needs it.
     void indexKeptListings();
+    // Settles which emulator the hand-off starts where graphicsScreen left it open (a `dosbox`
+    // asked what it is), for a caller with time to spend before the hand-off (a wait it makes
+    // anyway); else runProgram asks. Raises nothing: what is missing now is runProgram's to report.
+    void settleEmulator();
 
 private:
     struct State;

@@ -191,4 +191,20 @@ std::optional<Emulator> findEmulator(std::string_view choice, const EmulatorLook
     return std::nullopt;
 }
 
+std::vector<Emulator> possibleEmulators(std::string_view choice, const EmulatorLookup& lookup) {
+    // A `dosbox` that says "staging" is DOSBox Staging, any other answer makes it DOSBox.
+    bool asked = false;
+    EmulatorLookup unasked = lookup;
+    unasked.versionText = [&](const fs::path&) {
+        asked = true;
+        return std::string("staging");
+    };
+    std::vector<Emulator> possible;
+    if (auto staging = findEmulator(choice, unasked)) possible.push_back(*staging);
+    if (!asked) return possible;
+    unasked.versionText = [](const fs::path&) { return std::string(); };
+    if (auto dosbox = findEmulator(choice, unasked)) possible.push_back(*dosbox);
+    return possible;
+}
+
 } // namespace platform

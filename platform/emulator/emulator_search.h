@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -64,6 +65,12 @@ struct EmulatorLookup {
 // PATH is asked its version once to tell DOSBox Staging from DOSBox.
 // Nullopt when the choice or every emulator is missing; nothing else is put in a choice's place.
 std::optional<Emulator> findEmulator(std::string_view choice, const EmulatorLookup& lookup);
+
+// The emulators findEmulator can find, no `dosbox` asked its version: the one it finds, or the two
+// a `dosbox` it would ask makes it find by its answer (DOSBox Staging or DOSBox; their versions
+// not known); none when it finds none. The lookup is asked as findEmulator asks it, the version
+// text aside.
+std::vector<Emulator> possibleEmulators(std::string_view choice, const EmulatorLookup& lookup);
 
 // Whether `choice` names a Flatpak app (a reverse domain name such as io.github.dosbox-staging)
 // rather than a program.

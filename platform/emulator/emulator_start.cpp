@@ -58,20 +58,58 @@ FailureOr<EmulatorConfiguration> inherited(EmulatorRun& run, const fs::path& gam
     return configuration;
 }
 
+Failure missing(const EmulatorSettings& settings, const std::string& program) {
+    if (settings.choice.empty()) return cannotStart(EmulatorMissing{program});
+    return cannotStart(ChosenEmulatorMissing{settings.choice, settings.choiceSource});
+}
+
+bool answers(const DisplaySocket& socket) { return socketAnswers(socket); }
+
 } // namespace
+
+std::optional<Emulator> settledEmulator(const EmulatorSettings& settings) {
+    if (settings.found) return settings.found;
+    return findEmulator(settings.choice, hostEmulatorLookup(settings.places, settings.findProgram));
+}
 
 FailureOr<EmulatorWindow> emulatorWindow(const EmulatorSettings& settings, const fs::path& programFile) {
     const std::string program = programFile.string();
     if (!namesADisplay(settings.display)) return cannotStart(NoDisplay{program});
-    const auto emulator =
-        settings.found ? settings.found
-                       : findEmulator(settings.choice, hostEmulatorLookup(settings.places, settings.findProgram));
-    if (!emulator && settings.choice.empty()) return cannotStart(EmulatorMissing{program});
-    if (!emulator) return cannotStart(ChosenEmulatorMissing{settings.choice, settings.choiceSource});
-    const WindowDisplay display =
-        windowDisplay(*emulator, settings.display, [](const DisplaySocket& socket) { return socketAnswers(socket); });
+    const auto emulator = settledEmulator(settings);
+    if (!emulator) return missing(settings, program);
+    const WindowDisplay display = windowDisplay(*emulator, settings.display, answers);
     if (!display.answers) return cannotStart(DisplayNotAnswering{program, display.looked});
     return EmulatorWindow{*emulator, display.videoDriver};
+}
+
+FailureOr<std::optional<Emulator>> provenEmulator(const EmulatorSettings& settings, const fs::path& programFile) {
+    const std::string program = programFile.string();
+    if (settings.found || !namesADisplay(settings.display)) {
+        auto window = emulatorWindow(settings, programFile);
+        if (window.failed()) return window.failure();
+        return std::optional<Emulator>(window->emulator);
+    }
+    const auto possible = possibleEmulators(settings.choice, hostEmulatorLookup(settings.places, settings.findProgram));
+    if (possible.empty()) return missing(settings, program);
+    // Each socket is asked once, whichever emulators would use it.
+    std::vector<std::pair<DisplaySocket, bool>> asked;
+    auto answersOnce = [&](const DisplaySocket& socket) {
+        for (const auto& [known, answer] : asked)
+            if (known == socket) return answer;
+        return asked.emplace_back(socket, answers(socket)).second;
+    };
+    const WindowDisplay display = windowDisplay(possible.front(), settings.display, answersOnce);
+    for (const Emulator& other : possible) {
+        // Where the answer changes what the display allows (DOSBox opens no window on Wayland),
+        // the `dosbox` is asked now.
+        if (windowDisplay(other, settings.display, answersOnce).answers == display.answers) continue;
+        auto window = emulatorWindow(settings, programFile);
+        if (window.failed()) return window.failure();
+        return std::optional<Emulator>(window->emulator);
+    }
+    if (!display.answers) return cannotStart(DisplayNotAnswering{program, display.looked});
+    if (possible.size() == 1) return std::optional<Emulator>(possible.front());
+    return std::optional<Emulator>();
 }
 
 FailureOr<EmulatorStart> emulatorStart(EmulatorRun run, const EmulatorSettings& settings) {

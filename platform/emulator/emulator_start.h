@@ -37,7 +37,8 @@ struct EmulatorSettings {
     std::filesystem::path configHome;
     // The variables that name the display the emulator's window opens on.
     DisplayNames display;
-    // The emulator found for this start already (by the graphics proof); unset: looked for.
+    // The emulator found for this start already (by the graphics proof, or during the start's
+    // wait); unset: looked for.
     std::optional<Emulator> found;
     // Where the emulator's own output (its standard output and error) goes at the hand-off;
     // empty: the terminal.
@@ -63,6 +64,18 @@ struct EmulatorWindow {
 // emulator is looked for: noDisplay), when no emulator or not the chosen one is installed, and
 // when no display it can use answers (displayNotAnswering, the variables looked at in `detail`).
 FailureOr<EmulatorWindow> emulatorWindow(const EmulatorSettings& settings, const std::filesystem::path& programFile);
+
+// Whether the window of the emulator that emulatorWindow gives would open, failing as it fails,
+// with no `dosbox` asked what it is (a program run) where every emulator its answer could make it
+// has a display that answers: the graphics proof of a DOS game, made before the start's wait. The
+// emulator when it is known; nullopt when a `dosbox`'s answer is still to settle which one it is
+// (settledEmulator).
+FailureOr<std::optional<Emulator>> provenEmulator(const EmulatorSettings& settings,
+                                                  const std::filesystem::path& programFile);
+
+// The emulator that emulatorWindow takes: `settings.found`, else the one findEmulator finds on the
+// host now, a `dosbox` asked what it is; nullopt when there is none.
+std::optional<Emulator> settledEmulator(const EmulatorSettings& settings);
 
 // What starts the emulator: which one it is, its program with the whole argv (its own name
 // first), and what its process takes over besides.

@@ -129,6 +129,38 @@ TEST(DosGameProof, ATerminalOfSixteenColoursStartsADosGame) {
     EXPECT_TRUE(h.game.exists("MUENZE20.LAB"));
 }
 
+// A `dosbox` on PATH is asked what it is (a program run) while "Bitte Warten..." stands, before the
+// game's files are written, and once.
+TEST(DosGameProof, ADosboxIsAskedWhatItIsDuringTheWait) {
+    DosGame dos;
+    FlowHarness& h = dos.h;
+    const fs::path asked = h.scratch.path() / "asked";
+    const fs::path levelRecord = h.game.path() / "DATA.LAB";
+    h.scratch.write("bin/dosbox", "#!/bin/sh\n"
+                                  "if [ -e '" +
+                                      levelRecord.string() +
+                                      "' ]; then echo after-the-files; "
+                                      "else echo before-the-files; fi >> '" +
+                                      asked.string() +
+                                      "'\n"
+                                      "echo 'DOSBox version 0.74-3'\n");
+    ::chmod((h.scratch.path() / "bin" / "dosbox").c_str(), 0755);
+    fs::remove(dos.emulator());
+    h.emulator.choice.clear();
+    h.emulator.places.searchPath = (h.scratch.path() / "bin").string();
+    std::optional<bool> askedBeforeTheNotice;
+    h.terminal.setOnPresent([&](const platform::Screen& screen) {
+        if (!askedBeforeTheNotice && screen.rowText(13).find("Bitte Warten...") != std::string::npos)
+            askedBeforeTheNotice = fs::exists(asked);
+    });
+    h.type("\r");
+    ASSERT_EQ(h.run(), FlowHarness::End::handedOff) << h.dump();
+    EXPECT_EQ(h.handedOff->path, (h.scratch.path() / "bin" / "dosbox").string());
+    ASSERT_TRUE(askedBeforeTheNotice);
+    EXPECT_FALSE(*askedBeforeTheNotice) << "asked before the notice was on the screen";
+    EXPECT_EQ(h.scratch.read("asked"), "before-the-files\n");
+}
+
 // Without an emulator, or without a display that answers, a DOS game cannot show its graphics
 // whatever the terminal shows: the graphics notice, before any file of the game is written, and
 // the cause kept for the line after the end.

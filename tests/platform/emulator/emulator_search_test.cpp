@@ -213,6 +213,33 @@ TEST(EmulatorSearchCost, FlatpakIsAskedOnlyForAChosenAppOutsideTheExportFolders)
     EXPECT_EQ(exported.flatpakInfos, 0);
 }
 
+// What the search can find without asking a `dosbox` what it is: one emulator, or the two its
+// answer decides between; Flatpak asked as the search asks it.
+TEST(PossibleEmulators, AreWhatEachAnswerOfADosboxWouldFindAndAskNoDosbox) {
+    Host onlyDosbox = with({{"dosbox", "/usr/bin/dosbox"}});
+    EXPECT_EQ(platform::possibleEmulators("", onlyDosbox.lookup()),
+              (std::vector<Emulator>{native(EmulatorKind::staging, "/usr/bin/dosbox"),
+                                     native(EmulatorKind::dosbox, "/usr/bin/dosbox")}));
+    // Answered DOSBox, the search goes on to DOSBox-X, which comes before DOSBox.
+    Host alsoX = with({{"dosbox", "/usr/bin/dosbox"}, {"dosbox-x", "/usr/bin/dosbox-x"}});
+    EXPECT_EQ(platform::possibleEmulators("", alsoX.lookup()),
+              (std::vector<Emulator>{native(EmulatorKind::staging, "/usr/bin/dosbox"),
+                                     native(EmulatorKind::dosboxX, "/usr/bin/dosbox-x")}));
+    Host stagingFirst = with({{"dosbox-staging", "/usr/bin/dosbox-staging"}, {"dosbox", "/usr/bin/dosbox"}});
+    EXPECT_EQ(platform::possibleEmulators("", stagingFirst.lookup()),
+              std::vector<Emulator>{native(EmulatorKind::staging, "/usr/bin/dosbox-staging")});
+    EXPECT_EQ(platform::possibleEmulators("/usr/bin/dosbox", onlyDosbox.lookup()).size(), 2u);
+    EXPECT_TRUE(platform::possibleEmulators("dosbox-x", onlyDosbox.lookup()).empty());
+    EXPECT_TRUE(platform::possibleEmulators("", with({}).lookup()).empty());
+    for (const Host* host : {&onlyDosbox, &alsoX, &stagingFirst}) EXPECT_EQ(host->versionQuestions, 0);
+
+    Host elsewhere = with({{"flatpak", flatpak}});
+    elsewhere.knownToFlatpak = {"org.example.DosEmulator"};
+    EXPECT_EQ(platform::possibleEmulators("org.example.DosEmulator", elsewhere.lookup()),
+              std::vector<Emulator>{app(EmulatorKind::dosbox, "org.example.DosEmulator")});
+    EXPECT_EQ(elsewhere.flatpakInfos, 1);
+}
+
 TEST(FlatpakAppId, IsAReverseDomainNameOfThreeOrMoreElements) {
     for (const char* id : {"io.github.dosbox-staging", "com.dosbox_x.DOSBox-X", "com.dosbox.DOSBox", "a.b.c"})
         EXPECT_TRUE(platform::isFlatpakAppId(id)) << id;

@@ -252,6 +252,42 @@ TEST_F(EmulatorStartOnTheHost, AChosenEmulatorThatIsNotThereStartsNothingElse) {
     EXPECT_EQ(started->argv.front(), (bin() / "dosbox").string());
 }
 
+// The graphics proof asks a `dosbox` what it is only where its answer decides whether the window
+// opens: with an X display both DOSBox Staging and DOSBox would open theirs, and the question
+// is left to the search that settles the emulator; with Wayland alone, DOSBox would not.
+TEST_F(EmulatorStartOnTheHost, TheProofAsksADosboxWhatItIsOnlyWhenTheAnswerDecides) {
+    const fs::path asked = scratch_.path() / "asked";
+    program(bin() / "dosbox", "echo asked >> '" + asked.string() + "'\necho 'DOSBox version 0.74-3'\n");
+    const fs::path gameProgram = game() / "MENUE.EXE";
+    auto s = settings();
+    const auto proven = platform::provenEmulator(s, gameProgram);
+    ASSERT_FALSE(proven.failed());
+    EXPECT_FALSE(proven.value()) << "which one is left open";
+    EXPECT_FALSE(fs::exists(asked));
+    const auto settled = platform::settledEmulator(s);
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(settled->kind, EmulatorKind::dosbox);
+    EXPECT_EQ(readAll(asked), "asked\n");
+
+    fs::remove(asked);
+    const auto wayland = testing_support::ListeningSocket::atPath(scratch_.path() / "wayland-0");
+    auto waylandOnly = settings();
+    waylandOnly.display = {{}, (scratch_.path() / "wayland-0").string(), scratch_.path(), ""};
+    const auto refused = platform::provenEmulator(waylandOnly, gameProgram);
+    ASSERT_TRUE(refused.failed());
+    ASSERT_TRUE(refused.failure().cause);
+    EXPECT_TRUE(std::holds_alternative<platform::DisplayNotAnswering>(*refused.failure().cause));
+    EXPECT_EQ(readAll(asked), "asked\n") << "asked at the proof, since DOSBox opens no window on Wayland";
+
+    fs::remove(asked);
+    testing_support::leaveDeadSocket(scratch_.path() / "X1");
+    auto dead = settings();
+    dead.display.x11 = (scratch_.path() / "X1").string();
+    const auto unanswered = platform::provenEmulator(dead, gameProgram);
+    ASSERT_TRUE(unanswered.failed());
+    EXPECT_FALSE(fs::exists(asked)) << "no answer would open a window";
+}
+
 // What the emulator lacks names the game program, and no emulator is looked for without any
 // display named.
 TEST_F(EmulatorStartOnTheHost, WithoutADisplayAnEmulatorOrAnAnswerTheFailureNamesTheProgram) {
