@@ -1,6 +1,7 @@
 // The kept listings of directories, trusted while a stat shows the state they were kept with.
 #include "platform/dos/directory_listings.h"
 
+#include "platform/dos/dos_names.h"
 #include "platform/dos/host_names.h"
 
 #include <algorithm>
@@ -19,6 +20,14 @@ std::size_t firstSlot(std::uint32_t hash, std::size_t size) {
 constexpr std::uint32_t emptySlot = 0;
 constexpr std::uint32_t takenOutSlot = 1;
 constexpr std::uint32_t slotOffset = 2;
+
+// The DOS spelling in capitals that a walk for the host name `name` is kept under; empty for a
+// name that sameDosName would not find under it, which is walked for by its bytes.
+std::string walkedSpelling(std::string_view name) {
+    std::string capitals = dosUpper(dosSpelling(name));
+    if (!sameDosName(name, capitals)) capitals.clear();
+    return capitals;
+}
 
 } // namespace
 
@@ -43,6 +52,8 @@ void DirectoryListing::add(std::string_view name, host::ListedKind kind) {
     block.append(name);
     ++live_;
     if (name.front() == '.') hidden_.push_back(place);
+    for (Walk& walk : walks_)
+        if (sameDosName(name, walk.capitals)) walk.places.push_back(place);
     if (slots_.empty()) return;
     // At most nine in ten slots in use (taken out ones count), so that a look ends after a few.
     if ((used_ + 1) * 10 > slots_.size() * 9)
@@ -68,6 +79,7 @@ void DirectoryListing::insert(std::uint32_t hash, Place place) const {
 }
 
 void DirectoryListing::buildIndex() const {
+    walks_.clear(); // the index answers for every spelling
     // Four slots for every three entries: a look passes few others on the way.
     const std::size_t size = std::max<std::size_t>(16, live_ + live_ / 3 + 1);
     slots_.assign(size, emptySlot);
@@ -109,12 +121,43 @@ void DirectoryListing::index() const {
 
 std::optional<DirectoryListing::Place> DirectoryListing::placeWalkedTo(std::string_view name) const {
     std::optional<Place> found;
+    namesWalked_ += live_;
     forEachPlace([&](Place place, std::string_view entry) {
         if (entry != name) return true;
         found = place;
         return false;
     });
     return found;
+}
+
+const DirectoryListing::Walk* DirectoryListing::walkFor(std::string_view capitals) const {
+    if (!slots_.empty()) return nullptr;
+    for (const Walk& walk : walks_)
+        if (walk.capitals == capitals) return &walk;
+    if (!walks()) return nullptr;
+    Walk walk{std::string(capitals), {}};
+    namesWalked_ += live_;
+    forEachPlace([&](Place place, std::string_view name) {
+        if (sameDosName(name, capitals)) walk.places.push_back(place);
+        return true;
+    });
+    return &walks_.emplace_back(std::move(walk));
+}
+
+std::optional<DirectoryListing::Place> DirectoryListing::placeOf(std::string_view name) const {
+    if (slots_.empty()) {
+        // A name spelt exactly so is one of the names of its DOS spelling.
+        const std::string capitals = walkedSpelling(name);
+        if (capitals.empty() && walks()) return placeWalkedTo(name);
+        if (const Walk* walk = capitals.empty() ? nullptr : walkFor(capitals)) {
+            for (const Place place : walk->places)
+                if (entryAt(place).name == name) return place;
+            return std::nullopt;
+        }
+    }
+    const auto slot = slotOf(name);
+    if (!slot) return std::nullopt;
+    return slots_[*slot] - slotOffset;
 }
 
 std::optional<std::size_t> DirectoryListing::slotOf(std::string_view name) const {
@@ -128,26 +171,19 @@ std::optional<std::size_t> DirectoryListing::slotOf(std::string_view name) const
 
 std::optional<ListedEntry> DirectoryListing::find(std::string_view name) const {
     if (live_ == 0) return std::nullopt;
-    if (walks()) {
-        const auto place = placeWalkedTo(name);
-        if (!place) return std::nullopt;
-        return entryAt(*place);
-    }
-    const auto slot = slotOf(name);
-    if (!slot) return std::nullopt;
-    return entryAt(slots_[*slot] - slotOffset);
+    const auto place = placeOf(name);
+    if (!place) return std::nullopt;
+    return entryAt(*place);
 }
 
 bool DirectoryListing::remove(std::string_view name) {
     if (live_ == 0) return false;
-    std::optional<Place> place;
-    if (walks()) {
-        place = placeWalkedTo(name);
-    } else if (const auto slot = slotOf(name)) {
-        place = slots_[*slot] - slotOffset;
-        slots_[*slot] = takenOutSlot;
-    }
+    const auto place = placeOf(name);
     if (!place) return false;
+    if (!slots_.empty()) {
+        if (const auto slot = slotOf(name)) slots_[*slot] = takenOutSlot;
+    }
+    for (Walk& walk : walks_) std::erase(walk.places, *place);
     std::string& block = blocks_[*place >> 16];
     block[headerAt(block, *place & 0xFFFF).nameAt] = removedMark;
     --live_;
@@ -157,11 +193,10 @@ bool DirectoryListing::remove(std::string_view name) {
 template <class Visit>
 void DirectoryListing::forEachPlaceSpelt(std::string_view capitals, Visit&& visit) const {
     if (live_ == 0) return;
-    if (walks()) {
-        forEachPlace([&](Place place, std::string_view name) {
-            if (sameDosName(name, capitals)) visit(place);
-            return true;
-        });
+    if (const Walk* walk = walkFor(capitals)) {
+        // A copy: what a visit does cannot move the places it goes through.
+        const std::vector<Place> places = walk->places;
+        for (const Place place : places) visit(place);
         return;
     }
     const std::size_t size = slots_.size();

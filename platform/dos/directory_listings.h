@@ -28,7 +28,9 @@ struct ListedEntry {
 // little more than its names and is never copied while it grows; beside them an index by the DOS
 // spelling in capitals, so that a name is found, added and removed in constant time. The index is
 // built at the first look beyond the few that the start makes: until then a look walks the names,
-// which for those few costs less time than building it and none of its memory.
+// which for those few costs less time than building it and none of its memory, and each walk is
+// kept for the spelling it was made for, so that the start's looks again for the same name (before
+// and after its own changes) walk no names.
 class DirectoryListing {
 public:
     // Calls `visit(ListedEntry)` for each entry in order until it returns false. The views stay
@@ -66,6 +68,8 @@ public:
     void setOutOfOrder() { inListingOrder_ = false; }
     // The index built now, not at a later look.
     void index() const;
+    // How many names the looks have walked through: what they cost without the index.
+    std::size_t namesWalked() const { return namesWalked_; }
 
 private:
     // Names never hold a slash, so one in a name's first byte marks an entry taken out.
@@ -114,6 +118,17 @@ private:
     }
     host::ListedKind kindAt(Place place) const { return headerAt(blocks_[place >> 16], place & 0xFFFF).kind; }
     std::optional<Place> placeWalkedTo(std::string_view name) const;
+    // The place of the entry named exactly `name`, through a kept walk, a new walk or the index.
+    std::optional<Place> placeOf(std::string_view name) const;
+    // A walk for one spelling in capitals: the places of the names spelt so, in listing order,
+    // kept true by add and remove until the index is built.
+    struct Walk {
+        std::string capitals;
+        std::vector<Place> places;
+    };
+    // The kept walk for `capitals`, else a new one while the walks last; nullptr once the index
+    // is there.
+    const Walk* walkFor(std::string_view capitals) const;
 
     std::vector<std::string> blocks_;
     std::vector<Place> hidden_; // the entries whose names begin with a point
@@ -127,6 +142,8 @@ private:
     // probe file and its deletion); the work before a game looks for two dozen.
     static constexpr int walksBeforeIndex = 8;
     mutable int walksLeft_ = walksBeforeIndex;
+    mutable std::vector<Walk> walks_;
+    mutable std::size_t namesWalked_ = 0;
 };
 
 class DirectoryListings {

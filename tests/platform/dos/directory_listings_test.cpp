@@ -286,6 +286,21 @@ TEST(ListingIndex, AnswersAsAWalkThroughEveryNameDoes) {
                 EXPECT_TRUE(fresh.remove(left[at]));
                 EXPECT_FALSE(fresh.holds(left[at])) << "walked to after it was taken out";
                 left.erase(left.begin() + static_cast<std::ptrdiff_t>(at));
+                // The same look again after a name went and one came, as the start looks for its
+                // probe file around its creation and deletion.
+                const std::string added = hostName();
+                if (std::find(left.begin(), left.end(), added) == left.end()) {
+                    fresh.add(added, host::ListedKind::regular);
+                    left.push_back(added);
+                }
+                for (const std::string& again : {component, platform::dosSpelling(added)}) {
+                    const auto walkedAgain = platform::matchHostName(left, again);
+                    const auto foundAgain = platform::matchHostName(fresh, again);
+                    ASSERT_EQ(foundAgain.has_value(), walkedAgain.has_value()) << again;
+                    if (walkedAgain) {
+                        EXPECT_EQ(std::string(foundAgain->name), *walkedAgain) << again;
+                    }
+                }
             }
         }
         std::vector<std::string> inOrder;
@@ -309,6 +324,36 @@ TEST(ListingIndex, AnswersAsAWalkThroughEveryNameDoes) {
     listing.add("kind.lnk", host::ListedKind::unknown);
     EXPECT_EQ(platform::matchHostName(listing, "kind.dir")->kind, host::ListedKind::directory);
     EXPECT_EQ(listing.find("kind.lnk")->kind, host::ListedKind::unknown);
+}
+
+// Before its index, a listing walks its names for a look; the start looks for the same few names
+// again and again (the end mark by its spelling and its capitals, the drive's probe file before
+// and after its creation and at its deletion, by a name with and without a point at its end):
+// each spelling is walked for once, and the looks answer as before.
+TEST(ListingWalks, TheStartsLooksWalkTheNamesOnceForEachSpelling) {
+    constexpr std::size_t names = 10'000;
+    platform::DirectoryListing listing;
+    for (std::size_t i = 0; i < names; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "file%06zu.dat", i);
+        listing.add(name, host::ListedKind::regular);
+    }
+    listing.add("Ende.lab.bak", host::ListedKind::regular);
+    EXPECT_FALSE(platform::matchHostName(listing, "ENDE.LAB"));
+    EXPECT_FALSE(platform::matchHostName(listing, "ende.lab"));
+    EXPECT_FALSE(platform::matchHostName(listing, "TEST.LAB"));
+    listing.add("TEST.LAB", host::ListedKind::regular);
+    EXPECT_TRUE(listing.holds("TEST.LAB"));
+    ASSERT_EQ(platform::matchHostName(listing, "test.lab")->name, "TEST.LAB");
+    const auto spelt = listing.entriesSpelt({"TEST.LAB", "TEST.LAB."});
+    ASSERT_EQ(spelt.size(), 1u);
+    EXPECT_EQ(spelt[0].name, "TEST.LAB");
+    EXPECT_TRUE(listing.remove("TEST.LAB"));
+    EXPECT_FALSE(listing.holds("TEST.LAB"));
+    EXPECT_FALSE(platform::matchHostName(listing, "TEST.LAB"));
+    EXPECT_EQ(platform::matchHostName(listing, "ende.lab.bak")->name, "Ende.lab.bak");
+    // ENDE.LAB, TEST.LAB, TEST.LAB. and ENDE.LAB.BAK
+    EXPECT_LE(listing.namesWalked(), 4 * (names + 2));
 }
 
 struct SettleCase {
