@@ -180,11 +180,17 @@ void Console::pumpInput() {
     auto& s = *state_;
     // Read in bounded pieces: each byte makes at most one key, so a read brings no more keys than
     // the queue holds, and memory stays flat whatever arrives.
-    const auto bytes = s.terminal.readInput(KeyQueue::capacity);
+    std::vector<KeyOrAnswer> events;
+    if (s.terminal.readsKeys()) {
+        for (auto& key : s.terminal.readKeys(KeyQueue::capacity)) events.emplace_back(std::move(key));
+    } else {
+        const auto bytes = s.terminal.readInput(KeyQueue::capacity);
+        const auto now = s.clock.now();
+        s.decoder.feed(bytes, now);
+        events = s.decoder.take(now);
+    }
     const bool unseen = s.terminal.inputUnseen();
-    const auto now = s.clock.now();
-    s.decoder.feed(bytes, now);
-    for (auto& event : s.decoder.take(now)) {
+    for (auto& event : events) {
         // Answers to the terminal's own queries are no keys.
         if (const auto* answer = std::get_if<TerminalAnswer>(&event)) {
             if (const auto* at = std::get_if<CursorReport>(answer)) takeStartCursor({at->row, at->column});
