@@ -22,7 +22,7 @@
 #include "platform/console/size_notice.h"
 #include "platform/dos/dos.h"
 #include "platform/host/directories.h"
-#include "platform/sound/sdl_audio.h"
+#include "platform/sound/host_audio.h"
 #include "platform/sound/speaker.h"
 
 namespace launcher {
@@ -85,15 +85,15 @@ int runMain(int argc, char** argv) {
     platform::Console console(*terminal, clock, environment.terminal);
     // A window too small at the start is waited for before any file of the game is read.
     if (!roomWaitedFor(console)) return exitStatus::interrupted;
-    platform::SdlAudio audio;
-    platform::Speaker speaker(clock, audio);
+    const std::unique_ptr<platform::HostAudio> audio = platform::openHostAudio();
+    platform::Speaker speaker(clock, *audio);
 
     platform::DosConfig config =
         dosConfig(*gameDirectory, environment.configuration, {argv + (argc > 0 ? 1 : 0), argv + argc},
                   emulatorSettings(environment, settings, settingsFile, current));
     config.releaseHost = [&] {
         speaker.stop();
-        audio.close();
+        audio->close();
         console.releaseForHandOff();
     };
     config.reclaimHost = [&] { console.reclaim(); };
