@@ -14,8 +14,9 @@ LaunchEnvironment readEnvironment(const EnvironmentLookup& variable) {
     const char* home = variable("HOME");
     LaunchEnvironment environment;
     environment.home = text("HOME");
-    environment.configuration = configFolder(variable("XDG_CONFIG_HOME"), home);
-    environment.emulatorLog = emulatorLogFile(variable("XDG_STATE_HOME"), home);
+    const LauncherFolders folders = launcherFolders(variable);
+    environment.configuration = folders.configuration;
+    environment.emulatorLog = folders.emulatorLog;
     environment.terminal = {text("TERM"), text("COLORTERM"), text("TERMINFO"), text("HOME"), text("TERMINFO_DIRS")};
     environment.emulatorChoice = text("VARNOK_EMULATOR");
     environment.searchPath = text("PATH");

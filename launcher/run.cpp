@@ -67,13 +67,13 @@ bool roomWaitedFor(platform::Console& console) {
 int runMain(int argc, char** argv) {
     const LaunchEnvironment environment = readEnvironment(hostVariable);
     const std::filesystem::path current = platform::host::processDirectory();
-    const auto gameDirectory = findGameDirectory(current, environment.configuration);
-    if (!gameDirectory) return endWith(noGameLine(current, environment.configuration), exitStatus::cannotRunHere);
-
     // The player's settings, read before the terminal is taken: their warnings stay readable.
     const std::filesystem::path settingsFile = varnokConfFile(environment.configuration);
     const VarnokConf settings = readVarnokConf(settingsFile);
     for (const auto& warning : settings.warnings) sayOnStandardError(warning);
+
+    const auto gameDirectory = findGameDirectory(current, environment.configuration, settings.game);
+    if (!gameDirectory) return endWith(noGameLine(current, environment.configuration), exitStatus::cannotRunHere);
 
     platform::SystemClock clock;
     auto opened = platform::openHostTerminal(clock, environment.terminal);

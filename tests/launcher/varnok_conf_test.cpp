@@ -10,18 +10,20 @@
 
 namespace {
 
-TEST(VarnokConf, TakesTheEmulatorAndWarnsOfWhatItDoesNotKnow) {
+TEST(VarnokConf, TakesTheEmulatorAndTheGameAndWarnsOfWhatItDoesNotKnow) {
     const auto conf = launcher::parseVarnokConf("# my emulator\n"
                                                 "\n"
                                                 "   emulator   =  io.github.dosbox-staging \r\n"
                                                 "fullscreen = yes\n"
                                                 "just words\n"
-                                                "emulator=/opt/dosbox x/bin/dosbox-x",
+                                                "emulator=/opt/dosbox x/bin/dosbox-x\n"
+                                                "game = D:\\Spiele\\Varnok",
                                                 "varnok.conf");
     EXPECT_EQ(conf.emulator, "/opt/dosbox x/bin/dosbox-x"); // the last one holds
+    EXPECT_EQ(conf.game, "D:\\Spiele\\Varnok");
     ASSERT_EQ(conf.warnings.size(), 2u);
     EXPECT_EQ(conf.warnings[0], "varnok: varnok.conf, line 4: the setting \"fullscreen\" is unknown and left out; "
-                                "the known one is \"emulator\".");
+                                "the known ones are \"emulator\" and \"game\".");
     EXPECT_EQ(conf.warnings[1], "varnok: varnok.conf, line 5: \"just words\" is no setting (key = value); it is "
                                 "left out.");
     EXPECT_TRUE(launcher::parseVarnokConf("", "x").warnings.empty());
