@@ -374,7 +374,7 @@ void Dos::runProgram(std::string_view name) {
 
     // The host runs no DOS program itself: the PC emulator takes the launcher's place and runs it
     // on the same drives.
-    HandOffCommand command = isDosProgram(std::string_view(file.header.data(), file.header.size()))
+    HandOffCommand command = runsInTheEmulator(file)
                                  ? emulatorCommand(state_->emulatorRun(located.name, program), state_->config.emulator)
                                  : nativeCommand(std::move(file), state_->config);
     closeAllFiles();

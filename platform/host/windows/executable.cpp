@@ -20,4 +20,6 @@ std::filesystem::path executablePath() {
     }
 }
 
+bool runsWindowsPrograms() { return true; }
+
 } // namespace platform::host
