@@ -20,7 +20,7 @@ constexpr DWORD errorDirectoryNotSupported = 336;
 // In both directions: a code to its condition, and a condition to the code of its first row.
 constexpr auto rows = std::to_array<std::pair<DWORD, HostCondition>>({
     {ERROR_FILE_NOT_FOUND, C::notFound},
-    {ERROR_PATH_NOT_FOUND, C::notADirectory}, // a folder on the way is missing or no folder
+    {ERROR_PATH_NOT_FOUND, C::notFound}, // a folder on the way is missing, as ENOENT tells it
     {ERROR_BAD_PATHNAME, C::notFound},
     {ERROR_INVALID_DRIVE, C::notFound},
     {ERROR_BAD_NETPATH, C::notFound},
@@ -61,16 +61,13 @@ constexpr auto rows = std::to_array<std::pair<DWORD, HostCondition>>({
     {ERROR_NOT_ENOUGH_MEMORY, C::outOfMemory},
     {ERROR_OUTOFMEMORY, C::outOfMemory},
     {ERROR_INSUFFICIENT_BUFFER, C::argumentsTooLong},
+    // The conditions of POSIX's that Windows reports by codes of their own, rarely met.
+    {ERROR_NO_SYSTEM_RESOURCES, C::tooManyOpenFilesInSystem},
+    {ERROR_USER_MAPPED_FILE, C::programBusy}, // a file mapped by a running program
+    {ERROR_IO_PENDING, C::wouldBlock},
+    {ERROR_INVALID_FUNCTION, C::notATerminal}, // a console call on what is no console
+    {errorDirectoryNotSupported, C::isADirectory},
     {ERROR_NOT_SUPPORTED, C::other}, // and every code not above
-});
-
-// The conditions no Windows code stands for; the launcher decides on them itself.
-constexpr auto ownCodes = std::to_array<std::pair<HostCondition, DWORD>>({
-    {C::tooManyOpenFilesInSystem, ERROR_TOO_MANY_OPEN_FILES},
-    {C::programBusy, ERROR_SHARING_VIOLATION},
-    {C::wouldBlock, ERROR_BUSY},
-    {C::notATerminal, ERROR_INVALID_HANDLE},
-    {C::isADirectory, errorDirectoryNotSupported},
 });
 
 } // namespace
@@ -87,9 +84,6 @@ HostError lastError() { return errorOf(::GetLastError()); }
 DWORD codeFor(HostCondition condition) {
     for (const auto& [rowCode, rowCondition] : rows) {
         if (rowCondition == condition) return rowCode;
-    }
-    for (const auto& [ownCondition, code] : ownCodes) {
-        if (ownCondition == condition) return code;
     }
     return ERROR_NOT_SUPPORTED;
 }
