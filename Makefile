@@ -3,11 +3,13 @@ BUILD      ?= build
 BUILD_SAN  ?= build-san
 BUILD_FUZZ ?= build-fuzz
 BUILD_PLAYER ?= build-player
+BUILD_WINDOWS ?= build-windows
+BUILD_WINDOWS_TESTS ?= build-windows-tests
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: format all deps deps-player build build-san build-fuzz build-player check-layers test test-fast fuzz fuzz-ci demo install bench deb clean
+.PHONY: format all deps deps-player build build-san build-fuzz build-player check-layers test test-fast test-windows fuzz fuzz-ci demo install bench deb windows windows-zip clean
 
 all: build
 
@@ -43,10 +45,12 @@ build-fuzz: deps $(BUILD_FUZZ)/CMakeCache.txt
 check-layers:
 	@tools/check_layers.sh
 
-# The layer check, every test, then the same tests built with AddressSanitizer and
+# The layer check, every test (the Windows e2e tests of varnok.exe under Wine among them), the
+# Windows build's own tests under Wine, then the same tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then a short pass of each fuzz target.
-test: check-layers build build-san
+test: check-layers build build-san windows
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) test-windows
 	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz-ci
@@ -66,6 +70,28 @@ fuzz-ci: build-fuzz
 # Only the plain build's tests: quicker while working.
 test-fast: check-layers build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# varnok.exe for Windows 10 and 11, cross-built with mingw-w64: static, no DLL beside it.
+WINDOWS_CMAKE = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DVARNOK_BENCH=OFF
+$(BUILD_WINDOWS)/CMakeCache.txt:
+	cmake -S . -B $(BUILD_WINDOWS) $(WINDOWS_CMAKE) -DVARNOK_TESTS=OFF -DVARNOK_WERROR=ON
+
+windows: deps $(BUILD_WINDOWS)/CMakeCache.txt
+	cmake --build $(BUILD_WINDOWS) -j $(JOBS) --target varnok menue
+	tools/windows_imports.sh $(BUILD_WINDOWS)/varnok.exe
+
+# The Windows build's unit tests under Wine, in a prefix of the build's own (made on the first run).
+$(BUILD_WINDOWS_TESTS)/CMakeCache.txt:
+	cmake -S . -B $(BUILD_WINDOWS_TESTS) $(WINDOWS_CMAKE) -DVARNOK_WERROR=ON
+
+test-windows: deps $(BUILD_WINDOWS_TESTS)/CMakeCache.txt
+	cmake --build $(BUILD_WINDOWS_TESTS) -j $(JOBS)
+	cd $(BUILD_WINDOWS_TESTS) && ctest --output-on-failure -j $(JOBS)
+
+# The release for Windows players: varnok.exe, its German messages, the README and the licence.
+windows-zip: windows
+	tools/windows_zip.sh $(BUILD_WINDOWS) $(BUILD_WINDOWS)/varnok-$$(sed -n 's/^project(varnok VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-windows.zip
 
 # The player's build: only the launcher and the stand-in game, no tests, benchmarks or fuzzers.
 $(BUILD_PLAYER)/CMakeCache.txt:
@@ -102,4 +128,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_PLAYER)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_PLAYER) $(BUILD_WINDOWS) $(BUILD_WINDOWS_TESTS)

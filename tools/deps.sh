@@ -25,6 +25,8 @@ test_packages=(
   dpkg-dev debhelper lintian librsvg2-bin man-db
   locales
   xdotool x11-apps xterm kitty sakura rxvt-unicode libgl1-mesa-dri
+  # The Windows build and its tests under Wine (GoogleTest built from its sources for them).
+  g++-mingw-w64-x86-64-posix wine wine64 googletest zip
 )
 
 deb_packages=(dpkg-dev debhelper lintian)
