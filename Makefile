@@ -78,7 +78,7 @@ $(BUILD_WINDOWS)/CMakeCache.txt:
 	cmake -S . -B $(BUILD_WINDOWS) $(WINDOWS_CMAKE) -DVARNOK_TESTS=OFF -DVARNOK_WERROR=ON
 
 windows: deps $(BUILD_WINDOWS)/CMakeCache.txt
-	cmake --build $(BUILD_WINDOWS) -j $(JOBS) --target varnok menue
+	cmake --build $(BUILD_WINDOWS) -j $(JOBS) --target varnok menue menue_dos stand_in_emulator
 	tools/windows_imports.sh $(BUILD_WINDOWS)/varnok.exe
 
 # The Windows build's unit tests under Wine, in a prefix of the build's own (made on the first run).
