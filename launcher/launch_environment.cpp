@@ -17,13 +17,13 @@ LaunchEnvironment readEnvironment(const EnvironmentLookup& variable) {
     const LauncherFolders folders = launcherFolders(variable);
     environment.configuration = folders.configuration;
     environment.emulatorLog = folders.emulatorLog;
+    environment.configHome = text("XDG_CONFIG_HOME");
     environment.terminal = {text("TERM"), text("COLORTERM"), text("TERMINFO"), text("HOME"), text("TERMINFO_DIRS")};
     environment.emulatorChoice = text("VARNOK_EMULATOR");
     environment.searchPath = text("PATH");
     environment.flatpakInstallations = platform::flatpakInstallations(
         variable("FLATPAK_USER_DIR"), variable("XDG_DATA_HOME"), home, variable("FLATPAK_SYSTEM_DIR"));
-    environment.display =
-        platform::emulatorHasDisplay(variable("DISPLAY"), variable("WAYLAND_DISPLAY"), variable("SDL_VIDEODRIVER"));
+    environment.display = {text("DISPLAY"), text("WAYLAND_DISPLAY"), text("XDG_RUNTIME_DIR"), text("SDL_VIDEODRIVER")};
     return environment;
 }
 

@@ -9,18 +9,20 @@
 #include <vector>
 
 #include "platform/console/terminal.h"
+#include "platform/emulator/display_sockets.h"
 
 namespace launcher {
 
 struct LaunchEnvironment {
     std::filesystem::path home;          // HOME
     std::filesystem::path configuration; // the configuration folder (launcherFolders)
+    std::filesystem::path configHome;    // XDG_CONFIG_HOME itself, where emulators keep their settings
     std::filesystem::path emulatorLog;   // DOSBox's log (launcherFolders)
     platform::TerminalEnvironment terminal;
     std::string emulatorChoice; // VARNOK_EMULATOR
     std::string searchPath;     // PATH
     std::vector<std::filesystem::path> flatpakInstallations;
-    bool display = false; // whether an emulator could open its window
+    platform::DisplayNames display; // what names the display of the emulator's window
 };
 
 // The value of the environment variable `name`; null when it is not set (as getenv gives it).
@@ -37,7 +39,7 @@ LauncherFolders launcherFolders(const EnvironmentLookup& variable);
 
 // The launcher's environment as `variable` gives it: an unset variable and an empty one read
 // alike, except where the rule of that variable tells them apart (configFolder, emulatorLogFile,
-// flatpakInstallations, emulatorHasDisplay).
+// flatpakInstallations).
 LaunchEnvironment readEnvironment(const EnvironmentLookup& variable);
 
 } // namespace launcher
