@@ -85,9 +85,17 @@ windows: deps $(BUILD_WINDOWS)/CMakeCache.txt
 $(BUILD_WINDOWS_TESTS)/CMakeCache.txt:
 	cmake -S . -B $(BUILD_WINDOWS_TESTS) $(WINDOWS_CMAKE) -DVARNOK_WERROR=ON
 
+# One Wine server and its services stay up for the whole run (a client started while an idle
+# server ends could find none), started apart from every test so that none holds a test's output
+# open, and ended after it.
+WINE_PREFIX ?= $(CURDIR)/$(BUILD_WINDOWS)/wine-prefix
 test-windows: deps $(BUILD_WINDOWS_TESTS)/CMakeCache.txt
 	cmake --build $(BUILD_WINDOWS_TESTS) -j $(JOBS)
-	cd $(BUILD_WINDOWS_TESTS) && ctest --output-on-failure -j $(JOBS)
+	tools/wine_prefix.sh $(WINE_PREFIX)
+	WINEPREFIX=$(WINE_PREFIX) wineserver -p </dev/null >/dev/null 2>&1
+	WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot </dev/null >/dev/null 2>&1
+	cd $(BUILD_WINDOWS_TESTS) && VARNOK_WINE_TEMPLATE=$(WINE_PREFIX) ctest --output-on-failure -j $(JOBS); \
+	  status=$$?; WINEPREFIX=$(WINE_PREFIX) wineserver -k; exit $$status
 
 # The release for Windows players: varnok.exe, its German messages, the README and the licence.
 windows-zip: windows
