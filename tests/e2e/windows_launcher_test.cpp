@@ -221,4 +221,33 @@ TEST_F(WindowsLauncher, TheDosGameGoesToTheEmulatorWithTheDrivesAsOnLinuxAndItsS
     EXPECT_EQ(readFile(scene.e, "Muenze1.lab"), testing_support::coinFileRecords()) << "the files as on Linux";
 }
 
+// Ctrl+C reaches a Windows program through the console's handler: on the title screen it ends
+// the launcher at once with the status of the Linux build.
+TEST_F(WindowsLauncher, CtrlCOnTheTitleScreenEndsWith130) {
+    WindowsScene scene(windowsBuild().nativeGame);
+    TerminalSession session(scene.launcher());
+    ASSERT_TRUE(titleDrawn(session, "C:\\"));
+    session.sendKeys("\x03");
+    EXPECT_EQ(session.waitForExit(underWine), ExitStatus::exited(130)) << session.screen().dump();
+}
+
+// A game program that others may change is not run, as on Linux: the DACL that lets anyone
+// write it (Wine's reading of a file anyone may write) makes it untrusted.
+TEST_F(WindowsLauncher, ANativeGameProgramOthersMayWriteIsNotRun) {
+    WindowsScene scene(windowsBuild().nativeGame);
+    fs::permissions(scene.game / "menue.exe", fs::perms::all);
+    scene.writeSettings("0", "E:\\", "Auto");
+    TerminalSession session(scene.launcher());
+    ASSERT_TRUE(titleDrawn(session, "E:\\"));
+    session.sendKeys("\r");
+    ASSERT_TRUE(session.waitForText("!Programmabbruch!", underWine)) << "the start sequence's notice, as on Linux";
+    EXPECT_FALSE(session.screen().contains(gameWaits));
+    // The notice's key counts only after the alarm tune.
+    ASSERT_TRUE(testing_support::pressUntilExit(session, " "));
+    EXPECT_TRUE(session.screen().contains("menue.exe is not run")) << session.screen().dump();
+    const auto status = session.waitForExit(underWine);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(status->code, 0);
+}
+
 } // namespace
