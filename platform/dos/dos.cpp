@@ -10,9 +10,11 @@
 #include "platform/dos/hand_off.h"
 #include "platform/dos/host_errors.h"
 #include "platform/dos/host_names.h"
+#include "platform/host/command_interpreter.h"
 #include "platform/host/directories.h"
 #include "platform/host/files.h"
 
+#include <algorithm>
 #include <array>
 #include <type_traits>
 
@@ -214,12 +216,33 @@ struct Dos::State {
     void captureDirectory(std::string_view fileName) {
         Located target = valueOrRaise(locate(fileName, Wildcards::refused));
         findOnHostOrRaise(target);
-        const std::string line =
-            dosUpper(dosForm({place.currentDrive, place.directoryOf(place.currentDrive)})) + "\r\n";
+        const std::string where = dosUpper(dosForm({place.currentDrive, place.directoryOf(place.currentDrive)}));
         captured.reset();
+        if (captureThroughInterpreter(target, where)) return;
+        const std::string line = where + "\r\n";
         const host::FileIdentity written =
             valueOrRaiseOn(channels.writeFile(target.key, target.host, line), target.host.path);
         captured = Captured{target.key, written};
+    }
+
+    // Where the host has the interpreter DOS programs knew, it writes the capture: its own CD,
+    // started in the current directory as DOS names it (a case-blind host finds it so, and the
+    // interpreter writes it as it was given). Only a file name that fits in the interpreter's
+    // quotes reaches it, so that nothing after "cd >" is ever a further command; a capture the
+    // interpreter cannot write is written by the launcher, which names the failure as it always does.
+    bool captureThroughInterpreter(const Located& target, const std::string& where) {
+        if (!host::hasCommandInterpreter()) return false;
+        const auto here = currentHostDirectory();
+        const std::string file = target.host.path.string();
+        const bool plain = std::all_of(where.begin(), where.end(), [](char c) { return c > ' ' && c < 0x7F; });
+        if (!here || !host::fitsInterpreterQuotes(file)) return false;
+        const fs::path directory = plain ? fs::path(where) : *here;
+        const auto ran = host::runThroughInterpreter("cd > \"" + file + "\"", directory);
+        if (ran.failed() || ran.value() != 0) return false;
+        const host::FileIdentity written = host::identityAt(target.host.path);
+        if (written == host::FileIdentity{}) return false;
+        captured = Captured{target.key, written};
+        return true;
     }
 
     // The capture's file, until it is next opened: reading it back finds the file written, not

@@ -250,4 +250,35 @@ TEST_F(WindowsLauncher, ANativeGameProgramOthersMayWriteIsNotRun) {
     EXPECT_NE(status->code, 0);
 }
 
+// The directory capture runs the real %COMSPEC%: a stand-in interpreter records what it is given
+// (only "cd >" and the capture's file in quotes) and writes nothing, so the launcher writes the
+// capture itself and the setup goes on as on Linux.
+TEST_F(WindowsLauncher, TheDirectoryCaptureRunsComspecWithTheFileInQuotesAlone) {
+    WindowsScene scene(windowsBuild().nativeGame);
+    scene.writeSettings("0", "E:\\", "Auto");
+    const fs::path record = scene.scratch.path() / "interpreter.txt";
+    auto windowsPath = [](const fs::path& host) {
+        std::string path = "Z:" + host.string();
+        for (char& c : path)
+            if (c == '/') c = '\\';
+        return path;
+    };
+    scene.wine.setMachineVariable("ComSpec", windowsPath(windowsBuild().emulator)); // Wine sets COMSPEC so
+    auto program = scene.launcher();
+    program.environment.push_back({"VARNOK_EMULATOR_RECORD", windowsPath(record)});
+    program.environment.push_back({"VARNOK_EMULATOR_STATUS", "1"});
+    TerminalSession session(program);
+    ASSERT_TRUE(titleDrawn(session, "E:\\"));
+    session.sendKeys("\x1b");
+    ASSERT_TRUE(session.waitForText("Start der Anwendungen: ", underWine)) << "the capture read back";
+    std::ifstream in(record);
+    const std::string recorded{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(recorded.find("\n/d\n/v:off\n/c\ncd\n>\nE:\\PFAD.LAB\n"), std::string::npos) << recorded;
+    EXPECT_FALSE(readFile(scene.e, "Pfad.lab")) << "read back and deleted";
+    session.sendKeys("\x1b");
+    ASSERT_TRUE(session.waitForText(gameWaits, underWine)) << "the game directory found again";
+    session.sendKeys("\r");
+    EXPECT_EQ(session.waitForExit(underWine), ExitStatus::exited(0));
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 #include "support/shell_run.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -66,6 +68,21 @@ void WinePrefix::mapDrive(char letter, const fs::path& folder) {
     std::error_code ec;
     fs::remove(link, ec);
     fs::create_directory_symlink(folder, link);
+}
+
+void WinePrefix::setMachineVariable(const std::string& name, const std::string& value) {
+    const fs::path registry = where_ / "system.reg";
+    std::ifstream in(registry, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    std::string escaped;
+    for (const char c : value) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    const std::string key = "\"" + name + "\"=";
+    const auto at = text.find("\n" + key);
+    if (at == std::string::npos) throw std::runtime_error("no variable " + name + " in Wine's registry");
+    const auto end = text.find('\n', at + 1);
+    text.replace(at + 1, end - at - 1, key + "\"" + escaped + "\"");
+    std::ofstream(registry, std::ios::binary | std::ios::trunc) << text;
 }
 
 fs::path WinePrefix::appData() const {

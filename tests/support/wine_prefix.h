@@ -53,6 +53,9 @@ public:
     // Drive `letter` (either case) stands for the host folder `folder`, which need not exist
     // (a drive without its medium: A: is a removable drive then, others none at all).
     void mapDrive(char letter, const std::filesystem::path& folder);
+    // Gives the machine's environment variable `name` (one Wine's registry sets, such as ComSpec)
+    // the Windows value `value` for the programs of this prefix; call before any is started.
+    void setMachineVariable(const std::string& name, const std::string& value);
     // The host folder of drive C:'s root, private to this prefix.
     std::filesystem::path driveC() const { return where_ / "drive_c"; }
     // The player's roaming application data (%APPDATA%) as a host folder.
