@@ -92,6 +92,7 @@ WINE_PREFIX ?= $(CURDIR)/$(BUILD_WINDOWS)/wine-prefix
 test-windows: deps $(BUILD_WINDOWS_TESTS)/CMakeCache.txt
 	cmake --build $(BUILD_WINDOWS_TESTS) -j $(JOBS)
 	tools/wine_prefix.sh $(WINE_PREFIX)
+	WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null; WINEPREFIX=$(WINE_PREFIX) wineserver -w
 	WINEPREFIX=$(WINE_PREFIX) wineserver -p </dev/null >/dev/null 2>&1
 	WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot </dev/null >/dev/null 2>&1
 	cd $(BUILD_WINDOWS_TESTS) && VARNOK_WINE_TEMPLATE=$(WINE_PREFIX) ctest --output-on-failure -j $(JOBS); \
