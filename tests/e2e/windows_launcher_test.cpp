@@ -281,4 +281,13 @@ TEST_F(WindowsLauncher, TheDirectoryCaptureRunsComspecWithTheFileInQuotesAlone) 
     EXPECT_EQ(session.waitForExit(underWine), ExitStatus::exited(0));
 }
 
+// --help speaks of Windows' drives and varnok.conf, not of links.
+TEST_F(WindowsLauncher, HelpNamesTheRealDrivesAndTheSettingsFile) {
+    WindowsScene scene(windowsBuild().nativeGame);
+    TerminalSession session(scene.launcher({"--help"}));
+    EXPECT_EQ(session.waitForExit(underWine), ExitStatus::exited(0));
+    EXPECT_TRUE(session.screen().contains("A: to H: are the real drives of Windows.")) << session.screen().dump();
+    EXPECT_FALSE(session.screen().contains("ln -s")) << session.screen().dump();
+}
+
 } // namespace
