@@ -195,12 +195,14 @@ void Console::pumpInput() {
             s.terminal.suspend();
             continue;
         }
-        if (s.breakEnds && (key.value == keys::ctrlC || key.value == keys::ctrlBreak)) {
+        const bool isBreak = key.value == keys::ctrlC || key.value == keys::ctrlBreak;
+        if (s.breakEnds && isBreak) {
             s.queue.clear();
             throw BreakPressed{};
         }
-        // No key acts on a picture the player cannot see; the timed waits go on.
-        if (unseen) continue;
+        // No key acts on a picture the player cannot see, but Ctrl+C and Ctrl+Break: the way out
+        // of every wait, whatever the window's size. The timed waits go on.
+        if (unseen && !isBreak) continue;
         ++s.presses;
         // A key that finds the queue full is dropped.
         if (!key.value.empty()) s.queue.push(key.value);

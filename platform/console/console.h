@@ -65,7 +65,8 @@ public:
     // Until a key is in the queue or the monotonic clock reaches `deadline`; true for a key.
     bool waitForKeyUntil(Monotonic deadline);
     // Reads what the terminal has sent into the key queue, without waiting; keys typed while
-    // the picture was hidden behind the size notice are dropped. Throws BreakPressed.
+    // the picture was hidden behind the size notice are dropped, but Ctrl+C and Ctrl+Break.
+    // Throws BreakPressed.
     void pumpInput();
     // While the window is too small for the picture (at the start): waits until it is large
     // enough, every key but Ctrl+C and Ctrl+Break dropped. Throws BreakPressed.
