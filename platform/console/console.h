@@ -42,7 +42,9 @@ public:
     void locate(int row, int column);
     void locate(int row, int column, int cursorShown);
     void printLine(std::string_view text);
-    // Never waits: the empty value, one character, or character 0 and a scan code.
+    // Never waits: the empty value, one character, or character 0 and a scan code. The first
+    // poll after the keys of a read that took all the terminal had, before a frame is sent or a
+    // wait begins, reads nothing again: a key typed meanwhile is the next wait's or poll's.
     std::string pollKey();
     // The line editor. Throws Interrupted on Ctrl+C / Ctrl+Break.
     std::string inputLine(std::string_view prompt);

@@ -302,7 +302,8 @@ std::string TtyTerminal::readInput(std::size_t most) {
     s.pending.erase(0, bytes.size());
     char buffer[4096];
     while (bytes.size() < most) {
-        const ssize_t n = ::read(s.in, buffer, std::min(sizeof buffer, most - bytes.size()));
+        const std::size_t wanted = std::min(sizeof buffer, most - bytes.size());
+        const ssize_t n = ::read(s.in, buffer, wanted);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         const auto got = static_cast<std::size_t>(n);
@@ -310,6 +311,9 @@ std::string TtyTerminal::readInput(std::size_t most) {
         if (s.typedAheadCrToLf) std::replace(buffer, buffer + ahead, '\n', '\r');
         s.typedAhead -= ahead;
         bytes.append(buffer, got);
+        // A read that brought less than it asked for took all the terminal had: one more would
+        // find nothing, and what comes after is the next wait's.
+        if (got < wanted) break;
     }
     return bytes;
 }
