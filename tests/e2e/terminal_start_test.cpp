@@ -224,6 +224,47 @@ TEST(AlternateScreen, EveryEndGivesThePlayersScreenBack) {
     }
 }
 
+// Every cell of the window, as far as `rows` reach, stands in the PC's black: a background sent,
+// not the terminal's own (white in a light theme).
+bool allBlackBehind(const VtermScreen& screen, int rows) {
+    for (int row = 1; row <= rows; ++row)
+        for (int column = 1; column <= 80; ++column) {
+            const auto cell = screen.cell(row, column);
+            if (cell.bgDefault || cell.bg != testing_support::Rgb{0, 0, 0}) return false;
+        }
+    return true;
+}
+
+// The alternate screen is blanked in the PC's black when it is entered, where the terminal erases
+// in the colours in force (xterm-256color's bce) and where it does not (xterm-kitty): the
+// farewell, drawn on the screen as the launcher found it, and the size notice stand on black too.
+TEST(AlternateScreen, IsThePcsBlackBehindTheFarewellAndTheSizeNotice) {
+    for (const char* term : {"xterm-256color", "xterm-kitty"}) {
+        SCOPED_TRACE(term);
+        {
+            E2eGame game{thisBuild()};
+            game.writeSettings("1", "D:\\", "Auto");
+            testing_support::leaveTempFiles(game.mapDrive('d'));
+            TerminalSession session(game.program(std::string("truecolor"), term));
+            EXPECT_TRUE(session.waitForScreen(
+                [](const VtermScreen& s) { return s.contains("Varnok wird beendet...") && allBlackBehind(s, 25); },
+                testing_support::defaultTimeout, "the farewell on black"));
+            testing_support::expectCleanEnd(session);
+        }
+        {
+            E2eGame game{thisBuild()};
+            TerminalSession session(game.program(std::string("truecolor"), term));
+            ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
+            session.resize(24, 80);
+            EXPECT_TRUE(session.waitForScreen(
+                [](const VtermScreen& s) { return s.contains("24 rows") && allBlackBehind(s, 24); },
+                testing_support::defaultTimeout, "the size notice on black"));
+            session.sendKeys("\x03");
+            EXPECT_EQ(session.waitForExit(), ExitStatus::exited(130));
+        }
+    }
+}
+
 // Before the hand-off the alternate screen is left: the game program in the terminal goes on
 // below the shell's lines.
 TEST(AlternateScreen, IsLeftBeforeTheHandOff) {

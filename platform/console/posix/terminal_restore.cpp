@@ -190,15 +190,16 @@ void keepModes(int fd, const termios& found, const termios& raw, int wakeWrite) 
 
 void stopWaking() { g_kept.wakeWrite = -1; }
 
-void keepAlternateScreen(std::string_view enter, std::string_view leave) {
+bool keepAlternateScreen(std::string_view enter, std::string_view leave) {
     g_alternate = {};
     if (enter.empty() || leave.empty() || enter.size() > sizeof g_alternate.enter ||
         leave.size() > sizeof g_alternate.leave)
-        return;
+        return false;
     enter.copy(g_alternate.enter, enter.size());
     g_alternate.enterLength = enter.size();
     leave.copy(g_alternate.leave, leave.size());
     g_alternate.leaveLength = leave.size();
+    return true;
 }
 
 void enterRawMode(bool flush, int out, const std::function<std::string()>& first) {

@@ -24,8 +24,8 @@ void stopWaking();
 
 // The terminal's alternate screen: `enter` is sent whenever raw mode begins, `leave` at every
 // end, a signal's included (both empty: none, the picture is drawn on the screen as found).
-// Strings longer than longestAlternateString are not taken.
-void keepAlternateScreen(std::string_view enter, std::string_view leave);
+// Strings longer than longestAlternateString are not taken. Whether the alternate screen is used.
+bool keepAlternateScreen(std::string_view enter, std::string_view leave);
 
 // Raw mode on the alternate screen (what was typed dropped when `flush`), the keyboard flags
 // pushed again on `out` when they were; from here on every end restores the terminal. `first`

@@ -76,10 +76,11 @@ WindowSize windowSize(int fd) {
 } // namespace
 
 struct TtyTerminal::State {
-    State(Clock& c, TerminalEnvironment e, const TerminfoFacts& terminfo, const TakenTerminal& taken)
+    State(Clock& c, TerminalEnvironment e, const TerminfoFacts& terminfo, const TakenTerminal& taken, bool ownPage)
         : clock(c), environment(std::move(e)), colours(terminfo.colours), in(taken.in), out(taken.out),
-          ownFd(taken.own), streamsAreTerminal(taken.streams),
-          renderer(colourDepth(description()), terminfo.backColourErase) {}
+          ownFd(taken.own), streamsAreTerminal(taken.streams), ownsPage(ownPage),
+          eraseFillsBackground(terminfo.backColourErase),
+          renderer(colourDepth(description()), terminfo.backColourErase, ownPage) {}
     Clock& clock;
     TerminalEnvironment environment;
     int colours = -1;
@@ -88,6 +89,9 @@ struct TtyTerminal::State {
     int out = -1;
     int ownFd = -1;
     bool streamsAreTerminal = false;
+    // The picture stands on the alternate screen, a page of its own.
+    bool ownsPage = false;
+    bool eraseFillsBackground = false;
     ScreenRenderer renderer;
     bool kitty = false;
     bool released = false;
@@ -134,9 +138,20 @@ struct TtyTerminal::State {
         questionsSent = clock.now();
         if (window.problem) {
             tooSmall = true;
-            bytes += std::string(resizeRequest) + sizeNotice(window.size.ws_row, window.size.ws_col, *window.problem);
+            bytes += std::string(resizeRequest) + notice(window);
+        } else {
+            // The page is the PC's black from the start, before the first frame is drawn.
+            renderer.setWindow(window.size.ws_row, window.size.ws_col);
+            bytes += renderer.blankPage();
         }
         return bytes;
+    }
+
+    // The size notice in the window, on the page's black.
+    std::string notice(const WindowSize& window) const {
+        const int rows = window.size.ws_row, columns = window.size.ws_col;
+        return sizeNotice(rows, columns, *window.problem,
+                          blankWindow(rows, columns, renderer.depth(), eraseFillsBackground));
     }
 
     void writeAll(std::string_view bytes) const { writeQuietly(out, bytes.data(), bytes.size()); }
@@ -162,12 +177,14 @@ struct TtyTerminal::State {
             // Too small for the picture: one notice, centred; the model goes on unseen.
             tooSmall = true;
             renderer.forget();
-            writeAll(sizeNotice(window.size.ws_row, window.size.ws_col, *window.problem));
+            writeAll(notice(window));
             return;
         }
+        // The page of the redraw is blanked in the whole window, the notice's place too.
+        renderer.setWindow(window.size.ws_row, window.size.ws_col);
         if (tooSmall) {
             tooSmall = false;
-            writeAll("\x1b[0m\x1b[2J");
+            if (!ownsPage) writeAll("\x1b[0m\x1b[2J");
         }
         show(renderer.redraw());
     }
@@ -226,19 +243,19 @@ void TtyTerminal::State::release(Release how) {
 
 TtyTerminal::TtyTerminal(Clock& clock, TerminalEnvironment environment) {
     const TakenTerminal taken = takeTerminal();
+    termios found{};
+    if (::tcgetattr(taken.in, &found) != 0) {
+        if (taken.own >= 0) ::close(taken.own);
+        throw TerminalUnusable{noTerminal()};
+    }
     const WindowSize window = windowSize(taken.out);
     const TerminfoFacts facts = findTerminfo(
         environment.term, {environment.terminfo.c_str(), environment.home.c_str(), environment.terminfoDirs.c_str()});
-    state_ = std::make_unique<State>(clock, std::move(environment), facts, taken);
+    const bool ownPage = keepAlternateScreen(facts.enterAlternate, facts.leaveAlternate);
+    state_ = std::make_unique<State>(clock, std::move(environment), facts, taken, ownPage);
     auto& s = *state_;
-    termios found{};
-    if (::tcgetattr(s.in, &found) != 0) {
-        if (s.ownFd >= 0) ::close(s.ownFd);
-        throw TerminalUnusable{noTerminal()};
-    }
     s.openWakers();
     keepModes(s.in, found, rawModes(found), s.wake[1]);
-    keepAlternateScreen(facts.enterAlternate, facts.leaveAlternate);
     installHandlers();
     // The alternate screen's enter, the questions and a notice go out in one write.
     enterRawMode(false, s.out, [&] {
@@ -393,8 +410,9 @@ void TtyTerminal::reclaim() {
     if (!s.released) return;
     s.released = false;
     ignoreWriteSignals();
-    enterRawMode(true, s.out);
     s.renderer.forget();
+    // The alternate screen entered again is blanked at once, as at the start.
+    enterRawMode(true, s.out, [&] { return s.tooSmall ? std::string() : s.renderer.blankPage(); });
 }
 
 } // namespace platform
