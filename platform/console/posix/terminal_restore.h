@@ -44,11 +44,16 @@ void giveBack(int out);
 // so that everything must be drawn again. Clears it.
 bool takeRedraw();
 bool redrawAsked();
+// Whether raw mode is in force: false once the terminal is given back, and while a launcher
+// continued in the background waits to be brought to the front.
+bool rawModeInForce();
 
 // The handlers: a signal whose default action ends the process (real-time ones included) gives
 // the terminal back and then ends it as that signal would. SIGPIPE and SIGXFSZ are ignored, so
 // the write that meets them fails with an error. Ctrl+Z (SIGTSTP) gives the terminal back while
-// stopped; SIGCONT and SIGWINCH ask for a redraw; std::terminate gives it back too.
+// stopped; SIGCONT takes it again, but only while the launcher holds it (never after an end) and
+// only in the terminal's foreground (never the shell's after `bg`); SIGCONT and SIGWINCH ask for
+// a redraw; std::terminate gives it back too.
 // removeHandlers puts back each signal's action found.
 void installHandlers();
 void removeHandlers();

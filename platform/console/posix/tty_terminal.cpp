@@ -171,7 +171,9 @@ struct TtyTerminal::State {
         char buffer[64];
         while (::read(wake[0], buffer, sizeof buffer) > 0) {
         }
-        if (released) return;
+        // Continued in the background, the terminal is the shell's: the SIGCONT that brings the
+        // launcher to the front asks for the redraw again.
+        if (released || !rawModeInForce()) return;
         const WindowSize window = windowSize(out);
         if (window.problem) {
             // Too small for the picture: one notice, centred; the model goes on unseen.
@@ -300,8 +302,9 @@ void TtyTerminal::present(const Screen& screen) {
     if (s.released) return;
     if (redrawAsked()) s.takeSignals();
     s.presented = true;
-    if (s.tooSmall) {
-        // Kept as the picture to show when the window is large enough again.
+    if (s.tooSmall || !rawModeInForce()) {
+        // Kept as the picture to show when the window is large enough again, or the launcher
+        // is in the foreground again.
         s.renderer.render(screen);
         s.renderer.forget();
         return;
