@@ -23,6 +23,7 @@ LaunchEnvironment readEnvironment(const EnvironmentLookup& variable) {
         variable("FLATPAK_USER_DIR"), variable("XDG_DATA_HOME"), home, variable("FLATPAK_SYSTEM_DIR"));
     environment.display =
         platform::emulatorHasDisplay(variable("DISPLAY"), variable("WAYLAND_DISPLAY"), variable("SDL_VIDEODRIVER"));
+    environment.remoteLogin = {text("SSH_TTY"), !text("SSH_CONNECTION").empty() || !text("SSH_CLIENT").empty()};
     return environment;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/closing_wait.h"
 #include "platform/console/terminal.h"
 
 namespace launcher {
@@ -21,6 +22,7 @@ struct LaunchEnvironment {
     std::string searchPath;     // PATH
     std::vector<std::filesystem::path> flatpakInstallations;
     bool display = false; // whether an emulator could open its window
+    platform::RemoteLogin remoteLogin; // SSH_TTY, SSH_CONNECTION, SSH_CLIENT
 };
 
 // The value of the environment variable `name`; null when it is not set (as getenv gives it).

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "launcher/flow.h"
 #include "launcher/game_directory.h"
@@ -32,12 +33,14 @@ void sayOnStandardError(const std::string& line) { std::fprintf(stderr, "%s\n", 
 
 const char* hostVariable(const char* name) { return std::getenv(name); }
 
-// The line that ends the launcher; from a desktop start, where the window closes with the end,
-// it stays readable until a key (the status stays the end's own).
-int endWith(const std::string& line, int status) {
-    sayOnStandardError(line);
+// The lines that end the launcher; from a desktop start, where the window closes with the end,
+// they stay readable until a key (the status stays the end's own). None: no wait.
+int endWith(const std::vector<std::string>& lines, const platform::RemoteLogin& remote, int status) {
+    if (lines.empty()) return status;
+    for (const auto& line : lines) sayOnStandardError(line);
     std::fflush(stderr);
-    if (platform::windowClosesAtTheEnd()) platform::waitForAKeyBeforeTheWindowCloses(closeWindowPrompt());
+    if (platform::windowClosesAtTheEnd(platform::hostStartFacts(), remote))
+        platform::waitForAKeyBeforeTheWindowCloses(closeWindowPrompt());
     return status;
 }
 
@@ -67,12 +70,16 @@ int runMain(int argc, char** argv) {
     const LaunchEnvironment environment = readEnvironment(hostVariable);
     const std::filesystem::path current = platform::host::processDirectory();
     const auto gameDirectory = findGameDirectory(current, environment.configuration);
-    if (!gameDirectory) return endWith(noGameLine(current, environment.configuration), exitStatus::cannotRunHere);
+    if (!gameDirectory)
+        return endWith({noGameLine(current, environment.configuration)}, environment.remoteLogin,
+                       exitStatus::cannotRunHere);
 
-    // The player's settings, read before the terminal is taken: their warnings stay readable.
+    // The player's settings, read before the terminal is taken. Their warnings stand before the
+    // title and again at the end, where the picture no longer covers them.
     const std::filesystem::path settingsFile = varnokConfFile(environment.configuration);
     const VarnokConf settings = readVarnokConf(settingsFile);
     for (const auto& warning : settings.warnings) sayOnStandardError(warning);
+    std::vector<std::string> endLines = settings.warnings;
 
     platform::SystemClock clock;
     std::unique_ptr<platform::Terminal> terminal;
@@ -84,7 +91,7 @@ int runMain(int argc, char** argv) {
     }
     platform::Console console(*terminal, clock, environment.terminal);
     // A window too small at the start is waited for before any file of the game is read.
-    if (!roomWaitedFor(console)) return exitStatus::interrupted;
+    if (!roomWaitedFor(console)) return endWith(endLines, environment.remoteLogin, exitStatus::interrupted);
     platform::SdlAudio audio;
     platform::Speaker speaker(clock, audio);
 
@@ -99,9 +106,9 @@ int runMain(int argc, char** argv) {
     platform::Dos dos(config);
     Flow flow({console, clock, speaker, dos});
     const int status = flow.run();
-    // The terminal is given back by now: the line stands below the last screen.
-    if (const auto line = causeLine(flow.end(), *gameDirectory)) return endWith(*line, status);
-    return status;
+    // The terminal is given back by now: the lines stand below the last screen.
+    if (const auto line = causeLine(flow.end(), *gameDirectory)) endLines.push_back(*line);
+    return endWith(endLines, environment.remoteLogin, status);
 }
 
 int printHelp() {

@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
+#include <iostream>
+#include <optional>
+#include <utility>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -342,6 +346,57 @@ TEST(DesktopStart, FromAShellItNeverWaits) {
     ASSERT_TRUE(session.waitForText("shell-after=1"));
     EXPECT_FALSE(session.screen().contains("Press a key")) << session.screen().dump();
     EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+}
+
+// Over SSH the launcher may lead its session (`ssh -t host varnok`: the login's shell hands its
+// place over), but no window closes: the environment says so, and the line stands in the
+// player's own terminal without a wait. Nor where a shell of the terminal started the launcher in
+// a session of its own. A window opened from an SSH session's desktop does close: it waits.
+TEST(DesktopStart, NoWaitOverSshOrWhereTheShellStaysOnTheTerminal) {
+    struct Case {
+        const char* what;
+        std::string script; // run by /bin/sh -c, the launcher as $0
+        std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+        bool waits;
+        bool needsRoot; // setsid -c takes the shell's terminal for the launcher's session
+    };
+    const Case cases[] = {
+        {"ssh -t: SSH_TTY names the launcher's terminal", "SSH_TTY=$(tty) exec \"$0\"",
+         {{"SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22"}, {"SSH_CLIENT", "10.0.0.1 50000 22"}}, false, false},
+        {"a remote login that names no terminal", "exec \"$0\"", {{"SSH_CLIENT", "10.0.0.1 50000 22"}}, false,
+         false},
+        {"a shell started it in a session of its own", "setsid -c \"$0\"; echo shell-after=$?", {}, false, true},
+        {"a window opened from an SSH session's desktop", "exec \"$0\"",
+         {{"SSH_TTY", "/dev/pts/999"}, {"SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22"}}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0) {
+            std::cout << "[  SKIPPED ] " << c.what << ": setsid -c needs root\n";
+            continue;
+        }
+        const testing_support::TempDir scratch;
+        Program program = withoutAGame(scratch);
+        program.environment.insert(program.environment.end(), c.environment.begin(), c.environment.end());
+        program.args = {"-c", c.script, program.path.string()};
+        program.path = "/bin/sh";
+        TerminalSession session(program);
+        ASSERT_TRUE(session.waitForText("varnok: "));
+        if (c.waits) {
+            ASSERT_TRUE(session.waitForText("Press a key to close this window."));
+            session.pump(300ms);
+            EXPECT_FALSE(session.hasExited()) << "the window stays";
+            session.sendKeys(" ");
+            EXPECT_EQ(session.waitForExit(), ExitStatus::exited(1));
+            continue;
+        }
+        const auto status = session.waitForExit();
+        EXPECT_FALSE(session.screen().contains("Press a key")) << session.screen().dump();
+        EXPECT_EQ(status, c.needsRoot ? ExitStatus::exited(0) : ExitStatus::exited(1));
+        if (c.needsRoot) {
+            EXPECT_TRUE(session.screen().contains("shell-after=1")) << session.screen().dump();
+        }
+    }
 }
 
 // In tmux, whose panes keep an alternate screen of their own, a fatal notice's end: the shell's
