@@ -48,11 +48,12 @@ german_locale() { [ "$mode" != all ] || locale -a 2>/dev/null | grep -qix 'de_DE
 [ ${#missing[@]} -eq 0 ] && german_locale && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+. "$(dirname "$0")/apt_get.sh"
 export DEBIAN_FRONTEND=noninteractive
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -q >/dev/null
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+  apt_get update -q >/dev/null
+  apt_get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
 fi
 if ! german_locale; then
   echo "Generating the locale de_DE.UTF-8"
