@@ -82,10 +82,14 @@ demo: build-player
 	cp $(BUILD_PLAYER)/menue $(BUILD_PLAYER)/demo-game/menue.exe
 	cd $(BUILD_PLAYER)/demo-game && { ../varnok || [ $$? -eq 130 ]; }
 
-# Installs the launcher (stripped), its manual page and desktop entry under PREFIX.
+# Installs the launcher (stripped), its manual pages and desktop entry under PREFIX. Under sudo
+# the player's build is given back to whoever called sudo, so that their next `make demo` can
+# build in it again.
 install: build-player
 	cmake --build $(BUILD_PLAYER) -j $(JOBS)
 	cmake --install $(BUILD_PLAYER) --strip --prefix $(PREFIX)
+	@if [ "$$(id -u)" -eq 0 ] && [ -n "$${SUDO_UID:-}" ] && [ "$$SUDO_UID" != 0 ]; then \
+	  chown -R -h "$$SUDO_UID:$${SUDO_GID:-$$SUDO_UID}" '$(BUILD_PLAYER)'; fi
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true

@@ -3,6 +3,7 @@
 // warning.
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -91,6 +92,32 @@ TEST_F(Install, TheManualPageRendersWithoutWarnings) {
     ASSERT_EQ(text.status, 0);
     for (const char* section : {"NAME", "DRIVE MAP", "TERMINAL", "AUDIO", "FILES", "dosdevices", "Data/data.lab"})
         EXPECT_NE(text.output.find(section), std::string::npos) << section;
+}
+
+// `sudo make install` builds the player's build as root when it is not there yet, and installs
+// from it: the folder is given back to the user who called sudo, who can build in it again
+// (their next `make demo`). Stands in for sudo with SUDO_UID and SUDO_GID of a user of its own.
+TEST(SudoMakeInstall, LeavesThePlayersBuildToThePlayer) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, as sudo gives it";
+    const testing_support::TempDir scratch;
+    fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    const fs::path build = scratch.path() / "build-player";
+    const fs::path prefix = scratch.path() / "prefix";
+    const std::string player = "4242", group = "4243";
+    const ShellRun installed =
+        runShell("make --no-print-directory -C " + quoted(VARNOK_SOURCE_DIR) + " -o deps-player BUILD_PLAYER=" +
+                 quoted(build) + " PREFIX=" + quoted(prefix) + " JOBS=4 SUDO_UID=" + player + " SUDO_GID=" + group +
+                 " install");
+    ASSERT_EQ(installed.status, 0) << installed.output;
+    EXPECT_TRUE(fs::is_regular_file(prefix / VARNOK_INSTALL_BINDIR / "varnok"));
+    const ShellRun foreign = runShell("find " + quoted(build) + " ! -user " + player + " -o ! -group " + group);
+    EXPECT_EQ(foreign.output, "") << "left to root";
+    // The player's next build writes in it: the program is linked anew.
+    fs::remove(build / "varnok");
+    const ShellRun rebuilt = runShell("setpriv --reuid=" + player + " --regid=" + group +
+                                      " --clear-groups cmake --build " + quoted(build) + " --target varnok");
+    EXPECT_EQ(rebuilt.status, 0) << rebuilt.output;
 }
 
 } // namespace
