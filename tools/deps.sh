@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, silent when everything is there.
 #   tools/deps.sh player   what building the launcher and the stand-in game needs (make demo)
+#   tools/deps.sh dos      that and the assembler of the DOS stand-in game (make demo-dos)
 #   tools/deps.sh deb      what building the Debian package needs besides debian/control's list
 #   tools/deps.sh          that and everything the tests, benchmarks and fuzzers need
 set -euo pipefail
@@ -27,14 +28,17 @@ test_packages=(
   xdotool x11-apps xterm kitty sakura rxvt-unicode libgl1-mesa-dri
 )
 
+dos_packages=(nasm)
+
 deb_packages=(dpkg-dev debhelper lintian)
 
 mode="${1:-all}"
 case "$mode" in
   player) packages=("${player_packages[@]}") ;;
+  dos)    packages=("${player_packages[@]}" "${dos_packages[@]}") ;;
   deb)    packages=("${deb_packages[@]}") ;;
   all)    packages=("${player_packages[@]}" "${test_packages[@]}") ;;
-  *)      echo "usage: tools/deps.sh [player|deb]" >&2; exit 2 ;;
+  *)      echo "usage: tools/deps.sh [player|dos|deb]" >&2; exit 2 ;;
 esac
 
 missing=()
