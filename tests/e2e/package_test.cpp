@@ -88,7 +88,8 @@ TEST(Package, BuildsCleanForLintianAndInstallsARunningLauncherThatItRemovesAgain
     const std::string status =
         "dpkg-query --admindir=" + quoted(root / "var/lib/dpkg") + " -W -f='${db:Status-Abbrev}' varnok";
     EXPECT_EQ(runShell(status).output, "ii ") << "installed into the throwaway root's database";
-    for (const char* file : {"usr/games/varnok", "usr/share/man/man6/varnok.6.gz", "usr/share/applications/varnok.desktop",
+    for (const char* file : {"usr/games/varnok", "usr/share/man/man6/varnok.6.gz", "usr/share/man/de/man6/varnok.6.gz",
+                             "usr/share/applications/varnok.desktop",
                              "usr/share/icons/hicolor/scalable/apps/varnok.svg",
                              "usr/share/icons/hicolor/48x48/apps/varnok.png", "usr/share/doc/varnok/copyright",
                              "usr/share/doc/varnok/changelog.gz", "usr/share/doc/varnok/README.md.gz"})
@@ -100,6 +101,12 @@ TEST(Package, BuildsCleanForLintianAndInstallsARunningLauncherThatItRemovesAgain
     const fs::path manPath = root / "usr/share/man";
     const ShellRun page = runShell("MANPATH=" + quoted(manPath) + " man -w 6 varnok");
     EXPECT_EQ(page.output, (manPath / "man6/varnok.6.gz").string() + "\n");
+    const ShellRun german = runShell("MANPATH=" + quoted(manPath) + " man -L de -w 6 varnok");
+    EXPECT_EQ(german.output, (manPath / "de/man6/varnok.6.gz").string() + "\n");
+
+    // Every DOS game needs an emulator: the package recommends one of those Debian has.
+    EXPECT_EQ(runShell("dpkg-deb -f " + quoted(debFile) + " Recommends").output,
+              "libsdl2-2.0-0, dosbox | dosbox-x | dosbox-staging\n");
 
     {
         E2eGame game{{VARNOK_SOURCE_DIR, VARNOK_BUILD_DIR, program}};
