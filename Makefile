@@ -7,7 +7,7 @@ PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps deps-player deps-dos build build-san build-fuzz build-player build-player-dos check-layers test test-fast fuzz fuzz-ci demo demo-dos install bench deb clean
+.PHONY: format all deps deps-player deps-dos build build-san build-fuzz build-player build-player-dos check-layers test test-fast fuzz fuzz-ci demo demo-dos install bench deb clean
 
 all: build
 
@@ -118,6 +118,10 @@ deb:
 	@tools/deps.sh deb
 	@tools/build_deps.sh
 	DEB_BUILD_OPTIONS='$(DEB_BUILD_OPTIONS)' tools/deb.sh $(BUILD)/deb
+
+# Every C++ file of the tree in the style of .clang-format.
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_PLAYER)

@@ -5,6 +5,7 @@
 
 #include "app/version.h"
 #include "launcher/run.h"
+#include "launcher/usage.h"
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {

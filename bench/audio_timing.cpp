@@ -36,8 +36,10 @@ double alarmTuneMs() { return ticksMs(153); }
 double alarmTuneReturnMs() { return ticksMs(152); }
 
 AudioFigures measureAudio(const std::string& driver) {
-    if (driver.empty()) ::unsetenv("SDL_AUDIODRIVER");
-    else ::setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+    if (driver.empty())
+        ::unsetenv("SDL_AUDIODRIVER");
+    else
+        ::setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
     AudioFigures figures;
     figures.output = driver.empty() ? "host default" : driver;
     platform::SystemClock clock;

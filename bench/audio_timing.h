@@ -9,12 +9,12 @@
 namespace bench {
 
 struct AudioFigures {
-    std::string output;               // the SDL driver used ("host default", "disk", ...)
-    bool deviceOpened = false;        // whether the first tune found a device
-    double openMs = 0;                // loading SDL, initialising it and opening the device
-    double residentBeforeMib = 0;     // resident memory before and after that
+    std::string output;           // the SDL driver used ("host default", "disk", ...)
+    bool deviceOpened = false;    // whether the first tune found a device
+    double openMs = 0;            // loading SDL, initialising it and opening the device
+    double residentBeforeMib = 0; // resident memory before and after that
     double residentAfterMib = 0;
-    std::vector<double> playMusicMs;  // three calls of playMusic with the alarm tune
+    std::vector<double> playMusicMs; // three calls of playMusic with the alarm tune
 };
 
 // Plays the alarm tune through SdlAudio and the Speaker on `driver` (empty: SDL's choice); the

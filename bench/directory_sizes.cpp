@@ -140,8 +140,7 @@ struct Scene {
     // `binary`: the FX rows run the bench's build without the settings' flushes, whose time
     // varies with the disk by more than the check itself costs (their cost has a row of its own).
     // A scene of `extra` other files made by an earlier run is kept; its game files are renewed.
-    Scene(const fs::path& base, const std::string& name, int extra, int fxRecords,
-          const char* launcher = VARNOK_BINARY)
+    Scene(const fs::path& base, const std::string& name, int extra, int fxRecords, const char* launcher = VARNOK_BINARY)
         : binary(launcher) {
         root = base / name;
         game = root / "game";
@@ -179,8 +178,11 @@ struct Scene {
     }
 
     Launch launch(const fs::path& base) const {
-        std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-                                        "HOME=" + base.string(), "XDG_CONFIG_HOME=" + config.string(),
+        std::vector<std::string> env = {"TERM=xterm-256color",
+                                        "LANG=C.UTF-8",
+                                        "LC_ALL=C.UTF-8",
+                                        "HOME=" + base.string(),
+                                        "XDG_CONFIG_HOME=" + config.string(),
                                         "SDL_AUDIODRIVER=dummy"};
         if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
         return {binary, {}, env, game.string()};
@@ -275,10 +277,10 @@ void benchDirectorySizes(const AddRow& addRow) {
         if (s == 0) {
             addRow("exec to complete title screen, " + files + ", median of " + std::to_string(runs) + " (ms)",
                    fixed(title, 3), "-", "the reference", std::nullopt);
-            addRow("Enter -> hand-off, work beyond the 1 s wait, " + files + ", median of " + std::to_string(runs) + " (ms)",
+            addRow("Enter -> hand-off, work beyond the 1 s wait, " + files + ", median of " + std::to_string(runs) +
+                       " (ms)",
                    fixed(work, 3), "-", "the reference", std::nullopt);
-            addRow(peakFigure(files), std::to_string(figures[s].peakKib()),
-                   "-", "the reference", std::nullopt);
+            addRow(peakFigure(files), std::to_string(figures[s].peakKib()), "-", "the reference", std::nullopt);
             continue;
         }
         if (sizes[s] < 100'000) {
@@ -291,8 +293,8 @@ void benchDirectorySizes(const AddRow& addRow) {
                        " (ms)",
                    fixed(work, 3), fixed(workGoal, 3), "<= 3 listings + work with 10", work <= workGoal);
             const double peakGoal = 2 * peak10 + listingKib;
-            addRow(peakFigure(files), std::to_string(figures[s].peakKib()),
-                   fixed(peakGoal, 0), "<= 2 x with 10 + listing", peak <= peakGoal);
+            addRow(peakFigure(files), std::to_string(figures[s].peakKib()), fixed(peakGoal, 0),
+                   "<= 2 x with 10 + listing", peak <= peakGoal);
             continue;
         }
         // The directory is paid for once, by the one listing the start needs; the work to the
@@ -301,19 +303,19 @@ void benchDirectorySizes(const AddRow& addRow) {
         addRow("exec to complete title screen, " + files + ", median of " + std::to_string(runs) + " (ms)",
                fixed(title, 3), fixed(titleGoal, 3), "<= title with 10 + 1.2 listings", title <= titleGoal);
         const double workGoal = work10 + 0.25 * listing;
-        addRow("Enter -> hand-off, work beyond the 1 s wait, " + files + ", median of " + std::to_string(runs) + " (ms)",
+        addRow("Enter -> hand-off, work beyond the 1 s wait, " + files + ", median of " + std::to_string(runs) +
+                   " (ms)",
                fixed(work, 3), fixed(workGoal, 3), "<= work with 10 + 0.25 listing", work <= workGoal);
         const double peakGoal = peak10 + 1.5 * namesKib;
-        addRow(peakFigure(files), std::to_string(figures[s].peakKib()),
-               fixed(peakGoal, 0), "<= with 10 + 1.5 x the names", peak <= peakGoal);
+        addRow(peakFigure(files), std::to_string(figures[s].peakKib()), fixed(peakGoal, 0),
+               "<= with 10 + 1.5 x the names", peak <= peakGoal);
     }
     const double fx1 = ms(median(small.work)), fx2184 = ms(median(large.work));
     const std::string fxStarts = ", median of " + std::to_string(runs * fxPairsPerRound);
-    addRow("Enter -> hand-off (FX check within), two FX files of 1 record, no flushes" + fxStarts + " (ms)", fixed(fx1, 3),
-           "-", "the reference", std::nullopt);
+    addRow("Enter -> hand-off (FX check within), two FX files of 1 record, no flushes" + fxStarts + " (ms)",
+           fixed(fx1, 3), "-", "the reference", std::nullopt);
     addRow("Enter -> hand-off (FX check within), two FX files of 2,184 records, no flushes" + fxStarts + " (ms)",
-           fixed(fx2184, 3),
-           fixed(1.2 * fx1, 3), "<= 1.2 x 1 record", fx2184 <= 1.2 * fx1);
+           fixed(fx2184, 3), fixed(1.2 * fx1, 3), "<= 1.2 x 1 record", fx2184 <= 1.2 * fx1);
 }
 
 } // namespace bench

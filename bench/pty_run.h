@@ -24,7 +24,7 @@ using Duration = SteadyClock::duration;
 
 struct Launch {
     std::string path;
-    std::vector<std::string> args;       // after argv[0] = path
+    std::vector<std::string> args;        // after argv[0] = path
     std::vector<std::string> environment; // "NAME=value", the whole environment
     std::string workingDirectory;
     // Play a terminal that speaks the kitty keyboard protocol: answer its query with flags 0.

@@ -64,7 +64,8 @@ FigureRow hostileStart(const std::string& what, const fs::path& game, const std:
     PtyRun run({VARNOK_BINARY, {}, environment, game.string()});
     const auto shown = run.waitFor(onTitleOrNotice, 20s);
     const long peak = run.peakMemoryKib();
-    if (!shown) return {"settings file " + what + ": start to the title or a notice", "never came", "-", "< 1000 ms", false};
+    if (!shown)
+        return {"settings file " + what + ": start to the title or a notice", "never came", "-", "< 1000 ms", false};
     const double startMs = ms(*shown - run.startedAt());
     return {"settings file " + what + ": start to the title or a notice (ms / peak KiB)",
             fixed(startMs, 1) + " / " + std::to_string(peak), "-", "< 1000 ms / < 16384 KiB",

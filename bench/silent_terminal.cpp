@@ -37,8 +37,12 @@ SilentTerminalRow silentTerminalStart() {
     const fs::path game = root / "game";
     fs::copy(fs::path(VARNOK_SOURCE_DIR) / "examples" / "game", game, fs::copy_options::recursive);
     fs::create_directories(root / "config");
-    std::vector<std::string> env = {"TERM=xterm", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "HOME=" + root.string(),
-                                    "XDG_CONFIG_HOME=" + (root / "config").string(), "SDL_AUDIODRIVER=dummy"};
+    std::vector<std::string> env = {"TERM=xterm",
+                                    "LANG=C.UTF-8",
+                                    "LC_ALL=C.UTF-8",
+                                    "HOME=" + root.string(),
+                                    "XDG_CONFIG_HOME=" + (root / "config").string(),
+                                    "SDL_AUDIODRIVER=dummy"};
     if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
 
     std::vector<Duration> varnokStart, floorStart;

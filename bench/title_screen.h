@@ -23,7 +23,9 @@ inline constexpr PlacedText titleTexts[] = {
     {11, 25, 15, "ESC   --> Setup starten"},
     {13, 25, 15, "Enter --> Spiel starten"},
     {16, 25, 15, "aktives Laufwerk: C:\\"},
-    {17, 25, 15, "Bitte Taste dr\xC3\xBC" "cken..."},
+    {17, 25, 15,
+     "Bitte Taste dr\xC3\xBC"
+     "cken..."},
     {23, 50, 15, "Neuauflage 2026, Varnok-Team"},
     {4, 10, 15, "! Vorm Spielen bitte unbedingt die Hilfe durch lesen !"},
     {20, 10, 15, "! Vorm Spielen bitte unbedingt die Hilfe durch lesen !"},

@@ -101,8 +101,11 @@ struct Scratch {
         return dir;
     }
     std::vector<std::string> environment() const {
-        std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-                                        "HOME=" + root.string(), "XDG_CONFIG_HOME=" + (root / "config").string(),
+        std::vector<std::string> env = {"TERM=xterm-256color",
+                                        "LANG=C.UTF-8",
+                                        "LC_ALL=C.UTF-8",
+                                        "HOME=" + root.string(),
+                                        "XDG_CONFIG_HOME=" + (root / "config").string(),
                                         "SDL_AUDIODRIVER=dummy"};
         if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
         return env;
@@ -201,7 +204,8 @@ void benchStart(const Scratch& scratch) {
            fixed(ms(median(floorCpu)), 3), "-", std::nullopt);
     const std::size_t need = titleScreenBytes().size();
     addRow("bytes sent for the title screen (need: " + std::to_string(need) + ")", std::to_string(varnokBytes),
-           std::to_string(floorBytes), "<= 1.5 x need", static_cast<double>(varnokBytes) <= 1.5 * static_cast<double>(need));
+           std::to_string(floorBytes), "<= 1.5 x need",
+           static_cast<double>(varnokBytes) <= 1.5 * static_cast<double>(need));
     const double ve = ms(median(varnokEsc)), fe = ms(median(floorEsc)), ke = ms(median(kittyEsc));
     const double km = ms(median(kittyMenu));
     // A lone Esc byte is only an Esc once 50 ms have passed without more bytes: a terminal that
@@ -251,8 +255,7 @@ void benchPaste(const Scratch& scratch) {
     addRow("2 MiB pasted on the title: CPU from the end of the paste to Bitte Warten... (ms)",
            fixed(ms(run.cpuTime() - cpuBefore), 3), "-", "-", std::nullopt);
     addRow("peak memory (VmHWM) after 2 MiB pasted on the title (KiB; title alone: " + std::to_string(quietPeak) + ")",
-           std::to_string(pastePeak), "-", "<= title alone + 1024",
-           pastePeak <= quietPeak + 1024);
+           std::to_string(pastePeak), "-", "<= title alone + 1024", pastePeak <= quietPeak + 1024);
 }
 
 // ---- idle screens and the cursor key ----------------------------------------------------------
@@ -285,9 +288,9 @@ void benchIdleAndKeys(const Scratch& scratch) {
         floorIdle = watchIdle(run);
         for (int i = 1; i <= keyPresses; ++i) {
             const auto sent = run.sendKeys(cursorDown);
-            floorKeys.push_back(
-                expect(run.waitFor([i](const VtermScreen& s) { return floorAnswered(s, i); }), "the floor's answer", run) -
-                sent);
+            floorKeys.push_back(expect(run.waitFor([i](const VtermScreen& s) { return floorAnswered(s, i); }),
+                                       "the floor's answer", run) -
+                                sent);
         }
     }
     PtyRun run(varnok(scratch, scratch.game("idle")));
@@ -340,7 +343,8 @@ int countBetween(const std::vector<double>& times, double from, double to) {
 Launch traced(Launch launch, const fs::path& log) {
     Launch strace = launch;
     strace.path = "/usr/bin/strace";
-    strace.args = {"-f", "-qq", "-ttt", "-e", "trace=write,writev", "-e", "signal=none", "-o", log.string(), launch.path};
+    strace.args = {"-f", "-qq",         "-ttt", "-e",         "trace=write,writev",
+                   "-e", "signal=none", "-o",   log.string(), launch.path};
     return strace;
 }
 
@@ -378,10 +382,10 @@ void benchWrites(const Scratch& scratch) {
     const int vTitle = countBetween(v, varnokStart, shown), fTitle = countBetween(f, start, floorShown);
     const int vSetup = countBetween(v, shown, setup);
     const int vKey = countBetween(v, setup, answered), fKey = countBetween(f, floorShown, floorAnswer);
-    addRow("write calls: exec to title screen (1 of them the alternate screen and the terminal queries)", std::to_string(vTitle),
-           std::to_string(fTitle), "1 per frame", vTitle <= 2);
-    addRow("write calls: Esc -> Bitte Warten..., setup menu (2 frames)", std::to_string(vSetup),
-           std::to_string(fKey), "1 per frame", vSetup <= 2);
+    addRow("write calls: exec to title screen (1 of them the alternate screen and the terminal queries)",
+           std::to_string(vTitle), std::to_string(fTitle), "1 per frame", vTitle <= 2);
+    addRow("write calls: Esc -> Bitte Warten..., setup menu (2 frames)", std::to_string(vSetup), std::to_string(fKey),
+           "1 per frame", vSetup <= 2);
     addRow("write calls: cursor-down -> arrow moved", std::to_string(vKey), std::to_string(fKey), "1 per frame",
            vKey <= 1);
 }
@@ -406,21 +410,24 @@ void benchWaits(const Scratch& scratch) {
         std::ofstream(game / "Data.lab").put('\n');
         std::ofstream(game / "ende.lab").put('\n');
         PtyRun run(varnok(scratch, game));
-        const auto shown = expect(run.waitFor([](const VtermScreen& s) { return contains(s, "Varnok wird beendet..."); }),
-                                  "the farewell", run);
+        const auto shown =
+            expect(run.waitFor([](const VtermScreen& s) { return contains(s, "Varnok wird beendet..."); }),
+                   "the farewell", run);
         const auto released = expect(run.waitForBytes("\x1b[?25h"), "the end of the cleanup", run);
         addWait("1 s wait: farewell of the cleanup", 1000.0, ms(released - shown));
     }
     {
         // A temp drive that cannot be written: "Fehler!", two seconds of sleep, the notice.
         const fs::path game = scratch.game("drive");
-        std::ofstream(game / "Data" / "data.lab", std::ios::binary) << "0\r\n\"A:\\\"\r\n\"Auto\"\r\n\"Unbenannt\"\r\n0\r\n";
+        std::ofstream(game / "Data" / "data.lab", std::ios::binary)
+            << "0\r\n\"A:\\\"\r\n\"Auto\"\r\n\"Unbenannt\"\r\n0\r\n";
         PtyRun run(varnok(scratch, game));
-        const auto error = expect(run.waitFor([](const VtermScreen& s) { return showsAt(s, 11, 25, "Fehler!"); }),
-                                  "Fehler!", run);
-        const auto notice = expect(
-            run.waitFor([](const VtermScreen& s) { return contains(s, "Eingestelltes Laufwerk ist nicht beschreibbar!"); }),
-            "the drive notice", run);
+        const auto error =
+            expect(run.waitFor([](const VtermScreen& s) { return showsAt(s, 11, 25, "Fehler!"); }), "Fehler!", run);
+        const auto notice = expect(run.waitFor([](const VtermScreen& s) {
+            return contains(s, "Eingestelltes Laufwerk ist nicht beschreibbar!");
+        }),
+                                   "the drive notice", run);
         addWait("2 s sleep (36 ticks): drive notice", clockTicksMs(36), ms(notice - error));
     }
     {
@@ -442,8 +449,9 @@ void benchWaits(const Scratch& scratch) {
         run.sendKeys(cursorDown);
         expect(run.waitFor([](const VtermScreen& s) { return arrowOn(s, 11); }), "the arrow on C:", run);
         run.sendKeys("\r");
-        const auto saved = expect(run.waitFor([](const VtermScreen& s) { return contains(s, "Aktuelles Laufwerk C:\\"); }),
-                                  "the new drive", run);
+        const auto saved =
+            expect(run.waitFor([](const VtermScreen& s) { return contains(s, "Aktuelles Laufwerk C:\\"); }),
+                   "the new drive", run);
         const auto next = expect(run.waitFor([](const VtermScreen& s) { return !contains(s, "Aktuelles Laufwerk"); }),
                                  "the start sequence", run);
         addWait("2 s wait: new drive after the setup", 2000.0, ms(next - saved));
@@ -471,7 +479,8 @@ void benchAudio(const Scratch& scratch) {
                    "0 before", "paid at the first tune only", std::nullopt);
     }
     notes.push_back("playMusic returns, as on the PC, when the last tone has one tick to go: 152 of the tune's 153 "
-                    "music-clock ticks, " + fixed(alarmTuneReturnMs(), 3) + " ms.");
+                    "music-clock ticks, " +
+                    fixed(alarmTuneReturnMs(), 3) + " ms.");
 }
 
 // ---- the machine ------------------------------------------------------------------------------

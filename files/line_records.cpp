@@ -165,9 +165,7 @@ void writeIntegerRecord(platform::Dos& dos, int channel, std::int16_t value) {
     writeRecord(dos, channel, formatInteger(value));
 }
 
-void writeNumberRecord(platform::Dos& dos, int channel, float value) {
-    writeRecord(dos, channel, formatNumber(value));
-}
+void writeNumberRecord(platform::Dos& dos, int channel, float value) { writeRecord(dos, channel, formatNumber(value)); }
 
 std::string readTextItem(platform::Dos& dos, int channel) {
     Field field = readField(dos, channel, true);
@@ -184,8 +182,6 @@ std::string readTextItem(platform::Dos& dos, int channel) {
     return std::string(text);
 }
 
-float readNumberItem(platform::Dos& dos, int channel) {
-    return parseNumberField(readField(dos, channel, false).bytes);
-}
+float readNumberItem(platform::Dos& dos, int channel) { return parseNumberField(readField(dos, channel, false).bytes); }
 
 } // namespace files

@@ -1,7 +1,6 @@
 // Number texts of the line-record files.
 #include "files/number_text.h"
 
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -86,9 +85,12 @@ float parseRadix(std::string_view field, std::size_t i) {
         const char c = field[i];
         if (isSkipped(c)) continue;
         int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (radix == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (radix == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (radix == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (radix == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
         if (digit < 0 || digit >= radix) break;
         value = value * radix + digit;
     }
@@ -131,14 +133,13 @@ float parseNumberField(std::string_view field) {
     }
     if (!digits) return 0.0f;
 
-    errno = 0;
     const double value = std::strtod(number.c_str(), nullptr);
     if (int mark = next(); mark == '%' || mark == '&') {
         if (point || exponent) platform::raiseFailure(platform::FailureNumber::typeMismatch);
-        if (mark == '%' && (value < -32768.0 || value > 32767.0)) platform::raiseFailure(platform::FailureNumber::typeMismatch);
+        if (mark == '%' && (value < -32768.0 || value > 32767.0))
+            platform::raiseFailure(platform::FailureNumber::typeMismatch);
     }
     // strtof rounds the decimal text once, straight to single precision.
-    errno = 0;
     const float single = std::strtof(number.c_str(), nullptr);
     if (std::isinf(single)) return std::signbit(single) ? -FLT_MAX : FLT_MAX;
     return single;

@@ -39,8 +39,7 @@ void writeSettings(platform::Dos& dos, std::int16_t launchFlag, std::string_view
     dos.closeFile(channel);
 }
 
-void writeSettingsShort(platform::Dos& dos, float launchFlag, std::string_view tempDrive,
-                        std::string_view startMode) {
+void writeSettingsShort(platform::Dos& dos, float launchFlag, std::string_view tempDrive, std::string_view startMode) {
     dos.openFile(settingsFileName, platform::OpenMode::output, channel, settingsDurability);
     writeNumberRecord(dos, channel, launchFlag);
     writeTextRecord(dos, channel, tempDrive);

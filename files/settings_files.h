@@ -38,13 +38,11 @@ void readSettings(platform::Dos& dos, int count, SettingsTarget target);
 
 // The five records: the launch flag as an integer, the temp drive, the start mode,
 // "Unbenannt" and 0.
-void writeSettings(platform::Dos& dos, std::int16_t launchFlag, std::string_view tempDrive,
-                   std::string_view startMode);
+void writeSettings(platform::Dos& dos, std::int16_t launchFlag, std::string_view tempDrive, std::string_view startMode);
 
 // The three records of the drive prompt: the launch flag as a single-precision number, the temp
 // drive and the start mode. Closes all files.
-void writeSettingsShort(platform::Dos& dos, float launchFlag, std::string_view tempDrive,
-                        std::string_view startMode);
+void writeSettingsShort(platform::Dos& dos, float launchFlag, std::string_view tempDrive, std::string_view startMode);
 
 // The level record tempDrive + "Data.lab": the one text "lev03-". Closes all files.
 void writeLevelRecord(platform::Dos& dos, std::string_view tempDrive);

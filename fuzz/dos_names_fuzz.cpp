@@ -30,8 +30,7 @@ void checkResolved(const platform::FailureOr<platform::DosName>& resolved, const
     }
     // The full form names the same file again, from anywhere.
     const auto again = platform::resolveName(form, place, wildcards);
-    if (again.failed() || again->drive != r.drive || again->components != r.components)
-        std::abort();
+    if (again.failed() || again->drive != r.drive || again->components != r.components) std::abort();
 }
 
 } // namespace

@@ -107,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = 0; k < components.size(); ++k) up = up.parent_path();
     if (!fs::equivalent(up, map.root(startDrive).value(), ec) || ec) std::abort();
     const platform::DosName name{startDrive, components};
-    const auto again = platform::resolveName(platform::dosForm(name), platform::DosPlace{}, platform::Wildcards::refused);
+    const auto again =
+        platform::resolveName(platform::dosForm(name), platform::DosPlace{}, platform::Wildcards::refused);
     if (again.failed() || again->components != components) std::abort();
     return 0;
 }

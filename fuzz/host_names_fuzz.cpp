@@ -19,7 +19,7 @@
 
 #include "platform/dos/directory_listings.h"
 #include "platform/dos/host_names.h"
-#include "platform/host/host_calls.h"
+#include "platform/host/seam.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -33,9 +33,9 @@ std::set<std::string> namesOnDisk(const fs::path& directory) {
 }
 
 std::set<std::string> namesKept(platform::DirectoryListings& listings, const fs::path& directory) {
-    int error = 0;
-    const platform::DirectoryListing* listing = listings.listing(directory, error);
-    if (listing == nullptr) std::abort();
+    const auto listed = listings.listing(directory);
+    if (listed.failed()) std::abort();
+    const platform::DirectoryListing* listing = listed.value();
     std::set<std::string> names;
     listing->forEach([&](const platform::ListedEntry& e) {
         if (!names.insert(std::string(e.name)).second) std::abort(); // listed twice

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const auto& tone : tones) {
                 if (tone.frequency < 0 || tone.frequency > 7902 || tone.ticks < 0) std::abort();
             }
-            if (state.tempo < 32 || state.tempo > 255 || state.length < 1 || state.length > 64 ||
-                state.octave < 0 || state.octave > 6)
+            if (state.tempo < 32 || state.tempo > 255 || state.length < 1 || state.length > 64 || state.octave < 0 ||
+                state.octave > 6)
                 std::abort();
         } catch (const platform::Failure& failure) {
             if (failure.number != platform::FailureNumber::illegalFunctionCall || !(state == before)) std::abort();

@@ -34,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!std::isfinite(back)) std::abort();
     if (std::isnan(value)) return 0;
     const double expected = std::isinf(value) ? std::copysign(FLT_MAX, value) : value;
-    if (std::fabs(expected) >= FLT_MIN &&
-        std::fabs(static_cast<double>(back) - expected) > 1e-6 * std::fabs(expected))
+    if (std::fabs(expected) >= FLT_MIN && std::fabs(static_cast<double>(back) - expected) > 1e-6 * std::fabs(expected))
         std::abort();
     return 0;
 }

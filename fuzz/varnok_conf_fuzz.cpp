@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lookup.onSearchPath = [](std::string_view name) {
         return name == "dosbox" || name == "flatpak" ? "/usr/bin/" + std::string(name) : std::string();
     };
-    lookup.isProgram = [](const std::filesystem::path& p) { return p == "/usr/bin/dosbox" || p == "/snap/bin/dosbox-x"; };
+    lookup.isProgram = [](const std::filesystem::path& p) {
+        return p == "/usr/bin/dosbox" || p == "/snap/bin/dosbox-x";
+    };
     lookup.flatpakExported = [](std::string_view id) { return id == platform::stagingFlatpak; };
     lookup.flatpakKnows = [](std::string_view) { return false; };
     lookup.versionText = [](const std::filesystem::path&) { return std::string("DOSBox version 0.74-3"); };

@@ -54,11 +54,11 @@ struct FailureState {
 
 // The launcher's exit statuses, one for each way it ends by itself.
 namespace exitStatus {
-inline constexpr int cleanup = 0;        // the cleanup after a game
-inline constexpr int cannotRunHere = 1;  // no terminal, not a game directory
-inline constexpr int abandoned = 2;      // the start abandoned with "!Programmabbruch!"
+inline constexpr int cleanup = 0;       // the cleanup after a game
+inline constexpr int cannotRunHere = 1; // no terminal, not a game directory
+inline constexpr int abandoned = 2;     // the start abandoned with "!Programmabbruch!"
 inline constexpr int fatalReport = 3;
-inline constexpr int interrupted = 130;  // Ctrl+C or Ctrl+Break, as a shell counts SIGINT
+inline constexpr int interrupted = 130; // Ctrl+C or Ctrl+Break, as a shell counts SIGINT
 } // namespace exitStatus
 
 // How the launcher ended: the exit status and, for a start abandoned or a fatal report, the

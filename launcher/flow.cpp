@@ -24,10 +24,8 @@ int Flow::run() {
                     startUp();
                     next = FixedPoint::mainMenu;
                     break;
-                case FixedPoint::mainMenu:
-                    mainMenu();
-                case FixedPoint::setupMenu:
-                    setupMenu();
+                case FixedPoint::mainMenu: mainMenu();
+                case FixedPoint::setupMenu: setupMenu();
                 }
             } catch (const GoToFixedPoint& go) {
                 next = go.point;
@@ -60,14 +58,10 @@ void Flow::handleFailure(const platform::Failure& failure, Place place, int retr
     }
     failures_.failureNumber = {};
     switch (ending) {
-    case Ending::retry:
-        return;
-    case Ending::toMainMenu:
-        throw GoToFixedPoint{FixedPoint::mainMenu};
-    case Ending::toSetupMenu:
-        throw GoToFixedPoint{FixedPoint::setupMenu};
-    case Ending::skipFxFile:
-        throw SkipFxFile{};
+    case Ending::retry: return;
+    case Ending::toMainMenu: throw GoToFixedPoint{FixedPoint::mainMenu};
+    case Ending::toSetupMenu: throw GoToFixedPoint{FixedPoint::setupMenu};
+    case Ending::skipFxFile: throw SkipFxFile{};
     case Ending::end:
         // Only the fatal notices end the launcher: the start is abandoned.
         throw EndLauncher{false, exitStatus::abandoned};
@@ -76,20 +70,13 @@ void Flow::handleFailure(const platform::Failure& failure, Place place, int retr
 
 Ending Flow::runHandler(FailureHandler handler) {
     switch (handler) {
-    case FailureHandler::start:
-        return Ending::toMainMenu;
-    case FailureHandler::driveFailure:
-        return driveFailureNotice();
-    case FailureHandler::setupFailure:
-        return setupFailureNotice();
-    case FailureHandler::pathPrompt:
-        return pathPromptNotice();
-    case FailureHandler::graphicsFailure:
-        return graphicsFailureNotice();
-    case FailureHandler::fxFailure:
-        return fxFailureNotice();
-    case FailureHandler::tempFilesFailure:
-        return tempFilesFailureNotice();
+    case FailureHandler::start: return Ending::toMainMenu;
+    case FailureHandler::driveFailure: return driveFailureNotice();
+    case FailureHandler::setupFailure: return setupFailureNotice();
+    case FailureHandler::pathPrompt: return pathPromptNotice();
+    case FailureHandler::graphicsFailure: return graphicsFailureNotice();
+    case FailureHandler::fxFailure: return fxFailureNotice();
+    case FailureHandler::tempFilesFailure: return tempFilesFailureNotice();
     }
     return Ending::end;
 }

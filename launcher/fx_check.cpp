@@ -74,8 +74,8 @@ Flow::FxFileCheck Flow::checkFxFile(const std::string& name) {
         return FxFileCheck::badVersion;
     }
     const std::string count = step([&] { return dos.readBytes(1, 2); });
-    const auto records = static_cast<std::int16_t>(static_cast<unsigned char>(count[0]) |
-                                                   (static_cast<unsigned char>(count[1]) << 8));
+    const auto records =
+        static_cast<std::int16_t>(static_cast<unsigned char>(count[0]) | (static_cast<unsigned char>(count[1]) << 8));
     // A count the table cannot take marks a damaged file: it gets the wrong-format notice
     // instead of a failure with the file still open.
     if (records < 1 || records > fxTableLimit) {

@@ -52,9 +52,7 @@ bool holdsGame(const fs::path& directory) {
 
 bool holdsDataFolder(const fs::path& directory) { return gameEntries(directory).dataFolder; }
 
-fs::path configFolder(const char* xdgConfigHome, const char* home) {
-    return underHome(xdgConfigHome, home, ".config");
-}
+fs::path configFolder(const char* xdgConfigHome, const char* home) { return underHome(xdgConfigHome, home, ".config"); }
 
 fs::path driveMapFolder(const fs::path& configFolder) {
     return configFolder.empty() ? configFolder : configFolder / "dosdevices";

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/host/host_calls.h"
+#include "platform/host/ownership.h"
 
 namespace launcher {
 

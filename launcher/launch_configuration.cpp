@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "launcher/game_directory.h"
-#include "launcher/player_messages.h"
+#include "launcher/notices.h"
 
 namespace launcher {
 
@@ -25,7 +25,8 @@ platform::EmulatorSettings emulatorSettings(const LaunchEnvironment& environment
     emulator.home = environment.home;
     emulator.display = environment.display;
     emulator.log = environment.emulatorLog;
-    emulator.announce = [](const platform::Emulator& found, const fs::path& log, int logError) {
+    emulator.announce = [](const platform::Emulator& found, const fs::path& log,
+                           const std::optional<platform::host::HostError>& logError) {
         std::fprintf(stderr, "%s\n", emulatorLine(found, log, logError).c_str());
     };
     return emulator;

@@ -21,7 +21,7 @@ struct LaunchEnvironment {
     std::string emulatorChoice; // VARNOK_EMULATOR
     std::string searchPath;     // PATH
     std::vector<std::filesystem::path> flatpakInstallations;
-    bool display = false; // whether an emulator could open its window
+    bool display = false;              // whether an emulator could open its window
     platform::RemoteLogin remoteLogin; // SSH_TTY, SSH_CONNECTION, SSH_CLIENT
 };
 

@@ -9,19 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "launcher/cause_lines.h"
 #include "launcher/flow.h"
 #include "launcher/game_directory.h"
 #include "launcher/launch_configuration.h"
 #include "launcher/launch_environment.h"
-#include "launcher/player_messages.h"
+#include "launcher/notices.h"
 #include "launcher/varnok_conf.h"
 #include "platform/clock/clock.h"
 #include "platform/console/closing_wait.h"
 #include "platform/console/console.h"
 #include "platform/console/host_terminal.h"
+#include "platform/console/size_notice.h"
 #include "platform/dos/dos.h"
-#include "platform/host/host_calls.h"
-#include "platform/host/translation.h"
+#include "platform/host/directories.h"
 #include "platform/sound/sdl_audio.h"
 #include "platform/sound/speaker.h"
 
@@ -48,7 +49,7 @@ int endWith(const std::vector<std::string>& lines, const platform::RemoteLogin& 
 // link of another user's on the way.
 std::string noGameLine(const std::filesystem::path& current, const std::filesystem::path& configuration) {
     const auto foreign = gameLinkOfAnotherUser(configuration);
-    return foreign ? foreignLinkLine(foreign->path, platform::host::userName(foreign->owner))
+    return foreign ? foreignLinkLine(foreign->path, foreign->owner.name())
                    : noGameDirectoryLine(current, configuration / "game");
 }
 
@@ -82,21 +83,21 @@ int runMain(int argc, char** argv) {
     std::vector<std::string> endLines = settings.warnings;
 
     platform::SystemClock clock;
-    std::unique_ptr<platform::Terminal> terminal;
-    try {
-        terminal = platform::openHostTerminal(clock, environment.terminal);
-    } catch (const platform::TerminalUnusable& unusable) {
-        sayOnStandardError("varnok: " + unusable.message);
+    auto opened = platform::openHostTerminal(clock, environment.terminal);
+    if (opened.failed()) {
+        sayOnStandardError("varnok: " + platform::noTerminal());
         return exitStatus::cannotRunHere;
     }
+    const std::unique_ptr<platform::Terminal> terminal = std::move(opened.value());
     platform::Console console(*terminal, clock, environment.terminal);
     // A window too small at the start is waited for before any file of the game is read.
     if (!roomWaitedFor(console)) return endWith(endLines, environment.remoteLogin, exitStatus::interrupted);
     platform::SdlAudio audio;
     platform::Speaker speaker(clock, audio);
 
-    platform::DosConfig config = dosConfig(*gameDirectory, environment.configuration, {argv + (argc > 0 ? 1 : 0), argv + argc},
-                                           emulatorSettings(environment, settings, settingsFile, current));
+    platform::DosConfig config =
+        dosConfig(*gameDirectory, environment.configuration, {argv + (argc > 0 ? 1 : 0), argv + argc},
+                  emulatorSettings(environment, settings, settingsFile, current));
     config.releaseHost = [&] {
         speaker.stop();
         audio.close();
@@ -109,14 +110,6 @@ int runMain(int argc, char** argv) {
     // The terminal is given back by now: the lines stand below the last screen.
     if (const auto line = causeLine(flow.end(), *gameDirectory)) endLines.push_back(*line);
     return endWith(endLines, environment.remoteLogin, status);
-}
-
-int printHelp() {
-    platform::startTranslation();
-    const LaunchEnvironment environment = readEnvironment(hostVariable);
-    const std::string usage = usageText(environment.configuration, environment.emulatorLog);
-    std::fputs(usage.c_str(), stdout);
-    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
 }
 
 } // namespace launcher

@@ -7,8 +7,4 @@ namespace launcher {
 // with 1, before anything is read or written, where there is no game or no usable terminal.
 int runMain(int argc, char** argv);
 
-// Prints the usage (--help) in the player's language, touching neither the terminal's modes nor
-// any file; the result is the exit code.
-int printHelp();
-
 } // namespace launcher

@@ -102,8 +102,7 @@ Ending Flow::pathPromptNotice() {
     // cannot be made current is passed over and the retry shows whether it helped.
     try {
         services_.dos.changeDirectory(state_.gameDirectory);
-    } catch (const platform::Failure&) {
-    }
+    } catch (const platform::Failure&) {}
     return Ending::retry;
 }
 

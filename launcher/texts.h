@@ -13,7 +13,10 @@ inline constexpr std::string_view title = "Varnok";
 inline constexpr std::string_view escToSetup = "ESC   --> Setup starten";
 inline constexpr std::string_view enterToStart = "Enter --> Spiel starten";
 inline constexpr std::string_view activeDrive = "aktives Laufwerk: ";
+// The adjacent literals end the hex escape before a hex digit.
+// clang-format off
 inline constexpr std::string_view pressKey = "Bitte Taste dr\x81" "cken...";
+// clang-format on
 inline constexpr std::string_view credits = "Neuauflage 2026, Varnok-Team";
 inline constexpr std::string_view readHelp = "! Vorm Spielen bitte unbedingt die Hilfe durch lesen !";
 inline constexpr std::string_view error = "Fehler!";
@@ -65,6 +68,9 @@ inline constexpr std::string_view reportOf = " von ";
 inline constexpr std::string_view reportModule = "Modul ";
 inline constexpr std::string_view moduleName = "START   ";
 inline constexpr std::string_view reportAddress = " an Adresse ";
+// The adjacent literals end the hex escape before a hex digit.
+// clang-format off
 inline constexpr std::string_view pressAnyKey = "Beliebige Taste zum Fortsetzen dr\x81" "cken";
+// clang-format on
 
 } // namespace launcher::texts

@@ -1,11 +1,8 @@
 // Reading varnok.conf.
 #include "launcher/varnok_conf.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include "launcher/player_messages.h"
-#include "platform/host/host_calls.h"
+#include "launcher/shown_safely.h"
+#include "platform/host/files.h"
 #include "platform/host/translation.h"
 
 namespace launcher {
@@ -20,8 +17,7 @@ constexpr std::size_t largestFile = 64 * 1024;
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
     return text;
 }
 
@@ -59,34 +55,29 @@ VarnokConf parseVarnokConf(std::string_view text, const std::string& name) {
 
 VarnokConf readVarnokConf(const fs::path& file) {
     namespace host = platform::host;
+    using host::HostCondition;
     if (file.empty()) return {};
-    const host::Result opened = host::openExisting(file, host::Access::read);
-    if (opened.error == ENOENT || opened.error == ENOTDIR) return {};
-    auto unreadable = [&](int error) {
+    const auto opened = host::openExisting(file, host::Access::read);
+    if (opened.failedWith(HostCondition::notFound) || opened.failedWith(HostCondition::notADirectory)) return {};
+    auto unreadable = [&](const host::HostError& error) {
         VarnokConf conf;
         conf.warnings.push_back(formatMessage(translate("varnok: %s cannot be read (%s); its settings are "
                                                         "left out."),
-                                              shownSafely(file.string()).c_str(), std::strerror(error)));
+                                              shownSafely(file.string()).c_str(), error.text().c_str()));
         return conf;
     };
-    if (opened.error != 0) return unreadable(opened.error);
-    const int fd = static_cast<int>(opened.value);
-    if (!host::isPlainFile(fd)) {
-        host::closeFd(fd);
-        return unreadable(EINVAL);
-    }
+    if (opened.failed()) return unreadable(opened.error());
+    // A FIFO or a device is no settings file.
+    if (!opened->facts.isPlain) return unreadable(HostCondition::invalid);
     std::string text;
     char buffer[4096];
-    int error = 0;
     while (text.size() <= largestFile) {
-        const host::Result got = host::readSome(fd, buffer, sizeof buffer);
-        if (got.error != 0) error = got.error;
-        if (got.error != 0 || got.value == 0) break;
-        text.append(buffer, static_cast<std::size_t>(got.value));
+        const auto got = host::readSome(opened->descriptor, buffer, sizeof buffer);
+        if (got.failed()) return unreadable(got.error());
+        if (got.value() == 0) break;
+        text.append(buffer, got.value());
     }
-    host::closeFd(fd);
-    if (error != 0) return unreadable(error);
-    if (text.size() > largestFile) return unreadable(EFBIG);
+    if (text.size() > largestFile) return unreadable(HostCondition::fileTooLarge);
     return parseVarnokConf(text, file.string());
 }
 

@@ -23,9 +23,20 @@ subsystem_of() {  # the folder without a trailing host folder
   echo "$d"
 }
 
+# The headers of one host's own system (POSIX's here): only a host folder includes them, so that
+# the rest of the tree, which every host shares, sees no errno, descriptor or POSIX type.
+host_system_headers='unistd\.h|fcntl\.h|dirent\.h|pwd\.h|grp\.h|signal\.h|csignal|spawn\.h|poll\.h|pthread\.h|termios\.h|dlfcn\.h|cerrno|errno\.h|sys/[a-z_]+\.h'
+
 status=0
 for f in $(find app launcher files platform -type f \( -name '*.h' -o -name '*.cpp' \) | sort); do
   folder=$(subsystem_of "$(dirname "$f")")
+  if [ "$folder" = "$(dirname "$f")" ]; then
+    while IFS= read -r line; do
+      inc=${line#*<}; inc=${inc%%>*}
+      echo "$f: includes <$inc>, a header of one host's system, which only a host folder (posix/) includes"
+      status=1
+    done < <(grep -E "^[[:space:]]*#[[:space:]]*include[[:space:]]*<($host_system_headers)>" "$f" || true)
+  fi
   if [ -z "${allowed_for[$folder]+row}" ]; then
     echo "$f: a source file in $folder/, which is no layer or subsystem (platform/ holds only subsystem folders)"
     status=1

@@ -60,7 +60,8 @@ int run(int argc, char** argv) {
     platform::Dos dos(config);
     say("Varnok - Spielprogramm (Stellvertreter)");
     say("");
-    say("Vom Startprogramm \x81" "bergeben:");
+    say("Vom Startprogramm \x81"
+        "bergeben:");
     say("  Prozess:    " + std::to_string(::getpid()));
     std::string arguments;
     for (int i = 1; i < argc; ++i) arguments += std::string(i > 1 ? " " : "") + "[" + argv[i] + "]";
@@ -69,8 +70,7 @@ int run(int argc, char** argv) {
 
     const auto settings = readRecords(dos, "Data\\data.lab");
     say("  Einstellungen (Data\\data.lab):");
-    for (std::size_t i = 0; i < settings.size(); ++i)
-        say("    " + std::to_string(i + 1) + ": " + settings[i]);
+    for (std::size_t i = 0; i < settings.size(); ++i) say("    " + std::to_string(i + 1) + ": " + settings[i]);
     if (settings.size() < 2) {
         say("Kein tempor\x84res Laufwerk in den Einstellungen.");
         return 1;

@@ -7,9 +7,9 @@ namespace platform {
 namespace {
 
 // The command shells a player starts programs from, by the name their process has.
-constexpr std::string_view shellNames[] = {"sh",  "bash", "dash", "zsh",  "ksh",  "ksh93", "mksh", "pdksh",
-                                           "yash", "posh", "ash", "busybox", "fish", "tcsh", "csh", "elvish",
-                                           "nu",  "xonsh", "oksh", "rc",   "es"};
+constexpr std::string_view shellNames[] = {"sh",    "bash",   "dash", "zsh",   "ksh",     "ksh93", "mksh",
+                                           "pdksh", "yash",   "posh", "ash",   "busybox", "fish",  "tcsh",
+                                           "csh",   "elvish", "nu",   "xonsh", "oksh",    "rc",    "es"};
 
 } // namespace
 

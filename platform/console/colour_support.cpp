@@ -22,8 +22,8 @@ ColourDepth described(const TerminalDescription& d) {
 
 // Terminals that name themselves and show 24-bit colour; every other one that answers the name
 // question is a recent emulator with at least the 256-colour palette (tmux converts to it).
-constexpr std::string_view trueColourNames[] = {"XTerm(", "kitty(", "foot(", "WezTerm ", "contour ", "iTerm2 ",
-                                                "ghostty ", "Konsole "};
+constexpr std::string_view trueColourNames[] = {"XTerm(",   "kitty(",  "foot(",    "WezTerm ",
+                                                "contour ", "iTerm2 ", "ghostty ", "Konsole "};
 
 ColourDepth answered(const ColourAnswers& a) {
     ColourDepth depth = ColourDepth::eight;
@@ -46,7 +46,8 @@ bool takeColourAnswer(ColourAnswers& answers, const TerminalAnswer& answer) {
         answers.name = name->name;
     } else if (const auto* capability = std::get_if<Capability>(&answer)) {
         if (!capability->known) return false; // a capability the terminal does not have
-        if (capability->name == "colors") answers.capabilityColours = std::strtol(capability->value.c_str(), nullptr, 10);
+        if (capability->name == "colors")
+            answers.capabilityColours = std::strtol(capability->value.c_str(), nullptr, 10);
         if (capability->name == "RGB") answers.capabilityRgb = true;
     } else if (const auto* colour = std::get_if<PaletteColour>(&answer)) {
         if (colour->index == 255) answers.palette255 = true;

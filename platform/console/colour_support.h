@@ -16,10 +16,10 @@ enum class ColourDepth { eight, sixteen, palette256, trueColour };
 
 // What the terminal answered to the colour questions; all empty while nothing has come.
 struct ColourAnswers {
-    std::optional<std::string> name;        // its name and version (XTVERSION), "XTerm(379)"
-    std::optional<long> capabilityColours;  // the capability `colors` (XTGETTCAP)
-    bool capabilityRgb = false;             // the capability `RGB`: 24-bit colour
-    bool palette255 = false;                // it reported palette colour 255 (OSC 4)
+    std::optional<std::string> name;       // its name and version (XTVERSION), "XTerm(379)"
+    std::optional<long> capabilityColours; // the capability `colors` (XTGETTCAP)
+    bool capabilityRgb = false;            // the capability `RGB`: 24-bit colour
+    bool palette255 = false;               // it reported palette colour 255 (OSC 4)
 };
 
 // Takes what an answer says of the colours (the name, the capabilities colors and RGB, palette

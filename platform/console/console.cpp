@@ -81,8 +81,7 @@ void Console::setTextMode() {
 
 void Console::setGraphicsMode13() {
     if (!state_->terminal.canShow256Colours())
-        raiseFailure({FailureNumber::illegalFunctionCall,
-                      HostCause{HostCause::Kind::fewColours, {}, 0, state_->environment.term}});
+        raiseFailure({FailureNumber::illegalFunctionCall, FewColours{state_->environment.term}});
     state_->screen.switchMode(true);
     state_->markChanged();
 }
@@ -95,12 +94,14 @@ void Console::clearScreen() {
 void Console::setColor(int foreground) { setColor(foreground, state_->screen.background()); }
 
 void Console::setColor(int foreground, int background) {
-    if (foreground < 0 || foreground > 31 || background < 0 || background > 15) raiseFailure(FailureNumber::illegalFunctionCall);
+    if (foreground < 0 || foreground > 31 || background < 0 || background > 15)
+        raiseFailure(FailureNumber::illegalFunctionCall);
     state_->screen.setColor(foreground, background);
 }
 
 void Console::locate(int row, int column) {
-    if (row < 1 || row > Screen::rows || column < 1 || column > Screen::columns) raiseFailure(FailureNumber::illegalFunctionCall);
+    if (row < 1 || row > Screen::rows || column < 1 || column > Screen::columns)
+        raiseFailure(FailureNumber::illegalFunctionCall);
     state_->screen.moveCursor(row, column);
     state_->markChanged();
 }

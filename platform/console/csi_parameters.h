@@ -12,9 +12,7 @@ struct CsiParameter {
     // Each part's number, -1 where the part is empty.
     std::vector<int> parts;
     // Part `i`, or `fallback` when it is missing or empty.
-    int get(std::size_t i, int fallback) const {
-        return i < parts.size() && parts[i] >= 0 ? parts[i] : fallback;
-    }
+    int get(std::size_t i, int fallback) const { return i < parts.size() && parts[i] >= 0 ? parts[i] : fallback; }
 };
 
 // At least one parameter; numbers stop growing at eight digits.

@@ -18,6 +18,8 @@ namespace {
 struct ExtendedKey {
     int plain, shift, ctrl, alt;
 };
+// The tables are laid out by hand, a row of the PC's key codes at a time.
+// clang-format off
 enum KeyName : std::uint8_t {
     up, down, left, right, home, end, pageUp, pageDown, insert, del,
     f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
@@ -69,6 +71,7 @@ constexpr Sequence sequenceTable[] = {
     {Form::linuxFunction, 'C', f3, 0}, {Form::linuxFunction, 'D', f4, 0},
     {Form::linuxFunction, 'E', f5, 0},
 };
+// clang-format on
 
 std::string extended(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
 std::string extended(char scan) { return std::string{'\0', scan}; }
@@ -297,13 +300,18 @@ Parsed parseString(std::string_view s) {
     for (std::size_t i = 2; i < s.size(); ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
         std::size_t end = 0;
-        if (c == 0x07 && osc) end = i + 1;
-        else if (c == 0x1B && i + 1 < s.size() && s[i + 1] == '\\') end = i + 2;
-        else if (c == 0x1B && i + 1 == s.size()) break; // perhaps the start of ST
+        if (c == 0x07 && osc)
+            end = i + 1;
+        else if (c == 0x1B && i + 1 < s.size() && s[i + 1] == '\\')
+            end = i + 2;
+        else if (c == 0x1B && i + 1 == s.size())
+            break; // perhaps the start of ST
         // That ESC starts the next sequence; when another ESC follows, it was the lone end and
         // goes with the string, so that no Esc key comes of it.
-        else if (c == 0x1B) end = s[i + 1] == '\x1b' ? i + 1 : i;
-        else if (c == 0x18 || c == 0x1A) return done(i, std::nullopt); // cancelled: dropped
+        else if (c == 0x1B)
+            end = s[i + 1] == '\x1b' ? i + 1 : i;
+        else if (c == 0x18 || c == 0x1A)
+            return done(i, std::nullopt); // cancelled: dropped
         if (end == 0) continue;
         const std::size_t body = i - 2;
         if (body > longestStringBody) return done(end, std::nullopt);

@@ -11,8 +11,8 @@ namespace {
 
 bool isWordCharacter(unsigned char c) {
     // Runs of letters and digits, the code page's national letters included.
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-           (c >= 128 && c <= 154) || (c >= 160 && c <= 165) || c == 225;
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 128 && c <= 154) ||
+           (c >= 160 && c <= 165) || c == 225;
 }
 
 // Extended keys that sound the beep: cursor up and down, the page keys, the Alt combinations
@@ -28,10 +28,7 @@ bool refusedExtended(int scan) {
 
 } // namespace
 
-LineEditor::LineEditor(Screen& screen)
-    : screen_(screen), start_{screen.cursorRow(), screen.cursorColumn()} {
-    show();
-}
+LineEditor::LineEditor(Screen& screen) : screen_(screen), start_{screen.cursorRow(), screen.cursorColumn()} { show(); }
 
 void LineEditor::scrollArea() {
     // Scrolling moves the entry up with the rest of the scrolling area.
@@ -86,8 +83,20 @@ void LineEditor::type(unsigned char code) {
 
 // What the editing keys do.
 enum class LineEditor::Action {
-    enter, interrupt, deleteBefore, deleteAt, clear, eraseToEnd, toStart, toEnd, left, right,
-    wordLeft, wordRight, tab, switchMode,
+    enter,
+    interrupt,
+    deleteBefore,
+    deleteAt,
+    clear,
+    eraseToEnd,
+    toStart,
+    toEnd,
+    left,
+    right,
+    wordLeft,
+    wordRight,
+    tab,
+    switchMode,
 };
 
 namespace {
@@ -160,8 +169,10 @@ LineEditor::Outcome LineEditor::interrupt() {
 void LineEditor::edit(Action action) {
     switch (action) {
     case Action::deleteBefore:
-        if (pos_ > 0) text_.erase(--pos_, 1);
-        else if (!text_.empty()) text_.erase(0, 1);
+        if (pos_ > 0)
+            text_.erase(--pos_, 1);
+        else if (!text_.empty())
+            text_.erase(0, 1);
         break;
     case Action::deleteAt:
         if (pos_ < text_.size()) text_.erase(pos_, 1);
@@ -178,8 +189,10 @@ void LineEditor::edit(Action action) {
         break;
     case Action::right:
         // Cursor right at the end of the entry adds a blank.
-        if (pos_ == text_.size()) type(' ');
-        else ++pos_;
+        if (pos_ == text_.size())
+            type(' ');
+        else
+            ++pos_;
         break;
     case Action::wordLeft:
         while (pos_ > 0 && !isWordCharacter(static_cast<unsigned char>(text_[pos_ - 1]))) --pos_;

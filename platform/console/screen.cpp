@@ -104,9 +104,7 @@ void Screen::putGlyph(unsigned char code) {
 
 void Screen::writeByte(unsigned char code) {
     switch (code) {
-    case 7:
-        beep();
-        break;
+    case 7: beep(); break;
     case 9:
         // Blanks up to the next tab stop (columns 9, 17, 25, ...), at least one.
         do {
@@ -114,12 +112,8 @@ void Screen::writeByte(unsigned char code) {
         } while ((column_ - 1) % 8 != 0);
         break;
     case 10:
-    case 13:
-        lineEnd();
-        break;
-    case 11:
-        moveCursor(1, 1);
-        break;
+    case 13: lineEnd(); break;
+    case 11: moveCursor(1, 1); break;
     case 12: {
         const Cell blank{' ', attribute()};
         for (int row = 1; row <= scrollingRows; ++row)
@@ -135,15 +129,15 @@ void Screen::writeByte(unsigned char code) {
         if (column_ > 1) --column_;
         break;
     case 30:
-        if (row_ > scrollingRows) row_ = scrollingRows;
-        else if (row_ > 1) --row_;
+        if (row_ > scrollingRows)
+            row_ = scrollingRows;
+        else if (row_ > 1)
+            --row_;
         break;
     case 31:
         if (row_ < scrollingRows) ++row_;
         break;
-    default:
-        putGlyph(code);
-        break;
+    default: putGlyph(code); break;
     }
 }
 
@@ -163,9 +157,7 @@ void Screen::writeTeletype(std::string_view text) {
     for (char c : text) {
         const auto code = static_cast<unsigned char>(c);
         switch (code) {
-        case 7:
-            beep();
-            break;
+        case 7: beep(); break;
         case 8:
             if (column_ > columns) column_ = columns;
             if (column_ > 1) --column_;
@@ -176,9 +168,7 @@ void Screen::writeTeletype(std::string_view text) {
             column_ = column;
             break;
         }
-        case 13:
-            column_ = 1;
-            break;
+        case 13: column_ = 1; break;
         default: {
             if (column_ == pendingWrap) lineEnd();
             // The standard output writes the character only; the cell keeps its colours.

@@ -29,9 +29,7 @@ std::size_t indexOf(int row, int column) {
     return static_cast<std::size_t>((row - 1) * Screen::columns + (column - 1));
 }
 
-std::string position(int row, int column) {
-    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-}
+std::string position(int row, int column) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
 
 std::string rgb(int layer, const Rgb& c) {
     return ";" + std::to_string(layer) + ";2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" +
@@ -46,9 +44,7 @@ std::string attributeSequence(unsigned char attribute, ColourDepth depth) {
     std::string s = "\x1b[0";
     if (attribute & 0x80) s += ";5";
     switch (depth) {
-    case ColourDepth::trueColour:
-        s += rgb(38, vgaPalette[fg]) + rgb(48, vgaPalette[bg]);
-        break;
+    case ColourDepth::trueColour: s += rgb(38, vgaPalette[fg]) + rgb(48, vgaPalette[bg]); break;
     case ColourDepth::palette256:
         s += ";38;5;" + std::to_string(palette256[fg]) + ";48;5;" + std::to_string(palette256[bg]);
         break;
@@ -175,8 +171,7 @@ void ScreenRenderer::followScrolling(const Screen& screen, std::string& out) {
     for (int row = 1; row <= Screen::scrollingRows; ++row) {
         for (int column = 1; column <= Screen::columns; ++column) {
             const int from = row + k;
-            shown_[indexOf(row, column)] =
-                from <= Screen::scrollingRows ? shown_[indexOf(from, column)] : std::nullopt;
+            shown_[indexOf(row, column)] = from <= Screen::scrollingRows ? shown_[indexOf(from, column)] : std::nullopt;
         }
     }
     scrolls_ = screen.scrolls();
@@ -200,8 +195,10 @@ void ScreenRenderer::sendChangedCells(const Screen& screen, bool scrolled, std::
             out += encodeUtf8(cp437Glyph(cell.character));
             shown = cell;
             // After column 80 the terminal's cursor waits to wrap: position it anew.
-            if (column < Screen::columns) cursor_ = CursorPosition{row, column + 1};
-            else cursor_.reset();
+            if (column < Screen::columns)
+                cursor_ = CursorPosition{row, column + 1};
+            else
+                cursor_.reset();
         }
     }
 }

@@ -10,20 +10,19 @@ namespace platform {
 
 namespace {
 
-constexpr int legacyMagic = 0432;   // numbers of 16 bits
+constexpr int legacyMagic = 0432;    // numbers of 16 bits
 constexpr int extendedMagic = 01036; // numbers of 32 bits
-constexpr int bceIndex = 28;        // back_color_erase among the booleans
-constexpr int coloursIndex = 13;    // max_colors among the numbers
-constexpr int smcupIndex = 28;      // enter_ca_mode among the strings
-constexpr int rmcupIndex = 40;      // exit_ca_mode among the strings
+constexpr int bceIndex = 28;         // back_color_erase among the booleans
+constexpr int coloursIndex = 13;     // max_colors among the numbers
+constexpr int smcupIndex = 28;       // enter_ca_mode among the strings
+constexpr int rmcupIndex = 40;       // exit_ca_mode among the strings
 // The largest entry the database holds; what lies beyond the numbers is never looked at anyway.
 constexpr std::size_t maximumEntrySize = 32768;
 
 // A little-endian signed value of `size` bytes at `at`; the caller has checked the bounds.
 std::int32_t littleEndian(std::string_view bytes, std::size_t at, std::size_t size) {
     std::uint32_t value = 0;
-    for (std::size_t i = size; i-- > 0;)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    for (std::size_t i = size; i-- > 0;) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
     if (size == 2) return static_cast<std::int16_t>(value);
     return static_cast<std::int32_t>(value);
 }
@@ -80,8 +79,7 @@ TerminfoFacts parseTerminfo(std::string_view entry) {
 
     TerminfoFacts facts;
     // A boolean is 1 when present, 0 when absent, -2 when cancelled.
-    if (booleanCount > bceIndex)
-        facts.backColourErase = static_cast<signed char>(entry[booleans + bceIndex]) > 0;
+    if (booleanCount > bceIndex) facts.backColourErase = static_cast<signed char>(entry[booleans + bceIndex]) > 0;
     // A number is -1 when absent, -2 when cancelled.
     if (numberCount > coloursIndex) {
         const std::int32_t colours = littleEndian(entry, numbers + coloursIndex * numberSize, numberSize);
@@ -102,8 +100,7 @@ TerminfoFacts parseTerminfo(std::string_view entry) {
 }
 
 std::vector<std::string> terminfoCandidates(std::string_view term, const TerminfoPlaces& places) {
-    if (term.empty() || term == "." || term == ".." || term.find('/') != std::string_view::npos)
-        return {};
+    if (term.empty() || term == "." || term == ".." || term.find('/') != std::string_view::npos) return {};
     std::vector<std::string> directories;
     auto add = [&](std::string directory) {
         if (std::find(directories.begin(), directories.end(), directory) == directories.end())

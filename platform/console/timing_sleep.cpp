@@ -11,7 +11,8 @@ namespace {
 Monotonic ticks(std::uint64_t count) {
     // Split so that the longest sleep (2.4 million ticks) does not overflow.
     const std::uint64_t periods = count * 65536ULL;
-    const std::uint64_t ns = periods / 1'193'182ULL * 1'000'000'000ULL + periods % 1'193'182ULL * 1'000'000'000ULL / 1'193'182ULL;
+    const std::uint64_t ns =
+        periods / 1'193'182ULL * 1'000'000'000ULL + periods % 1'193'182ULL * 1'000'000'000ULL / 1'193'182ULL;
     return Monotonic{static_cast<Monotonic::rep>(ns)};
 }
 

@@ -214,7 +214,7 @@ std::int64_t timeStepOf(const host::DirectoryState& state) {
     return step;
 }
 
-int listInto(const fs::path& directory, DirectoryListing& listing) {
+host::HostResult<void> listInto(const fs::path& directory, DirectoryListing& listing) {
     return host::listDirectory(directory,
                                [&](std::string_view name, host::ListedKind kind) { listing.add(name, kind); });
 }
@@ -232,7 +232,7 @@ void DirectoryListings::indexAll() {
 
 DirectoryListings::Kept* DirectoryListings::find(const host::DirectoryState& state) {
     for (auto& kept : kept_)
-        if (kept->state.device == state.device && kept->state.inode == state.inode) return kept.get();
+        if (kept->state.identity == state.identity) return kept.get();
     return nullptr;
 }
 
@@ -241,32 +241,29 @@ const DirectoryListing* DirectoryListings::trusted(const host::DirectoryState& s
     return kept != nullptr && kept->trusted && kept->state == state ? &kept->listing : nullptr;
 }
 
-const DirectoryListing* DirectoryListings::listing(const fs::path& directory, int& error, bool inListingOrder,
-                                                   const host::DirectoryState* known) {
-    error = 0;
+host::HostResult<const DirectoryListing*> DirectoryListings::listing(const fs::path& directory, bool inListingOrder,
+                                                                     const host::DirectoryState* known) {
     // The time is taken before the stat: whatever changes the directory after the stat does so
     // later still. A state looked at a moment before serves as well: the listing below is
     // taken after both, so it holds whatever changed between them.
     const std::int64_t now = host::realTimeNs();
-    host::DirectoryState state;
-    if (known != nullptr) {
-        state = *known;
-    } else if (host::directoryState(directory, state) != 0) {
+    const auto looked =
+        known != nullptr ? host::HostResult<host::DirectoryState>(*known) : host::directoryState(directory);
+    if (looked.failed()) {
         // Nothing to know it by again: listed for this lookup alone, the host's refusal as it is.
         unkept_ = {};
-        error = listInto(directory, unkept_);
-        return error == 0 ? &unkept_ : nullptr;
+        if (const auto listed = listInto(directory, unkept_); listed.failed()) return listed.error();
+        return &unkept_;
     }
+    const host::DirectoryState& state = looked.value();
     Kept* kept = find(state);
-    if (kept != nullptr && kept->trusted && kept->state == state &&
-        (!inListingOrder || kept->listing.inListingOrder()))
+    if (kept != nullptr && kept->trusted && kept->state == state && (!inListingOrder || kept->listing.inListingOrder()))
         return &kept->listing;
 
     DirectoryListing fresh;
-    error = listInto(directory, fresh);
-    if (error != 0) {
+    if (const auto listed = listInto(directory, fresh); listed.failed()) {
         if (kept != nullptr) kept->trusted = false;
-        return nullptr;
+        return listed.error();
     }
     if (kept == nullptr) kept = kept_.emplace_back(std::make_unique<Kept>()).get();
     kept->state = state;
@@ -278,7 +275,10 @@ const DirectoryListing* DirectoryListings::listing(const fs::path& directory, in
 }
 
 DirectoryListings::Kept* DirectoryListings::keptForNote(const fs::path& directory, host::DirectoryState& now) {
-    if (kept_.empty() || host::directoryState(directory, now) != 0) return nullptr;
+    if (kept_.empty()) return nullptr;
+    const auto state = host::directoryState(directory);
+    if (state.failed()) return nullptr;
+    now = state.value();
     Kept* kept = find(now);
     return kept != nullptr && kept->trusted ? kept : nullptr;
 }
@@ -314,9 +314,10 @@ void DirectoryListings::noteRenamed(const fs::path& directory, std::string_view 
 }
 
 void DirectoryListings::confirm(const fs::path& directory) {
-    host::DirectoryState now;
-    if (kept_.empty() || host::directoryState(directory, now) != 0) return;
-    if (Kept* kept = find(now); kept != nullptr && !(kept->state == now)) kept->trusted = false;
+    if (kept_.empty()) return;
+    const auto now = host::directoryState(directory);
+    if (now.failed()) return;
+    if (Kept* kept = find(now.value()); kept != nullptr && !(kept->state == now.value())) kept->trusted = false;
 }
 
 } // namespace platform

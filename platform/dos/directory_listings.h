@@ -3,7 +3,8 @@
 // creations, renames and deletions, which change the kept listing instead of forcing a new one.
 #pragma once
 
-#include "platform/host/host_calls.h"
+#include "platform/host/directories.h"
+#include "platform/host/host_result.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -34,9 +35,7 @@ public:
     // valid until the listing changes.
     template <class Visit>
     void forEach(Visit&& visit) const {
-        forEachPlace([&](Place place, std::string_view name) {
-            return visit(ListedEntry{name, kindAt(place)});
-        });
+        forEachPlace([&](Place place, std::string_view name) { return visit(ListedEntry{name, kindAt(place)}); });
     }
     // Calls `visit(ListedEntry)` for each entry whose name begins with a point (hidden on the
     // host), in order, until it returns false: as many looks as such names, not all names.
@@ -141,11 +140,12 @@ public:
     // directory shows the state it was kept with, else a new listing. A listing taken too soon
     // after the directory's last change to tell a later change by its file times is used once and
     // not trusted again. `inListingOrder`: a kept listing whose order the launcher's own changes
-    // left open is listed anew. nullptr with `error` set (the errno) when the host refuses the
-    // listing. The result stays valid until the next call.
+    // left open is listed anew. The host's refusal when it refuses the listing. The listing stays
+    // valid until the next call.
     // `known`: the directory's state from a look just taken, which then stands for the stat.
-    const DirectoryListing* listing(const std::filesystem::path& directory, int& error,
-                                    bool inListingOrder = false, const host::DirectoryState* known = nullptr);
+    host::HostResult<const DirectoryListing*> listing(const std::filesystem::path& directory,
+                                                      bool inListingOrder = false,
+                                                      const host::DirectoryState* known = nullptr);
     // The kept listing of the directory in `state`, a look just taken, when it is trusted and
     // was kept with that state; nullptr otherwise. No system call.
     const DirectoryListing* trusted(const host::DirectoryState& state);

@@ -8,12 +8,12 @@
 #include "platform/host/failure.h"
 #include "platform/dos/file_channels.h"
 #include "platform/dos/hand_off.h"
-#include "platform/host/host_calls.h"
 #include "platform/dos/host_errors.h"
 #include "platform/dos/host_names.h"
+#include "platform/host/directories.h"
+#include "platform/host/files.h"
 
 #include <array>
-#include <cerrno>
 #include <type_traits>
 
 namespace platform {
@@ -32,9 +32,8 @@ T valueOrRaiseOn(FailureOr<T> outcome, const fs::path& path) {
 }
 
 // A link of another user's on the way to a file: refused as access to it, naming the link.
-[[noreturn]] void raiseForeignLink(const fs::path& link, uid_t owner) {
-    raiseFailure(
-        {F::pathFileAccessError, HostCause{HostCause::Kind::foreignLink, link.string(), 0, host::userName(owner)}});
+[[noreturn]] void raiseForeignLink(const fs::path& link, const host::Owner& owner) {
+    raiseFailure({F::pathFileAccessError, LinkOfAnotherUser{link.string(), owner.name()}});
 }
 void raiseIfForeignLink(const HostName& host) {
     if (host.state == HostName::State::foreignLink) raiseForeignLink(host.path, host.linkOwner);
@@ -88,8 +87,7 @@ struct Dos::State {
     std::array<fs::path, 256> channelFiles;
 
     explicit State(DosConfig c)
-        : config(std::move(c)),
-          linkFolder(absoluteOr(config.driveMapDirectory, {})),
+        : config(std::move(c)), linkFolder(absoluteOr(config.driveMapDirectory, {})),
           drives(linkFolder, absoluteOr(config.startDirectory, host::processDirectory())) {
         place.currentDrive = drives.startDrive();
         place.directoryOf(place.currentDrive) = drives.startComponents();
@@ -140,8 +138,7 @@ struct Dos::State {
         run.currentDrive = place.currentDrive;
         run.currentDirectory = place.directoryOf(place.currentDrive);
         run.program.drive = program.drive;
-        for (const auto& component : program.components)
-            run.program.components.push_back(dosUpper(component));
+        for (const auto& component : program.components) run.program.components.push_back(dosUpper(component));
         run.arguments = config.arguments;
         run.programFile = programFile;
         run.gameDirectory = absoluteOr(config.startDirectory, host::processDirectory());
@@ -177,24 +174,24 @@ struct Dos::State {
                                                       const host::DirectoryState* known = nullptr) {
         // A pattern that begins with neither a wildcard nor a point matches only names that begin
         // with the same character.
-        const unsigned char initial =
-            pattern.empty() || pattern[0] == '*' || pattern[0] == '?' || pattern[0] == '.'
-                ? 0
-                : dosUpperCode(static_cast<unsigned char>(pattern[0]));
+        const unsigned char initial = pattern.empty() || pattern[0] == '*' || pattern[0] == '?' || pattern[0] == '.'
+                                          ? 0
+                                          : dosUpperCode(static_cast<unsigned char>(pattern[0]));
         for (const bool inListingOrder : {false, true}) {
-            int error = 0;
-            const DirectoryListing* listing =
-                listings.listing(directory, error, inListingOrder, inListingOrder ? nullptr : known);
-            if (listing == nullptr) return failureOnHost(F::fileNotFound, directory, error);
+            const auto listed = listings.listing(directory, inListingOrder, inListingOrder ? nullptr : known);
+            if (listed.failed()) return failureOnHost(F::fileNotFound, directory, listed.error());
+            const DirectoryListing* listing = listed.value();
             std::vector<std::string> names;
             auto consider = [&](const ListedEntry& entry) {
                 // DOS's search for ordinary files passes over hidden files and directories.
-                if (entry.name.starts_with('.') || (initial != 0 && dosInitial(entry.name) != initial))
-                    return true;
+                if (entry.name.starts_with('.') || (initial != 0 && dosInitial(entry.name) != initial)) return true;
                 if (!matchesWildcards(pattern, dosSpelling(entry.name))) return true;
-                const bool regular = entry.kind == host::ListedKind::unknown
-                                         ? host::lookAt(directory / std::string(entry.name)).isRegular
-                                         : entry.kind == host::ListedKind::regular;
+                const auto isRegularThere = [&] {
+                    const auto looked = host::lookAt(directory / std::string(entry.name));
+                    return !looked.failed() && looked->isRegular;
+                };
+                const bool regular = entry.kind == host::ListedKind::unknown ? isRegularThere()
+                                                                             : entry.kind == host::ListedKind::regular;
                 if (regular) names.emplace_back(entry.name);
                 return true;
             };
@@ -217,7 +214,8 @@ struct Dos::State {
     void captureDirectory(std::string_view fileName) {
         Located target = valueOrRaise(locate(fileName, Wildcards::refused));
         findOnHostOrRaise(target);
-        const std::string line = dosUpper(dosForm({place.currentDrive, place.directoryOf(place.currentDrive)})) + "\r\n";
+        const std::string line =
+            dosUpper(dosForm({place.currentDrive, place.directoryOf(place.currentDrive)})) + "\r\n";
         captured.reset();
         const host::FileIdentity written =
             valueOrRaiseOn(channels.writeFile(target.key, target.host, line), target.host.path);
@@ -242,8 +240,7 @@ void Dos::openFile(std::string_view name, OpenMode mode, int channel, Durability
     Located located = valueOrRaise(state_->locate(name, Wildcards::refused));
     raiseIfFailed(state_->channels.checkOpen(channel, mode, located.key));
     state_->findOnHostOrRaise(located);
-    valueOrRaiseOn(state_->channels.open(channel, mode, located.key, located.host, durability),
-                   located.host.path);
+    valueOrRaiseOn(state_->channels.open(channel, mode, located.key, located.host, durability), located.host.path);
     state_->channelFiles[static_cast<std::size_t>(channel)] = located.host.path;
     if (auto& captured = state_->captured; captured && captured->key == located.key) {
         const bool same = state_->channels.identity(channel) == captured->identity;
@@ -311,17 +308,18 @@ void Dos::deleteFiles(std::string_view name) {
     state_->findOnHostOrRaise(located);
     // A directory that does not exist holds no match: DOS's search says "no more files".
     if (located.host.state != HostName::State::found || !located.host.isDirectory)
-        raiseFailure(failureOnHost(F::fileNotFound, located.host.path, ENOENT));
+        raiseFailure(failureOnHost(F::fileNotFound, located.host.path, host::HostCondition::notFound));
     const fs::path& directory = located.host.path;
     const bool inRoot = located.name.components.empty() && located.rootState;
     const auto matches =
         valueOrRaise(state_->filesMatching(directory, pattern, inRoot ? &*located.rootState : nullptr));
-    if (matches.empty()) raiseFailure(failureOnHost(F::fileNotFound, directory / pattern, ENOENT));
+    if (matches.empty())
+        raiseFailure(failureOnHost(F::fileNotFound, directory / pattern, host::HostCondition::notFound));
     for (const auto& match : matches) {
         const fs::path path = directory / match;
         if (state_->channels.holds(path)) raiseFailure(failureOnHost(F::fileAlreadyOpen, path));
-        if (const int error = host::removeFile(path); error != 0)
-            raiseFailure(failureForHostError(HostAction::deleteFile, error, path));
+        if (const auto removed = host::removeFile(path); removed.failed())
+            raiseFailure(failureForHostError(HostAction::deleteFile, removed.error(), path));
         state_->listings.noteRemoved(directory, match);
     }
 }
@@ -339,23 +337,22 @@ void Dos::removeEmptyTwin(std::string_view name) {
     if (matches.failed() || matches.value().size() < 2) return;
     // A file's size from a look at the file itself, not a link; -1 when it cannot be looked at.
     auto sizeOf = [&](const std::string& match) -> std::int64_t {
-        host::OpenFileFacts facts;
-        const host::Result opened = host::openExisting(directory / match, host::Access::read, false, &facts);
-        if (opened.error != 0) return -1;
-        host::closeFd(static_cast<int>(opened.value));
-        return facts.size;
+        const auto opened = host::openExisting(directory / match, host::Access::read, false);
+        return opened.failed() ? -1 : opened->facts.size;
     };
     const std::string created = hostSpelling(dosUpper(component));
     bool createdEmpty = false;
     bool anotherHoldsData = false;
     for (const auto& match : matches.value()) {
         const std::int64_t size = sizeOf(match);
-        if (match == created) createdEmpty = size == 0;
-        else anotherHoldsData = anotherHoldsData || size > 0;
+        if (match == created)
+            createdEmpty = size == 0;
+        else
+            anotherHoldsData = anotherHoldsData || size > 0;
     }
     const fs::path twin = directory / created;
     if (!createdEmpty || !anotherHoldsData || state_->channels.holds(twin)) return;
-    if (host::removeFile(twin) == 0) state_->listings.noteRemoved(directory, created);
+    if (!host::removeFile(twin).failed()) state_->listings.noteRemoved(directory, created);
 }
 
 void Dos::changeDirectory(std::string_view path) {
@@ -365,15 +362,15 @@ void Dos::changeDirectory(std::string_view path) {
     if (auto found = state_->findOnHost(located.value()); found.failed()) {
         // A drive that cannot be used holds no directory; a link of another user's is named.
         const auto& cause = found.failure().cause;
-        if (cause && cause->kind == HostCause::Kind::foreignLink) raiseFailure(std::move(found.failure()));
+        if (cause && std::holds_alternative<LinkOfAnotherUser>(*cause)) raiseFailure(std::move(found.failure()));
         raiseFailure(F::pathNotFound);
     }
     const HostName& host = located->host;
     raiseIfForeignLink(host);
     if (host.state != HostName::State::found || !host.isDirectory)
-        raiseFailure(failureOnHost(F::pathNotFound, host.path, ENOENT));
-    if (const int error = host::probeDirectory(host.path); error != 0)
-        raiseFailure(failureForHostError(HostAction::changeDirectory, error, host.path));
+        raiseFailure(failureOnHost(F::pathNotFound, host.path, host::HostCondition::notFound));
+    if (const auto probed = host::probeDirectory(host.path); probed.failed())
+        raiseFailure(failureForHostError(HostAction::changeDirectory, probed.error(), host.path));
     auto& directory = state_->place.directoryOf(located->name.drive);
     directory.clear();
     for (const auto& component : located->name.components) directory.push_back(dosUpper(component));
@@ -393,20 +390,18 @@ void Dos::runProgram(std::string_view name) {
         if (dosForm(located.name).size() > maximumNameLength) raiseFailure(F::badFileName);
     }
     const fs::path& program = located.host.path;
-    if (state_->findOnHost(located).failed())
-        raiseFailure(
-            {F::fileNotFound, HostCause{HostCause::Kind::programMissing, dosForm(located.name), 0, {}}});
+    if (state_->findOnHost(located).failed()) raiseFailure({F::fileNotFound, ProgramMissing{dosForm(located.name)}});
     raiseIfForeignLink(located.host);
     if (located.host.state == HostName::State::refused)
-        raiseFailure(failureForHostError(HostAction::openProgram, located.host.error, program));
+        raiseFailure(failureForHostError(HostAction::openProgram, *located.host.error, program));
     if (located.host.state != HostName::State::found || located.host.isDirectory)
-        raiseFailure({F::fileNotFound, HostCause{HostCause::Kind::programMissing, program.string(), 0, {}}});
+        raiseFailure({F::fileNotFound, ProgramMissing{program.string()}});
 
     ProgramFile file = openProgramFile(program);
 
     // The game program starts in the current drive and directory as they stand.
     const auto here = state_->currentHostDirectory();
-    if (!here) raiseFailure(failureOnHost(F::fileNotFound, program.parent_path(), ENOENT));
+    if (!here) raiseFailure(failureOnHost(F::fileNotFound, program.parent_path(), host::HostCondition::notFound));
 
     // The host runs no DOS program itself: the PC emulator takes the launcher's place and runs it
     // on the same drives.

@@ -13,7 +13,7 @@
 
 #include "platform/dos/dos_types.h"
 #include "platform/emulator/emulator_start.h"
-#include "platform/host/host_calls.h"
+#include "platform/host/process.h"
 
 namespace platform {
 
@@ -30,9 +30,9 @@ struct DosConfig {
     // sound), and when the host refused to run it after all (take the terminal back).
     std::function<void()> releaseHost;
     std::function<void()> reclaimHost;
-    // Puts the game program or the emulator in the process's place and gives the errno of the
-    // host's refusal; a test puts its own in.
-    std::function<int(const host::ProcessProgram& program, char* const argv[])> exec = host::execProgram;
+    // Puts the game program or the emulator in the process's place and gives the host's refusal;
+    // a test puts its own in.
+    std::function<host::HostError(const host::ProcessProgram& program, char* const argv[])> exec = host::execProgram;
     // The emulator that runs a DOS program, as the player and the environment chose it.
     EmulatorSettings emulator;
 };
@@ -59,8 +59,7 @@ public:
     // file stays whole until then (see FileChannels::open); `durability` flushed: it reaches the
     // disk before closeFile returns. The file of the last directory capture, opened next, must be
     // the file it wrote: one put in its place meanwhile is refused with pathFileAccessError.
-    void openFile(std::string_view name, OpenMode mode, int channel,
-                  Durability durability = Durability::ordinary);
+    void openFile(std::string_view name, OpenMode mode, int channel, Durability durability = Durability::ordinary);
     // Writes out an output channel's data and frees the channel, even when writing out fails
     // (diskFull, permissionDenied, pathFileAccessError). A channel that is not open is left alone.
     void closeFile(int channel);

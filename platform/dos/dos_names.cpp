@@ -43,8 +43,8 @@ bool matchesPart(std::string_view pattern, std::string_view text) {
             if (p != '?') return false;
             continue; // a question mark also matches the end of the part
         }
-        if (p != '?' && dosUpperCode(static_cast<unsigned char>(p)) !=
-                            dosUpperCode(static_cast<unsigned char>(text[i])))
+        if (p != '?' &&
+            dosUpperCode(static_cast<unsigned char>(p)) != dosUpperCode(static_cast<unsigned char>(text[i])))
             return false;
     }
     return text.size() <= pattern.size();
@@ -84,9 +84,8 @@ FailureOr<DosName> resolveName(std::string_view name, const DosPlace& place, Wil
     std::vector<std::string_view> given;
     std::size_t start = 0;
     while (start <= rest.size()) {
-        auto end = std::find_if(rest.begin() + static_cast<std::ptrdiff_t>(start), rest.end(),
-                                isSeparator) -
-                   rest.begin();
+        auto end =
+            std::find_if(rest.begin() + static_cast<std::ptrdiff_t>(start), rest.end(), isSeparator) - rest.begin();
         const auto part = rest.substr(start, static_cast<std::size_t>(end) - start);
         if (!part.empty()) given.push_back(part);
         start = static_cast<std::size_t>(end) + 1;

@@ -25,9 +25,7 @@ struct DosPlace {
     std::array<std::vector<std::string>, 26> directories{};
 
     std::vector<std::string>& directoryOf(char drive) { return directories[drive - 'A']; }
-    const std::vector<std::string>& directoryOf(char drive) const {
-        return directories[drive - 'A'];
-    }
+    const std::vector<std::string>& directoryOf(char drive) const { return directories[drive - 'A']; }
 };
 
 enum class Wildcards { refused, inLastComponent };

@@ -3,7 +3,7 @@
 
 #include "platform/host/cp437.h"
 #include "platform/dos/dos_names.h"
-#include "platform/host/host_calls.h"
+#include "platform/host/files.h"
 
 #include <algorithm>
 
@@ -29,9 +29,10 @@ DriveLink readDriveLink(const fs::path& folder, char letter) {
     if (folder.empty()) return {};
     const char name[] = {static_cast<char>(letter - 'A' + 'a'), ':', '\0'};
     const fs::path link = folder / name;
-    const host::EntryKind kind = host::lookAt(link);
-    if (kind.error != 0) return {};
-    if (kind.isLink && !host::trustedOwner(kind.linkOwner))
+    const auto looked = host::lookAt(link);
+    if (looked.failed()) return {};
+    const host::EntryKind& kind = looked.value();
+    if (kind.isLink && !kind.linkOwner.trusted())
         return {DriveLink::State::foreignLink, {}, host::ForeignLink{link, kind.linkOwner}};
     // The look at the target tells the state of the drive's root as well.
     if (kind.isDirectory) return {DriveLink::State::directory, link, std::nullopt, kind.state};
@@ -112,8 +113,7 @@ namespace {
 
 // A link of another user's on the way to a drive: refused as access to it, naming the link.
 Failure foreignLinkFailure(const host::ForeignLink& link) {
-    return {FailureNumber::pathFileAccessError,
-            HostCause{HostCause::Kind::foreignLink, link.path.string(), 0, host::userName(link.owner)}};
+    return {FailureNumber::pathFileAccessError, LinkOfAnotherUser{link.path.string(), link.owner.name()}};
 }
 
 } // namespace
@@ -127,13 +127,10 @@ FailureOr<fs::path> DriveMap::root(char letter, std::optional<host::DirectorySta
         if (rootState != nullptr) *rootState = link.rootState;
         return root;
     }
-    const std::string drive = std::string(1, letter) + ":";
     switch (link.state) {
     case DriveLink::State::foreignLink: return foreignLinkFailure(*link.foreignLink);
-    case DriveLink::State::absent:
-        return Failure{root.failure().number, HostCause{HostCause::Kind::driveMissing, folder_.string(), 0, drive}};
-    default:
-        return Failure{root.failure().number, HostCause{HostCause::Kind::driveNotReady, link.target.string(), 0, drive}};
+    case DriveLink::State::absent: return Failure{root.failure().number, DriveMissing{letter, folder_.string()}};
+    default: return Failure{root.failure().number, DriveNotReady{letter, link.target.string()}};
     }
 }
 

@@ -5,8 +5,9 @@
 // launcher was started in.
 #pragma once
 
+#include "platform/host/directories.h"
 #include "platform/host/failure.h"
-#include "platform/host/host_calls.h"
+#include "platform/host/ownership.h"
 
 #include <filesystem>
 #include <optional>
@@ -39,7 +40,7 @@ struct DriveLink {
 FailureOr<std::filesystem::path> mapDrive(char letter, const DriveLink& link);
 
 // Reads the state of the link of `letter` in `folder`: a link that is neither the caller's nor
-// root's is `foreignLink` (host::trustedOwner).
+// root's is `foreignLink` (host::Owner::trusted).
 DriveLink readDriveLink(const std::filesystem::path& folder, char letter);
 
 // The drive map of one run of the launcher. The links are read again at every use, so that a
@@ -59,8 +60,7 @@ public:
     // drive's missing link in the folder, the link whose target is gone, or the link of another
     // user's.
     // `rootState`, when given, gets the root's state where the look at the link took one.
-    FailureOr<std::filesystem::path> root(char letter,
-                                          std::optional<host::DirectoryState>* rootState = nullptr) const;
+    FailureOr<std::filesystem::path> root(char letter, std::optional<host::DirectoryState>* rootState = nullptr) const;
 
     // The drive and the directory below its root (in capitals, code page 437) that the
     // launcher starts in.

@@ -2,9 +2,9 @@
 #include "platform/dos/file_channels.h"
 
 #include "platform/dos/host_errors.h"
+#include "platform/host/files.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -13,7 +13,7 @@ namespace platform {
 
 struct FileChannels::Channel {
     OpenMode mode = OpenMode::input;
-    int fd = -1; // every mode but output
+    host::Descriptor file; // every mode but output
     std::string key;
     host::FileIdentity identity;
     // Mode output: the file that replaces the old one at closing.
@@ -32,8 +32,11 @@ struct FileChannels::Channel {
 
 namespace {
 
-bool isAccessRefusal(int error) {
-    return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
+using host::HostCondition;
+
+bool isAccessRefusal(const host::HostError& error) {
+    return error == HostCondition::accessDenied || error == HostCondition::readOnlyFileSystem ||
+           error == HostCondition::programBusy;
 }
 
 HostAction openAction(OpenMode mode) {
@@ -48,14 +51,13 @@ HostAction openAction(OpenMode mode) {
 // write is asked for first, then write only, then read only, so that a file that refuses one
 // kind of access still opens. Access with writing never goes through a link: a link opens for
 // reading only (nothing is ever written on these channels).
-host::Result openWithAccess(const std::filesystem::path& path, OpenMode mode, host::OpenFileFacts& facts) {
-    if (mode == OpenMode::input) return host::openExisting(path, host::Access::read, true, &facts);
-    host::Result r{};
-    for (const auto access : {host::Access::readWrite, host::Access::write, host::Access::read}) {
-        r = host::openExisting(path, access, access == host::Access::read, &facts);
-        if (r.error == 0 || !(isAccessRefusal(r.error) || r.error == ELOOP)) return r;
+host::HostResult<host::OpenFile> openWithAccess(const std::filesystem::path& path, OpenMode mode) {
+    if (mode == OpenMode::input) return host::openExisting(path, host::Access::read);
+    for (const auto access : {host::Access::readWrite, host::Access::write}) {
+        auto r = host::openExisting(path, access, false);
+        if (!r.failed() || !(isAccessRefusal(r.error()) || r.error() == HostCondition::isALink)) return r;
     }
-    return r;
+    return host::openExisting(path, host::Access::read);
 }
 
 // Whether the host lookup found a name that may be opened for `action`: pathNotFound for a
@@ -64,8 +66,8 @@ host::Result openWithAccess(const std::filesystem::path& path, OpenMode mode, ho
 FailureOr<void> openable(const HostName& file, HostAction action) {
     if (file.state == HostName::State::pathMissing) return FailureNumber::pathNotFound;
     if (file.state == HostName::State::foreignLink) return FailureNumber::pathFileAccessError;
-    if (file.state == HostName::State::refused) return failureForHostError(action, file.error, file.path);
-    if (file.isDirectory) return failureForHostError(action, EISDIR, file.path);
+    if (file.state == HostName::State::refused) return failureForHostError(action, *file.error, file.path);
+    if (file.isDirectory) return failureForHostError(action, HostCondition::isADirectory, file.path);
     return {};
 }
 
@@ -96,9 +98,7 @@ std::optional<OpenMode> FileChannels::mode(int channel) const {
     return c->mode;
 }
 
-host::FileIdentity FileChannels::identityOf(const Channel& c) {
-    return c.output ? c.output->identity() : c.identity;
-}
+host::FileIdentity FileChannels::identityOf(const Channel& c) { return c.output ? c.output->identity() : c.identity; }
 
 bool FileChannels::holds(const std::filesystem::path& path) const {
     if (std::none_of(channels_.begin(), channels_.end(), [](const auto& c) { return c != nullptr; })) return false;
@@ -120,7 +120,9 @@ FailureOr<void> FileChannels::open(int channel, OpenMode mode, const std::string
                                    Durability durability) {
     if (auto allowed = checkOpen(channel, mode, key); allowed.failed()) return allowed;
     if (auto found = openable(file, openAction(mode)); found.failed()) return found;
-    const auto refused = [&](HostAction action, int error) { return failureForHostError(action, error, file.path); };
+    const auto refused = [&](HostAction action, const host::HostError& error) {
+        return failureForHostError(action, error, file.path);
+    };
 
     if (mode == OpenMode::output) {
         auto c = std::make_unique<Channel>();
@@ -136,40 +138,33 @@ FailureOr<void> FileChannels::open(int channel, OpenMode mode, const std::string
     // open or a read could wait for ever, or never end. The look after the open is for one put
     // there meanwhile.
     if (file.state == HostName::State::found && !file.isRegular && host::isSpecialFile(file.path))
-        return refused(openAction(mode), EISDIR);
-    host::Result opened{-1, ENOENT};
-    host::OpenFileFacts facts;
-    if (file.state == HostName::State::found) opened = openWithAccess(file.path, mode, facts);
-    if (opened.error == ENOENT) {
+        return refused(openAction(mode), HostCondition::isADirectory);
+    host::HostResult<host::OpenFile> opened = HostCondition::notFound;
+    if (file.state == HostName::State::found) opened = openWithAccess(file.path, mode);
+    if (opened.failedWith(HostCondition::notFound)) {
         if (mode == OpenMode::input) return FailureNumber::fileNotFound;
         // DOS's Create File, closed at once, then the file is opened as if it had been there.
         const auto directory = file.path.parent_path();
         // A file found a moment ago is gone: the lookup may not have looked at the directory.
         if (file.state == HostName::State::found) listings_.confirm(directory);
-        const int created = host::createEmpty(file.path);
-        if (created != 0) return refused(HostAction::createShared, created);
+        if (const auto created = host::createEmpty(file.path); created.failed())
+            return refused(HostAction::createShared, created.error());
         listings_.noteCreated(directory, file.path.filename().native());
-        opened = openWithAccess(file.path, mode, facts);
+        opened = openWithAccess(file.path, mode);
     }
-    if (opened.error != 0) return refused(openAction(mode), opened.error);
-    const int fd = static_cast<int>(opened.value);
-    if (!facts.isPlain) {
-        host::closeFd(fd);
-        return refused(openAction(mode), EISDIR);
-    }
+    if (opened.failed()) return refused(openAction(mode), opened.error());
+    if (!opened->facts.isPlain) return refused(openAction(mode), HostCondition::isADirectory);
 
     auto c = std::make_unique<Channel>();
     c->mode = mode;
-    c->fd = fd;
+    c->file = std::move(opened->descriptor);
     c->key = key;
-    c->identity = facts.identity;
+    c->identity = opened->facts.identity;
     channels_[static_cast<std::size_t>(channel)] = std::move(c);
     return {};
 }
 
-void FileChannels::release(int channel) {
-    channels_[static_cast<std::size_t>(channel)].reset();
-}
+void FileChannels::release(int channel) { channels_[static_cast<std::size_t>(channel)].reset(); }
 
 void FileChannels::releaseIfAbandoned(int channel) {
     const Channel* c = find(channel);
@@ -190,8 +185,8 @@ FailureOr<void> FileChannels::close(int channel) {
     FailureOr<void> closed;
     if (c->output) {
         closed = c->output->finish();
-    } else if (const int error = host::closeFd(c->fd); error != 0) {
-        closed = failureForHostError(HostAction::close, error);
+    } else if (const auto closedFile = c->file.close(); closedFile.failed()) {
+        closed = failureForHostError(HostAction::close, closedFile.error());
     }
     release(channel);
     return closed;
@@ -214,7 +209,7 @@ FailureOr<host::FileIdentity> FileChannels::writeFile(const std::string& key, co
     if (auto appended = output.append(bytes); appended.failed()) return appended.failure();
     // The new file, made by the write-out, keeps its identity when it takes the old one's place.
     if (auto writtenOut = output.writeOut(); writtenOut.failed()) return writtenOut.failure();
-    const host::FileIdentity written = host::identityOf(output.fd());
+    const host::FileIdentity written = host::identityOf(output.file());
     if (auto finished = output.finish(); finished.failed()) return finished.failure();
     return written;
 }
@@ -235,9 +230,9 @@ FailureOr<std::optional<unsigned char>> FileChannels::readByte(int channel) {
     const std::optional<unsigned char> endOfData;
     if (c->endOfData) return endOfData;
     if (c->delivered == c->count) {
-        const auto block = host::readSome(c->fd, c->buffer.data(), blockSize);
-        if (block.error != 0) return failureForHostError(HostAction::read, block.error);
-        c->count = static_cast<std::size_t>(block.value);
+        const auto block = host::readSome(c->file, c->buffer.data(), blockSize);
+        if (block.failed()) return failureForHostError(HostAction::read, block.error());
+        c->count = block.value();
         c->delivered = 0;
         if (c->count == 0) {
             c->endOfData = true;
@@ -262,8 +257,7 @@ FailureOr<void> FileChannels::putBackByte(int channel) {
 }
 
 FailureOr<std::int32_t> FileChannels::length(int channel) {
-    const auto found =
-        lookUp(channel, {OpenMode::input, OpenMode::output, OpenMode::randomAccess, OpenMode::binary});
+    const auto found = lookUp(channel, {OpenMode::input, OpenMode::output, OpenMode::randomAccess, OpenMode::binary});
     if (found.failed()) return found.failure();
     Channel* c = found.value();
     if (c->output) {
@@ -271,9 +265,9 @@ FailureOr<std::int32_t> FileChannels::length(int channel) {
         releaseIfAbandoned(channel);
         if (writtenOut.failed()) return writtenOut.failure();
     }
-    const auto size = c->output ? host::Result{c->output->lengthWritten(), 0} : host::fileSize(c->fd);
-    if (size.error != 0) return failureForHostError(HostAction::read, size.error);
-    return static_cast<std::int32_t>(std::min<std::int64_t>(size.value, std::numeric_limits<std::int32_t>::max()));
+    const auto size = c->output ? host::HostResult<std::int64_t>(c->output->lengthWritten()) : host::fileSize(c->file);
+    if (size.failed()) return failureForHostError(HostAction::read, size.error());
+    return static_cast<std::int32_t>(std::min<std::int64_t>(size.value(), std::numeric_limits<std::int32_t>::max()));
 }
 
 FailureOr<void> FileChannels::skipBytes(int channel, const std::bitset<256>& bytes) {
@@ -296,12 +290,12 @@ FailureOr<void> FileChannels::skipBytes(int channel, const std::bitset<256>& byt
             piece = std::make_unique<char[]>(pieceSize);
         } else if (bytes[0] && std::all_of(piece.get(), piece.get() + pieceSize, [](char b) { return b == 0; })) {
             // A whole piece of bytes 0 may be the start of a hole: jumped over, not read.
-            if (const int error = host::skipHole(c->fd); error != 0)
-                return failureForHostError(HostAction::read, error);
+            if (const auto skipped = host::skipHole(c->file); skipped.failed())
+                return failureForHostError(HostAction::read, skipped.error());
         }
-        const auto got = host::readSome(c->fd, piece.get(), pieceSize);
-        if (got.error != 0) return failureForHostError(HostAction::read, got.error);
-        const auto n = static_cast<std::size_t>(got.value);
+        const auto got = host::readSome(c->file, piece.get(), pieceSize);
+        if (got.failed()) return failureForHostError(HostAction::read, got.error());
+        const std::size_t n = got.value();
         c->count = c->delivered = 0;
         if (n == 0) {
             c->endOfData = true;
@@ -314,8 +308,8 @@ FailureOr<void> FileChannels::skipBytes(int channel, const std::bitset<256>& byt
         std::copy(piece.get() + at, piece.get() + at + kept, c->buffer.begin());
         c->count = kept;
         if (const std::size_t unread = n - at - kept; unread > 0) {
-            if (const int error = host::seekFromHere(c->fd, -static_cast<std::int64_t>(unread)); error != 0)
-                return failureForHostError(HostAction::read, error);
+            if (const auto moved = host::seekFromHere(c->file, -static_cast<std::int64_t>(unread)); moved.failed())
+                return failureForHostError(HostAction::read, moved.error());
         }
         return {};
     }
@@ -340,22 +334,22 @@ FailureOr<std::string> FileChannels::readBytes(int channel, std::size_t count) {
         }
         if (c->ahead.empty()) c->ahead.resize(readAheadSize);
         c->aheadCount = 0;
-        auto r = host::readSome(c->fd, c->ahead.data(), c->ahead.size(), c->position);
-        if (r.error == 0 && r.value > 0) {
+        auto r = host::readSome(c->file, c->ahead.data(), c->ahead.size(), c->position);
+        if (!r.failed() && r.value() > 0) {
             c->aheadAt = c->position;
-            c->aheadCount = static_cast<std::size_t>(r.value);
+            c->aheadCount = r.value();
             continue;
         }
         // A refused read ahead may lie beyond these bytes: they are read on their own, so that a
         // failure comes with the read that needs the bytes the system cannot give.
-        if (r.error != 0) r = host::readSome(c->fd, bytes.data() + got, count - got, c->position);
-        if (r.error != 0) return failureForHostError(HostAction::read, r.error);
-        if (r.value == 0) {
+        if (r.failed()) r = host::readSome(c->file, bytes.data() + got, count - got, c->position);
+        if (r.failed()) return failureForHostError(HostAction::read, r.error());
+        if (r.value() == 0) {
             c->endOfData = true;
             break;
         }
-        got += static_cast<std::size_t>(r.value);
-        c->position += r.value;
+        got += r.value();
+        c->position += static_cast<std::int64_t>(r.value());
     }
     return bytes;
 }

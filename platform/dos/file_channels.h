@@ -5,7 +5,7 @@
 
 #include "platform/dos/directory_listings.h"
 #include "platform/dos/dos_types.h"
-#include "platform/host/host_calls.h"
+#include "platform/host/file_identity.h"
 #include "platform/dos/host_names.h"
 #include "platform/dos/replacing_file.h"
 
@@ -85,8 +85,7 @@ public:
     // Writes `bytes` into `file` whole, as an output channel would, but on none of the channels:
     // the command interpreter's own file. Gives where the file lives then. fileAlreadyOpen when
     // the file is open for output on a channel, and the failures of open, write and close.
-    FailureOr<host::FileIdentity> writeFile(const std::string& key, const HostName& file,
-                                            std::string_view bytes);
+    FailureOr<host::FileIdentity> writeFile(const std::string& key, const HostName& file, std::string_view bytes);
     // Where the file open on `channel` lives; {} when the channel is not open.
     host::FileIdentity identity(int channel) const;
 

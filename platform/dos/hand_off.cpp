@@ -2,64 +2,43 @@
 #include "platform/dos/hand_off.h"
 
 #include "platform/dos/host_errors.h"
+#include "platform/host/directories.h"
 #include "platform/host/failure.h"
-#include "platform/host/host_calls.h"
+#include "platform/host/files.h"
+#include "platform/host/process.h"
 
-#include <cerrno>
 #include <string_view>
-#include <sys/stat.h>
 #include <utility>
 
 namespace platform {
 
 namespace fs = std::filesystem;
 
-bool isDosProgram(std::string_view header) {
-    return header.starts_with("MZ") || header.starts_with("ZM");
-}
-
-ProgramFile::ProgramFile(ProgramFile&& other) noexcept
-    : path(std::move(other.path)), header(other.header), fd(std::exchange(other.fd, -1)) {}
-
-ProgramFile& ProgramFile::operator=(ProgramFile&& other) noexcept {
-    if (this != &other) {
-        if (fd >= 0) host::closeFd(fd);
-        path = std::move(other.path);
-        header = other.header;
-        fd = std::exchange(other.fd, -1);
-    }
-    return *this;
-}
-
-ProgramFile::~ProgramFile() {
-    if (fd >= 0) host::closeFd(fd);
-}
+bool isDosProgram(std::string_view header) { return header.starts_with("MZ") || header.starts_with("ZM"); }
 
 ProgramFile openProgramFile(const fs::path& program) {
-    const auto opened = host::openExisting(program, host::Access::read);
-    if (opened.error != 0) raiseFailure(failureForHostError(HostAction::openProgram, opened.error, program));
+    auto opened = host::openExisting(program, host::Access::read);
+    if (opened.failed()) raiseFailure(failureForHostError(HostAction::openProgram, opened.error(), program));
     ProgramFile file;
     file.path = program;
-    file.fd = static_cast<int>(opened.value);
+    file.file = std::move(opened->descriptor);
     std::size_t got = 0;
-    int readError = 0;
     while (got < file.header.size()) {
-        const auto r = host::readSome(file.fd, file.header.data() + got, file.header.size() - got);
-        if (r.error != 0) readError = r.error;
-        if (r.error != 0 || r.value == 0) break;
-        got += static_cast<std::size_t>(r.value);
+        const auto r = host::readSome(file.file, file.header.data() + got, file.header.size() - got);
+        if (r.failed()) raiseFailure(failureForHostError(HostAction::openProgram, r.error(), program));
+        if (r.value() == 0) break;
+        got += r.value();
     }
-    if (readError != 0) raiseFailure(failureForHostError(HostAction::openProgram, readError, program));
-    if (got < file.header.size()) raiseFailure(failureOnHost(FailureNumber::fileNotFound, program, ENOEXEC));
+    if (got < file.header.size())
+        raiseFailure(failureOnHost(FailureNumber::fileNotFound, program, host::HostCondition::notExecutable));
     return file;
 }
 
 HandOffCommand nativeCommand(ProgramFile file, const DosConfig& config) {
-    const auto ownership = host::ownershipOf(file.fd);
-    if (!ownership || !host::trustedOwner(ownership->owner) || (ownership->permissions & (S_IWGRP | S_IWOTH)) != 0) {
+    const auto ownership = host::ownershipOf(file.file);
+    if (!ownership || !ownership->owner().trusted() || ownership->othersMayWrite()) {
         raiseFailure({FailureNumber::permissionDenied,
-                      HostCause{HostCause::Kind::untrustedProgram, file.path.string(), 0,
-                                ownership ? host::userName(ownership->owner) : std::string()}});
+                      UntrustedProgram{file.path.string(), ownership ? ownership->owner().name() : std::string()}});
     }
     HandOffCommand command{file.path.string(), {file.path.string()}, std::nullopt, {}};
     command.arguments.insert(command.arguments.end(), config.arguments.begin(), config.arguments.end());
@@ -74,8 +53,8 @@ HandOffCommand emulatorCommand(EmulatorRun run, const EmulatorSettings& settings
 
 void replaceProcess(HandOffCommand command, const fs::path& directory, const DosConfig& config) {
     const fs::path previousDirectory = host::processDirectory();
-    if (const int error = host::changeProcessDirectory(directory); error != 0)
-        raiseFailure(failureForHostError(HostAction::openProgram, error, directory));
+    if (const auto entered = host::changeProcessDirectory(directory); entered.failed())
+        raiseFailure(failureForHostError(HostAction::openProgram, entered.error(), directory));
 
     std::vector<char*> argv;
     for (auto& argument : command.arguments) argv.push_back(argument.data());
@@ -87,18 +66,19 @@ void replaceProcess(HandOffCommand command, const fs::path& directory, const Dos
     host::SavedOutput terminalOutput;
     if (command.emulator) {
         const fs::path& log = config.emulator.log;
-        const host::Result logFile = log.empty() ? host::Result{-1, ENOENT} : host::openLog(log);
-        if (config.emulator.announce) config.emulator.announce(*command.emulator, log, logFile.error);
-        if (logFile.error == 0) host::redirectOutput(static_cast<int>(logFile.value), terminalOutput);
+        auto logFile =
+            log.empty() ? host::HostResult<host::Descriptor>(host::HostCondition::notFound) : host::openLog(log);
+        if (config.emulator.announce) config.emulator.announce(*command.emulator, log, logFile.errorIfAny());
+        if (!logFile.failed()) host::redirectOutput(std::move(logFile.value()), terminalOutput);
     }
     // A native program runs from the descriptor it was judged on: the file judged is the file
     // run, whatever has been put at its name since.
     const ProgramFile& file = command.file;
-    const bool script = file.fd >= 0 && file.header[0] == '#' && file.header[1] == '!';
-    const int error = config.exec({command.program, file.fd, script}, argv.data());
+    const bool script = file.file.isOpen() && file.header[0] == '#' && file.header[1] == '!';
+    const host::HostError error = config.exec({command.program, &file.file, script}, argv.data());
     // Still here: the host refused the program before anything was lost.
     host::restoreOutput(terminalOutput);
-    if (!previousDirectory.empty()) host::changeProcessDirectory(previousDirectory);
+    if (!previousDirectory.empty()) static_cast<void>(host::changeProcessDirectory(previousDirectory));
     if (config.reclaimHost) config.reclaimHost();
     raiseFailure(failureForHostError(HostAction::runProgram, error, command.program));
 }

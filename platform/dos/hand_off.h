@@ -5,6 +5,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/emulator/emulator_start.h"
+#include "platform/host/descriptor.h"
 
 #include <array>
 #include <cstddef>
@@ -22,18 +23,12 @@ inline constexpr std::size_t programHeaderSize = 28;
 // Whether an executable header marks a DOS program: "MZ", or "ZM" as early linkers wrote it.
 bool isDosProgram(std::string_view header);
 
-// The game program's file, opened once: its executable header, and the descriptor that a native
+// The game program's file, opened once: its executable header, and the open file that a native
 // program is judged on and run from (closed with it).
-class ProgramFile {
-public:
-    ProgramFile() = default;
-    ProgramFile(ProgramFile&& other) noexcept;
-    ProgramFile& operator=(ProgramFile&& other) noexcept;
-    ~ProgramFile();
-
+struct ProgramFile {
     std::filesystem::path path;
     std::array<char, programHeaderSize> header{};
-    int fd = -1;
+    host::Descriptor file;
 };
 
 // Opens the host file `program` and reads its executable header. Raises pathFileAccessError,

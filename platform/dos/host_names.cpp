@@ -3,10 +3,9 @@
 
 #include "platform/host/cp437.h"
 #include "platform/dos/dos_names.h"
-#include "platform/host/host_calls.h"
+#include "platform/host/directories.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace platform {
@@ -48,8 +47,7 @@ bool sameDosName(std::string_view hostName, std::string_view capitals) {
     }
     std::size_t i = 0;
     while (!hostName.empty()) {
-        if (i == capitals.size() ||
-            dosUpperCode(takeDosCharacter(hostName)) != static_cast<unsigned char>(capitals[i]))
+        if (i == capitals.size() || dosUpperCode(takeDosCharacter(hostName)) != static_cast<unsigned char>(capitals[i]))
             return false;
         ++i;
     }
@@ -131,8 +129,7 @@ unsigned char dosInitial(std::string_view hostName) {
     return hostName.empty() ? 0 : dosUpperCode(takeDosCharacter(hostName));
 }
 
-std::optional<std::string> matchHostName(const std::vector<std::string>& hostNames,
-                                         std::string_view component) {
+std::optional<std::string> matchHostName(const std::vector<std::string>& hostNames, std::string_view component) {
     const std::string exact = hostSpelling(component);
     const std::string wanted = dosUpper(component);
     const std::string* best = nullptr;
@@ -158,9 +155,7 @@ namespace {
 // Whether the spelling in capitals comes first in byte order among all host spellings of
 // `component`: it does for every character but 127, whose glyph's UTF-8 form sorts after the
 // byte 127 that stands for it on the host as well.
-bool capitalsComeFirst(std::string_view component) {
-    return component.find('\x7F') == std::string_view::npos;
-}
+bool capitalsComeFirst(std::string_view component) { return component.find('\x7F') == std::string_view::npos; }
 
 // The host's entry for `component` in `directory` found without a listing: the exact spelling
 // wins any listing, and when the host surely has no such entry the spelling in capitals (the one
@@ -173,11 +168,11 @@ struct Quick {
 std::optional<Quick> quickLook(const std::filesystem::path& directory, std::string_view component) {
     const std::string exact = hostSpelling(component);
     const auto exactKind = host::lookAt(directory / exact);
-    if (exactKind.error == 0) return Quick{exact, exactKind};
-    if (exactKind.error != ENOENT || !capitalsComeFirst(component)) return std::nullopt;
+    if (!exactKind.failed()) return Quick{exact, exactKind.value()};
+    if (!exactKind.failedWith(host::HostCondition::notFound) || !capitalsComeFirst(component)) return std::nullopt;
     const std::string capitals = hostSpelling(dosUpper(component));
     if (capitals == exact) return std::nullopt;
-    if (const auto kind = host::lookAt(directory / capitals); kind.error == 0) return Quick{capitals, kind};
+    if (const auto kind = host::lookAt(directory / capitals); !kind.failed()) return Quick{capitals, kind.value()};
     return std::nullopt;
 }
 
@@ -199,12 +194,14 @@ HostName findHostName(const std::filesystem::path& root, const std::vector<std::
             path /= quick->name;
             kind = quick->kind;
         } else {
-            int error = 0;
-            const DirectoryListing* listing =
-                kept != nullptr ? kept : listings.listing(path, error, false, i == 0 && rootState ? &*rootState : nullptr);
-            if (error == ENOENT || error == ENOTDIR) return {HostName::State::pathMissing, {}, false};
-            if (error != 0) return {HostName::State::refused, {}, false, error};
-            const auto match = matchHostName(*listing, components[i]);
+            const auto listed = kept != nullptr
+                                    ? host::HostResult<const DirectoryListing*>(kept)
+                                    : listings.listing(path, false, i == 0 && rootState ? &*rootState : nullptr);
+            if (listed.failedWith(host::HostCondition::notFound) ||
+                listed.failedWith(host::HostCondition::notADirectory))
+                return {HostName::State::pathMissing, {}, false};
+            if (listed.failed()) return {HostName::State::refused, {}, false, listed.error()};
+            const auto match = matchHostName(*listed.value(), components[i]);
             if (!match) {
                 if (!last) return {HostName::State::pathMissing, {}, false};
                 // New files get their names in capitals, as DOS writes them into the directory.
@@ -212,16 +209,17 @@ HostName findHostName(const std::filesystem::path& root, const std::vector<std::
             }
             path /= std::string(match->name);
             // A link's kind is where it leads, which may have changed since the listing.
-            if (match->kind == host::ListedKind::unknown)
-                kind = host::lookAt(path);
-            else {
+            if (match->kind == host::ListedKind::unknown) {
+                // A link that went away since the listing is neither kind, as one leading nowhere.
+                if (const auto looked = host::lookAt(path); !looked.failed()) kind = looked.value();
+            } else {
                 kind.isDirectory = match->kind == host::ListedKind::directory;
                 kind.isRegular = match->kind == host::ListedKind::regular;
             }
         }
         // Another user's link could lead to the caller's own files, which its owner cannot reach.
-        if (kind.isLink && !host::trustedOwner(kind.linkOwner))
-            return {HostName::State::foreignLink, path, false, 0, kind.linkOwner};
+        if (kind.isLink && !kind.linkOwner.trusted())
+            return {HostName::State::foreignLink, path, false, std::nullopt, kind.linkOwner};
         if (!last && !kind.isDirectory) return {HostName::State::pathMissing, {}, false};
         if (last) {
             result.isDirectory = kind.isDirectory;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "platform/dos/directory_listings.h"
+#include "platform/host/host_error.h"
+#include "platform/host/ownership.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,8 +18,7 @@ namespace platform {
 // Which of the host's names in a directory stands for the DOS name `component` (code page
 // 437): the name spelt exactly as given wins; otherwise the first name, in byte order, that
 // equals it without regard to case. None: nullopt.
-std::optional<std::string> matchHostName(const std::vector<std::string>& hostNames,
-                                         std::string_view component);
+std::optional<std::string> matchHostName(const std::vector<std::string>& hostNames, std::string_view component);
 // The same choice among the entries of a listing.
 std::optional<ListedEntry> matchHostName(const DirectoryListing& listing, std::string_view component);
 
@@ -44,8 +45,8 @@ struct HostName {
     State state = State::pathMissing;
     std::filesystem::path path;
     bool isDirectory = false;
-    int error = 0;
-    uid_t linkOwner = 0;
+    std::optional<host::HostError> error = std::nullopt; // for `refused`
+    host::Owner linkOwner = {};
     // Found: the lookup saw an ordinary file there itself (no link), so no further look is
     // needed to know it is no FIFO, device or socket.
     bool isRegular = false;
@@ -55,7 +56,7 @@ struct HostName {
 // the host has in its exact spelling, or in capitals, is found with a look at that name alone;
 // only the others take the directory's listing from `listings` (so such names are found even
 // where the host would refuse the listing). A link is followed only when it is the caller's or
-// root's (host::trustedOwner); the first of anyone else's ends the search as `foreignLink`.
+// root's (host::Owner::trusted); the first of anyone else's ends the search as `foreignLink`.
 // `rootState`: the root's state from a look just taken (the drive map's): a trusted kept listing
 // of the root then answers for its names without any further look.
 HostName findHostName(const std::filesystem::path& root, const std::vector<std::string>& components,

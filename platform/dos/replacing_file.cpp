@@ -2,28 +2,25 @@
 #include "platform/dos/replacing_file.h"
 
 #include "platform/dos/host_errors.h"
+#include "platform/host/directories.h"
+#include "platform/host/files.h"
+#include "platform/host/process.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace platform {
 
 namespace {
 
-// The one place where the channels make new names in a directory and put them in the place of
-// others: a new file beside `target` under a hidden name that no DOS name can match (so neither
-// a lookup nor deleteFiles ever sees it), its move into the target's place, and its removal.
-// Each change is noted in the directory's kept listing, after a look that nobody else changed the
-// directory first (`lookedAt`: the lookup of this operation took it), so that the launcher's own
-// changes cost no new listing.
+using host::HostCondition;
+
 // Whether `name` is a new file's name that createBeside gives beside `target`:
 // "." + target + "." + process id + "." + counter + "." + up to six hex digits.
 bool isNewFileName(std::string_view name, std::string_view target) {
@@ -54,10 +51,9 @@ void removeLeftovers(DirectoryListings& listings, const std::filesystem::path& t
     const auto directory = target.parent_path();
     const DirectoryListing* listing = nullptr;
     if (listAnew) {
-        int error = 0;
-        listing = listings.listing(directory, error);
-    } else if (host::DirectoryState state; host::directoryState(directory, state) == 0) {
-        listing = listings.trusted(state);
+        if (const auto listed = listings.listing(directory); !listed.failed()) listing = listed.value();
+    } else if (const auto state = host::directoryState(directory); !state.failed()) {
+        listing = listings.trusted(state.value());
     }
     if (listing == nullptr) return;
     const std::string targetName = target.filename().string();
@@ -69,22 +65,28 @@ void removeLeftovers(DirectoryListings& listings, const std::filesystem::path& t
     });
     const std::int64_t before = host::realTimeNs() - aMinuteNs;
     for (const auto& name : leftovers) {
-        if (host::removeOwnFileOlderThan(directory / name, before) == 0) listings.noteRemoved(directory, name);
+        if (!host::removeOwnFileOlderThan(directory / name, before).failed()) listings.noteRemoved(directory, name);
     }
 }
 
-host::Result createBeside(DirectoryListings& listings, const std::filesystem::path& target,
-                          const std::optional<host::FileOwnership>& like, std::filesystem::path& created,
-                          bool lookedAt, bool listAnew) {
+// The one place where the channels make new names in a directory and put them in the place of
+// others: a new file beside `target` under a hidden name that no DOS name can match (so neither
+// a lookup nor deleteFiles ever sees it), its move into the target's place, and its removal.
+// Each change is noted in the directory's kept listing, after a look that nobody else changed the
+// directory first (`lookedAt`: the lookup of this operation took it), so that the launcher's own
+// changes cost no new listing.
+host::HostResult<host::Descriptor> createBeside(DirectoryListings& listings, const std::filesystem::path& target,
+                                                const std::optional<host::FileOwnership>& like,
+                                                std::filesystem::path& created, bool lookedAt, bool listAnew) {
     static unsigned counter = 0;
     // Taken once: a child forked since makes names of its own all the same by the counter and
     // the time, and a name that is there already is tried anew.
-    static const long pid = static_cast<long>(::getpid());
+    static const long pid = host::processId();
     const auto directory = target.parent_path();
     if (!lookedAt) listings.confirm(directory);
     removeLeftovers(listings, target, listAnew);
-    host::Result r{-1, EEXIST};
-    for (int attempt = 0; attempt < 100 && r.error == EEXIST; ++attempt) {
+    host::HostResult<host::Descriptor> r = HostCondition::exists;
+    for (int attempt = 0; attempt < 100 && r.failedWith(HostCondition::exists); ++attempt) {
         const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
         char suffix[48];
         std::snprintf(suffix, sizeof suffix, ".%ld.%u.%llx", pid, ++counter,
@@ -92,43 +94,41 @@ host::Result createBeside(DirectoryListings& listings, const std::filesystem::pa
         created = directory / ("." + target.filename().string() + suffix);
         r = host::createExclusive(created, like);
     }
-    if (r.error == 0) listings.noteCreated(directory, created.filename().native());
+    if (!r.failed()) listings.noteCreated(directory, created.filename().native());
     return r;
 }
 
-int putInPlace(DirectoryListings& listings, const std::filesystem::path& created,
-               const std::filesystem::path& target) {
+host::HostResult<void> putInPlace(DirectoryListings& listings, const std::filesystem::path& created,
+                                  const std::filesystem::path& target) {
     const auto directory = target.parent_path();
     listings.confirm(directory);
-    const int error = host::renameOver(created, target);
-    if (error == 0) listings.noteRenamed(directory, created.filename().native(), target.filename().native());
-    return error;
+    auto moved = host::renameOver(created, target);
+    if (!moved.failed()) listings.noteRenamed(directory, created.filename().native(), target.filename().native());
+    return moved;
 }
 
 void discard(DirectoryListings& listings, const std::filesystem::path& created) {
     const auto directory = created.parent_path();
     listings.confirm(directory);
-    if (host::removeFile(created) == 0) listings.noteRemoved(directory, created.filename().native());
+    if (!host::removeFile(created).failed()) listings.noteRemoved(directory, created.filename().native());
 }
 
-// Whether the ordinary file open on `fd` for reading, `size` bytes long, holds exactly `count`
+// Whether the ordinary file open for reading as `file`, `size` bytes long, holds exactly `count`
 // bytes equal to `bytes`.
-bool holdsExactly(int fd, std::int64_t size, const char* bytes, std::size_t count) {
+bool holdsExactly(const host::Descriptor& file, std::int64_t size, const char* bytes, std::size_t count) {
     if (size != static_cast<std::int64_t>(count)) return false;
     // One byte more than expected is asked for: a short read of an ordinary file is its end.
     std::vector<char> held(count + 1);
     std::size_t got = 0;
     while (got < held.size()) {
         const std::size_t asked = held.size() - got;
-        const auto r = host::readSome(fd, held.data() + got, asked, static_cast<std::int64_t>(got));
-        if (r.error != 0) return false;
-        got += static_cast<std::size_t>(r.value);
-        if (static_cast<std::size_t>(r.value) < asked) break;
+        const auto r = host::readSome(file, held.data() + got, asked, static_cast<std::int64_t>(got));
+        if (r.failed()) return false;
+        got += r.value();
+        if (r.value() < asked) break;
     }
     return got == count && std::equal(bytes, bytes + count, held.data());
 }
-
-bool isAccessRefusal(int error) { return error == EACCES || error == EPERM; }
 
 } // namespace
 
@@ -138,72 +138,63 @@ ReplacingFile::ReplacingFile(DirectoryListings& listings, Durability durability)
 ReplacingFile::~ReplacingFile() { abandon(); }
 
 host::FileIdentity ReplacingFile::identity() const {
-    if (!identity_ && fd_ >= 0) identity_ = host::identityOf(fd_);
+    if (!identity_ && file_.isOpen()) identity_ = host::identityOf(file_);
     return identity_.value_or(host::FileIdentity{});
 }
 
 FailureOr<void> ReplacingFile::open(const HostName& file) {
-    const auto refused = [&](int error) { return failureForHostError(HostAction::openOutput, error, file.path); };
+    const auto refused = [&](const host::HostError& error) {
+        return failureForHostError(HostAction::openOutput, error, file.path);
+    };
     // What stands at the name: the lookup's own look tells an ordinary file (no link), and where
     // it found none, there was none.
-    host::EntryStatus old;
-    if (file.state == HostName::State::absent) {
-        old.error = ENOENT;
-    } else if (file.isRegular) {
-        old.isRegular = true;
-    } else {
-        old = host::entryAt(file.path);
-    }
+    host::HostResult<host::EntryStatus> old = HostCondition::notFound;
+    if (file.state != HostName::State::absent)
+        old = file.isRegular ? host::EntryStatus{false, true} : host::entryAt(file.path);
     target_ = file.path;
-    if (old.error == 0 && !old.isLink) {
-        if (!old.isRegular) return refused(EISDIR);
+    if (!old.failed() && !old->isLink) {
+        if (!old->isRegular) return refused(HostCondition::isADirectory);
         // Whether the old file may be written decides as it does for DOS (a read-only file, a
         // write-protected medium), also when it is only replaced. Opened for reading too where
         // the host allows, so that equal bytes can be told without another open.
-        host::OpenFileFacts facts;
-        auto opened = host::openExisting(file.path, host::Access::readWrite, false, &facts);
-        readable_ = opened.error == 0;
-        if (isAccessRefusal(opened.error)) opened = host::openExisting(file.path, host::Access::write, false, &facts);
-        if (opened.error == 0) {
-            fd_ = static_cast<int>(opened.value);
-            if (!facts.isPlain) {
-                host::closeFd(fd_);
-                fd_ = -1;
-                return refused(EISDIR);
-            }
+        auto opened = host::openExisting(file.path, host::Access::readWrite, false);
+        readable_ = !opened.failed();
+        if (opened.failedWith(HostCondition::accessDenied))
+            opened = host::openExisting(file.path, host::Access::write, false);
+        if (!opened.failed()) {
+            if (!opened->facts.isPlain) return refused(HostCondition::isADirectory);
+            file_ = std::move(opened->descriptor);
             // The new file beside it is made when the first data or the closing come: a file
             // that already holds them is then not touched at all.
-            like_ = facts.ownership;
-            oldSize_ = facts.size;
-            identity_ = facts.identity;
+            like_ = opened->facts.ownership;
+            oldSize_ = opened->facts.size;
+            identity_ = opened->facts.identity;
             creationPending_ = true;
             return {};
         }
         // A link put at the name since the lookup is replaced as below.
-        if (opened.error != ELOOP) return refused(opened.error);
-        old.isLink = true;
+        if (!opened.failedWith(HostCondition::isALink)) return refused(opened.error());
     }
     // A link standing at the name is replaced by the new file, never written through. An absent
     // name was proved absent by the directory's listing in this very lookup.
     std::filesystem::path created;
-    const auto made =
+    auto made =
         createBeside(listings_, file.path, std::nullopt, created, file.state == HostName::State::absent, flushed_);
-    if (made.error != 0) return failureForHostError(HostAction::createOutput, made.error, file.path);
-    fd_ = static_cast<int>(made.value);
+    if (made.failed()) return failureForHostError(HostAction::createOutput, made.error(), file.path);
+    file_ = std::move(made.value());
     newFile_ = created;
     // A new file's identity is asked for rarely (a deletion of an open file, the directory
     // capture): it is looked up then.
-    if (old.error == 0) identity_ = host::identityAt(file.path);
+    if (!old.failed()) identity_ = host::identityAt(file.path);
     return {};
 }
 
 void ReplacingFile::startNewFile() {
     creationPending_ = false;
     std::filesystem::path created;
-    const auto made = createBeside(listings_, target_, like_, created, false, flushed_);
-    if (made.error == 0) {
-        host::closeFd(fd_);
-        fd_ = static_cast<int>(made.value);
+    auto made = createBeside(listings_, target_, like_, created, false, flushed_);
+    if (!made.failed()) {
+        file_ = std::move(made.value());
         newFile_ = created;
         return;
     }
@@ -241,22 +232,32 @@ FailureOr<void> ReplacingFile::writeBuffer() {
     // way. A new file beside the old one needs no such care.
     if (newFile_.empty() && !held_) held_.emplace();
     if (count_ == 0) return {};
-    const auto written = host::writeAll(fd_, buffer_.data(), count_);
-    if (written.value > 0) wroteOut_ = true;
-    writtenBytes_ += written.value;
-    const bool diskFull =
-        static_cast<std::size_t>(written.value) < count_ &&
-        (written.error == 0 || failureNumberFor(HostAction::write, written.error) == FailureNumber::diskFull);
+    // Write after write until the host has taken all, refuses, or takes none and says nothing.
+    std::size_t taken = 0;
+    std::optional<host::HostError> refusal;
+    while (taken < count_) {
+        const auto n = host::writeSome(file_, buffer_.data() + taken, count_ - taken);
+        if (n.failed()) {
+            refusal = n.error();
+            break;
+        }
+        if (n.value() == 0) break;
+        taken += n.value();
+    }
+    if (taken > 0) wroteOut_ = true;
+    writtenBytes_ += static_cast<std::int64_t>(taken);
+    const bool diskFull = taken < count_ && (!refusal || failureNumberFor(HostAction::write, refusal->condition()) ==
+                                                             FailureNumber::diskFull);
     if (diskFull) {
         count_ = 0;
-        return failureOnHost(FailureNumber::diskFull, target_, written.error);
+        return failureOnHost(FailureNumber::diskFull, target_, refusal);
     }
-    if (written.error != 0) {
+    if (refusal) {
         // What the system took is gone from the buffer, so that a retry does not repeat it.
-        const auto taken = static_cast<std::ptrdiff_t>(written.value);
-        std::copy(buffer_.begin() + taken, buffer_.begin() + static_cast<std::ptrdiff_t>(count_), buffer_.begin());
-        count_ -= static_cast<std::size_t>(taken);
-        return failureForHostError(HostAction::write, written.error, target_);
+        std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(taken),
+                  buffer_.begin() + static_cast<std::ptrdiff_t>(count_), buffer_.begin());
+        count_ -= taken;
+        return failureForHostError(HostAction::write, *refusal, target_);
     }
     count_ = 0;
     return {};
@@ -264,24 +265,25 @@ FailureOr<void> ReplacingFile::writeBuffer() {
 
 std::int64_t ReplacingFile::lengthWritten() const {
     if (truncationPending_) return writtenBytes_;
-    const auto size = host::fileSize(fd_);
-    return size.error == 0 ? size.value : writtenBytes_;
+    const auto size = host::fileSize(file_);
+    return size.failed() ? writtenBytes_ : size.value();
 }
 
 void ReplacingFile::abandon() {
-    if (fd_ < 0) return;
-    host::closeFd(fd_);
-    fd_ = -1;
+    if (!file_.isOpen()) return;
+    static_cast<void>(file_.close());
     creationPending_ = false;
     if (!newFile_.empty()) discard(listings_, newFile_);
     held_.reset();
 }
 
 FailureOr<void> ReplacingFile::finish() {
-    const auto refused = [&](int error) { return failureForHostError(HostAction::close, error, target_); };
+    const auto refused = [&](const host::HostError& error) {
+        return failureForHostError(HostAction::close, error, target_);
+    };
     // A settings file that already holds exactly these bytes stays as it is: it is on the disk
     // already, and putting an equal file in its place would cost two flushes for nothing.
-    if (flushed_ && creationPending_ && readable_ && holdsExactly(fd_, oldSize_, buffer_.data(), count_)) {
+    if (flushed_ && creationPending_ && readable_ && holdsExactly(file_, oldSize_, buffer_.data(), count_)) {
         abandon();
         return {};
     }
@@ -291,20 +293,20 @@ FailureOr<void> ReplacingFile::finish() {
     // A file rewritten in its place loses the old bytes past the new ones only now (DOS cuts at
     // the first write-out).
     if (!finished.failed() && truncationPending_) {
-        if (const int error = host::truncateHere(fd_); error != 0)
-            finished = failureForHostError(HostAction::write, error, target_);
+        if (const auto cut = host::truncateHere(file_); cut.failed())
+            finished = failureForHostError(HostAction::write, cut.error(), target_);
         truncationPending_ = false;
     }
     if (!finished.failed() && flushed_) {
-        if (const int error = host::flushToDisk(fd_); error != 0) finished = refused(error);
+        if (const auto onDisk = host::flushToDisk(file_); onDisk.failed()) finished = refused(onDisk.error());
     }
-    const int closed = host::closeFd(fd_);
-    fd_ = -1;
+    const auto closed = file_.close();
     held_.reset();
-    if (closed != 0 && !finished.failed()) finished = refused(closed);
+    if (closed.failed() && !finished.failed()) finished = refused(closed.error());
     if (newFile_.empty()) return finished;
     if (!finished.failed()) {
-        if (const int error = putInPlace(listings_, newFile_, target_); error != 0) finished = refused(error);
+        if (const auto moved = putInPlace(listings_, newFile_, target_); moved.failed())
+            finished = refused(moved.error());
     }
     if (finished.failed()) {
         discard(listings_, newFile_);
@@ -312,7 +314,8 @@ FailureOr<void> ReplacingFile::finish() {
     }
     // The directory's entry is the last thing a power cut could take.
     if (flushed_) {
-        if (const int error = host::flushDirectory(target_.parent_path()); error != 0) return refused(error);
+        if (const auto onDisk = host::flushDirectory(target_.parent_path()); onDisk.failed())
+            return refused(onDisk.error());
     }
     return {};
 }

@@ -7,8 +7,10 @@
 #include "platform/dos/dos_types.h"
 #include "platform/dos/host_names.h"
 #include "platform/host/failure.h"
+#include "platform/host/descriptor.h"
+#include "platform/host/file_identity.h"
 #include "platform/host/held_signals.h"
-#include "platform/host/host_calls.h"
+#include "platform/host/ownership.h"
 
 #include <array>
 #include <cstddef>
@@ -53,12 +55,12 @@ public:
     // Closes without finishing: a new file beside the old one is removed, so the old one stays.
     void abandon();
 
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return file_.isOpen(); }
     // The file's length as written so far (what it will hold at finish when the buffer is empty):
     // for an old file rewritten in its place, the bytes written out, not the old bytes after them.
     std::int64_t lengthWritten() const;
-    // The open file's descriptor; -1 once closed.
-    int fd() const { return fd_; } // the old file's until the new one is made
+    // The open file (the old file until the new one is made); none once closed.
+    const host::Descriptor& file() const { return file_; }
     // Where the file lives after finishing: the old file's place when one is replaced.
     host::FileIdentity identity() const;
 
@@ -70,7 +72,7 @@ private:
 
     DirectoryListings& listings_;
     const bool flushed_;
-    int fd_ = -1;
+    host::Descriptor file_;
     mutable std::optional<host::FileIdentity> identity_;
     // The new file written (empty when the old one is rewritten in its place) and the place it
     // goes to at closing.
@@ -80,7 +82,7 @@ private:
     std::int64_t writtenBytes_ = 0;
     // The old file rewritten in its place: cut behind the new bytes at finish.
     bool truncationPending_ = false;
-    // An old file open on fd_ (for reading too when `readable_`), its new file not made yet.
+    // An old file open on file_ (for reading too when `readable_`), its new file not made yet.
     bool creationPending_ = false;
     bool readable_ = false;
     std::int64_t oldSize_ = 0;

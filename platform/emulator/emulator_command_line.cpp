@@ -58,8 +58,7 @@ bool fitsDosComponent(std::string_view component) {
 // anyway; redirections and quotes would change what is run.
 bool fitsArgument(std::string_view argument) {
     for (const char c : argument) {
-        if (isControl(static_cast<unsigned char>(c)) || c == '"' || c == '<' || c == '>' || c == '|')
-            return false;
+        if (isControl(static_cast<unsigned char>(c)) || c == '"' || c == '<' || c == '>' || c == '|') return false;
     }
     return true;
 }
@@ -88,8 +87,7 @@ EmulatorCommandLine emulatorCommandLine(const EmulatorRun& run) {
         // Z: holds the emulator's own programs (MOUNT among them) and cannot be replaced.
         if (drive.letter < 'A' || drive.letter >= 'Z') continue;
         if (!fitsHostPath(drive.root)) return {{}, true};
-        std::string mount = "MOUNT " + std::string(1, drive.letter) + " \"" +
-                            batchText(drive.root.native()) + "\"";
+        std::string mount = "MOUNT " + std::string(1, drive.letter) + " \"" + batchText(drive.root.native()) + "\"";
         // DOS's floppy drives: the emulator then reports a medium's change as a floppy drive does.
         if (drive.letter == 'A' || drive.letter == 'B') mount += " -t floppy";
         commands.push_back(std::move(mount));
@@ -97,8 +95,7 @@ EmulatorCommandLine emulatorCommandLine(const EmulatorRun& run) {
         programDriveGiven = programDriveGiven || drive.letter == run.program.drive;
     }
     if (!currentDriveGiven || !programDriveGiven) return {{}, true};
-    if (!fitsDosPath(run.currentDirectory) || !fitsDosPath(run.program.components) ||
-        run.program.components.empty())
+    if (!fitsDosPath(run.currentDirectory) || !fitsDosPath(run.program.components) || run.program.components.empty())
         return {{}, true};
 
     std::string tail;
@@ -109,10 +106,8 @@ EmulatorCommandLine emulatorCommandLine(const EmulatorRun& run) {
     if (tail.size() > maximumCommandTail) return {{}, true};
 
     commands.push_back(std::string(1, run.currentDrive) + ":");
-    if (!run.currentDirectory.empty())
-        commands.push_back("CD " + batchText(dosPath(run.currentDirectory)));
-    commands.push_back(batchText(std::string(1, run.program.drive) + ":" +
-                                 dosPath(run.program.components) + tail));
+    if (!run.currentDirectory.empty()) commands.push_back("CD " + batchText(dosPath(run.currentDirectory)));
+    commands.push_back(batchText(std::string(1, run.program.drive) + ":" + dosPath(run.program.components) + tail));
     commands.push_back("EXIT");
     if (commands.size() > maximumEmulatorCommands) return {{}, true};
 

@@ -24,13 +24,13 @@ struct EmulatorProgram {
 
 // What the emulator is to do, in the launcher's terms.
 struct EmulatorRun {
-    std::vector<EmulatorDrive> drives;           // every usable drive, in the order to mount
+    std::vector<EmulatorDrive> drives; // every usable drive, in the order to mount
     char currentDrive = 'C';
-    std::vector<std::string> currentDirectory;   // components below the root (code page 437)
+    std::vector<std::string> currentDirectory; // components below the root (code page 437)
     EmulatorProgram program;
-    std::vector<std::string> arguments;          // the program's command line, word by word
-    std::filesystem::path gameDirectory;         // where the game's own dosbox.conf may lie
-    std::filesystem::path programFile;           // the program's host file, named in failures
+    std::vector<std::string> arguments;  // the program's command line, word by word
+    std::filesystem::path gameDirectory; // where the game's own dosbox.conf may lie
+    std::filesystem::path programFile;   // the program's host file, named in failures
 };
 
 // The emulator's "-c" commands, or `unfit` when the run cannot be put to the emulator so that

@@ -16,9 +16,9 @@ using host::isWithin;
 
 // What flatpak-run(1) cannot share: "/" is the whole host, the others are the sandbox's own.
 bool reservedByFlatpak(const fs::path& folder) {
-    static constexpr std::array<std::string_view, 13> reserved{
-        "/app", "/bin", "/dev", "/etc", "/lib", "/lib32", "/lib64", "/proc", "/run/flatpak",
-        "/run/host", "/sbin", "/sys", "/usr"};
+    static constexpr std::array<std::string_view, 13> reserved{"/app",   "/bin",   "/dev",  "/etc",         "/lib",
+                                                               "/lib32", "/lib64", "/proc", "/run/flatpak", "/run/host",
+                                                               "/sbin",  "/sys",   "/usr"};
     if (folder.relative_path().empty()) return true;
     for (const std::string_view r : reserved) {
         if (isWithin(folder, fs::path(r))) return true;
@@ -54,8 +54,7 @@ bool snapCanRead(const fs::path& folder, const fs::path& home) {
     for (const char* removable : {"/media", "/run/media", "/mnt"}) {
         if (isWithin(folder, removable)) return true;
     }
-    if (home.empty() || !home.is_absolute() || home.relative_path().empty() || !isWithin(folder, home))
-        return false;
+    if (home.empty() || !home.is_absolute() || home.relative_path().empty() || !isWithin(folder, home)) return false;
     // The home interface leaves out the hidden files and folders at the top of the home.
     const fs::path below = folder.lexically_relative(home);
     return below.empty() || below == "." || !below.begin()->string().starts_with('.');
@@ -97,8 +96,7 @@ EmulatorInvocation emulatorInvocation(const Emulator& emulator, const std::vecto
     };
     invocation.argv.push_back(emulator.program.string());
     switch (emulator.installation) {
-    case EmulatorInstallation::native:
-        break;
+    case EmulatorInstallation::native: break;
     case EmulatorInstallation::flatpak:
         invocation.argv.push_back("run");
         for (const auto& folder : outermost(folders)) {

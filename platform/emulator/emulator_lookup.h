@@ -15,7 +15,7 @@ namespace platform {
 
 // Where the host keeps its programs, worked out by the launcher from its environment.
 struct EmulatorPlaces {
-    std::string searchPath;                                 // PATH
+    std::string searchPath;                                  // PATH
     std::vector<std::filesystem::path> flatpakInstallations; // the user's first, then the system's
     std::filesystem::path snapDirectory = "/snap/bin";
 };

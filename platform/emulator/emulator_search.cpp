@@ -115,9 +115,7 @@ bool isFlatpakAppId(std::string_view choice) {
     return !atStart && elements >= 3;
 }
 
-EmulatorKind kindNamed(std::string_view choice) {
-    return kindOfApp(fs::path(choice).filename().string());
-}
+EmulatorKind kindNamed(std::string_view choice) { return kindOfApp(fs::path(choice).filename().string()); }
 
 std::string_view emulatorTitle(EmulatorKind kind) {
     switch (kind) {
@@ -138,7 +136,8 @@ std::optional<Emulator> findEmulator(std::string_view choice, const EmulatorLook
             const fs::path program = lookup.onSearchPath(dosboxProgram);
             plainDosbox.emplace();
             if (!program.empty() && !inSnapDirectory(program, lookup))
-                plainDosbox->emplace(Emulator{kindOfProgram(program, lookup), EmulatorInstallation::native, program, {}});
+                plainDosbox->emplace(
+                    Emulator{kindOfProgram(program, lookup), EmulatorInstallation::native, program, {}});
         }
         return *plainDosbox;
     };

@@ -31,9 +31,7 @@ fs::path resolved(const fs::path& path) {
     return ec ? path : target;
 }
 
-Failure cannotStart(HostCause::Kind kind, std::string path, std::string detail = {}) {
-    return {FailureNumber::fileNotFound, HostCause{kind, std::move(path), 0, std::move(detail)}};
-}
+Failure cannotStart(HostCause cause) { return {FailureNumber::fileNotFound, std::move(cause)}; }
 
 // The folders the emulator must see: the game directory's and every drive's it mounts.
 std::vector<fs::path> foldersOf(const EmulatorRun& run) {
@@ -49,10 +47,10 @@ std::vector<fs::path> foldersOf(const EmulatorRun& run) {
 
 FailureOr<EmulatorStart> emulatorStart(EmulatorRun run, const EmulatorSettings& settings) {
     const std::string program = run.programFile.string();
-    if (!settings.display) return cannotStart(HostCause::Kind::noDisplay, program);
+    if (!settings.display) return cannotStart(NoDisplay{program});
     const auto emulator = findEmulator(settings.choice, hostEmulatorLookup(settings.places, settings.findProgram));
-    if (!emulator && settings.choice.empty()) return cannotStart(HostCause::Kind::emulatorMissing, program);
-    if (!emulator) return cannotStart(HostCause::Kind::emulatorNotThere, settings.choice, settings.choiceSource);
+    if (!emulator && settings.choice.empty()) return cannotStart(EmulatorMissing{program});
+    if (!emulator) return cannotStart(ChosenEmulatorMissing{settings.choice, settings.choiceSource});
 
     // A sandbox sees the folders it is given, and no link out of them: the mounts and the shared
     // folders name where the links lead (a drive link in the home to a stick under /media).
@@ -61,14 +59,16 @@ FailureOr<EmulatorStart> emulatorStart(EmulatorRun run, const EmulatorSettings& 
         run.gameDirectory = resolved(run.gameDirectory);
     }
     const EmulatorCommandLine line = emulatorCommandLine(run);
-    if (line.unfit) return cannotStart(HostCause::Kind::emulatorUnfit, program);
+    if (line.unfit) return cannotStart(EmulatorUnfit{program});
     // The home resolved too, as the folders are (on some systems /home is a link to /var/home).
-    const EmulatorInvocation invocation = emulatorInvocation(*emulator, line.arguments, gameConfigFile(run.gameDirectory),
-                                                             foldersOf(run), resolved(settings.home));
+    const EmulatorInvocation invocation = emulatorInvocation(
+        *emulator, line.arguments, gameConfigFile(run.gameDirectory), foldersOf(run), resolved(settings.home));
     if (invocation.refused()) {
-        const auto kind = emulator->installation == EmulatorInstallation::snap ? HostCause::Kind::snapCannotRead
-                                                                                : HostCause::Kind::flatpakCannotShare;
-        return cannotStart(kind, invocation.hiddenFolder.string(), std::string(emulatorTitle(emulator->kind)));
+        std::string title(emulatorTitle(emulator->kind));
+        std::string folder = invocation.hiddenFolder.string();
+        if (emulator->installation == EmulatorInstallation::snap)
+            return cannotStart(SnapCannotRead{std::move(title), std::move(folder)});
+        return cannotStart(FlatpakCannotShare{std::move(title), std::move(folder)});
     }
     return EmulatorStart{*emulator, invocation.argv};
 }

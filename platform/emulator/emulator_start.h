@@ -6,9 +6,11 @@
 #include "platform/emulator/emulator_lookup.h"
 #include "platform/emulator/emulator_search.h"
 #include "platform/host/failure.h"
+#include "platform/host/host_error.h"
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,10 +37,12 @@ struct EmulatorSettings {
     // empty: the terminal.
     std::filesystem::path log;
     // Called at the hand-off, once the launcher has let go of the terminal, with the emulator, the
-    // log that its output goes to and why that could not be opened (an errno, or host::logIsLink,
-    // host::logIsSpecial; 0: it was): tells the player where the game runs. The emulator runs all
-    // the same, its output then on the terminal.
-    std::function<void(const Emulator& emulator, const std::filesystem::path& log, int logError)> announce;
+    // log that its output goes to and why that could not be opened (the host's refusal, as
+    // host::logIsLink, host::logIsSpecial; none: it was): tells the player where the game runs.
+    // The emulator runs all the same, its output then on the terminal.
+    std::function<void(const Emulator& emulator, const std::filesystem::path& log,
+                       const std::optional<host::HostError>& logError)>
+        announce;
 };
 
 // What starts the emulator: which one it is, and its program with the whole argv (its own name

@@ -15,13 +15,14 @@ std::string_view failureText(FailureNumber number) {
         {F::illegalFunctionCall, "Unzul\x84ssiger Funktionsaufruf"},
         {F::outOfMemory, "Speicherkapazit\x84t reicht nicht aus"},
         {F::indexOutOfRange, "Index au\xE1"
-            "erhalb des Bereichs"},
+                             "erhalb des Bereichs"},
         {F::typeMismatch, "Unvertr\x84gliche Datentypen"},
         {F::deviceFault, "Ger\x84tefehler"},
         {F::badFileNameOrNumber, "Falscher Dateiname oder Dateinummer"},
         {F::fileNotFound, "Datei nicht gefunden"},
         {F::badFileMode, "Falscher Dateimodus"},
-        {F::fileAlreadyOpen, "Datei bereits ge\x94" "ffnet"},
+        {F::fileAlreadyOpen, "Datei bereits ge\x94"
+                             "ffnet"},
         {F::deviceIoError, "Ger\x84te-E/A-Fehler"},
         {F::diskFull, "Diskette/Festplatte voll"},
         {F::inputPastEnd, "Eingabe nach Dateiende"},

@@ -2,6 +2,8 @@
 // the platform a failure is a value (FailureOr); at its edge raiseFailure throws it.
 #pragma once
 
+#include "platform/host/host_cause.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,35 +33,6 @@ enum class FailureNumber {
     diskMediaError = 72,
     pathFileAccessError = 75,
     pathNotFound = 76,
-};
-
-// What the host said when an operation failed on it, for the player to read after the screen:
-// the failure number keeps its DOS text on the screen, this names the host's file or drive and
-// its reason.
-struct HostCause {
-    enum class Kind {
-        refused,         // the host refused a call on `path` with errno `error` (0: no errno,
-                         // the failure number tells, as a short write tells a full disk)
-        driveNotReady,   // drive `detail` has a link whose target `path` is gone
-        driveMissing,    // drive `detail` has no link in the folder `path`
-        programMissing,  // the game program `path` is not there
-        emulatorMissing, // `path` is a DOS program and no DOS emulator is installed
-        emulatorNotThere, // the emulator the player chose (`path`) is not installed; `detail`
-                          // says where it was chosen
-        emulatorUnfit,   // the emulator cannot be given the drives or names of `path` safely
-        snapCannotRead,  // the Snap emulator `detail` cannot read the folder `path`
-        flatpakCannotShare, // the Flatpak emulator `detail` cannot be given the folder `path`
-        noDisplay,       // the emulator has no graphical session to open its window in
-        fewColours,      // the terminal shows fewer than 256 colours; `detail` is TERM
-        foreignLink,     // `path` is a link of another user's (`detail` names them), never
-                         // followed
-        untrustedProgram, // the native game program `path` belongs to `detail`, another user,
-                          // or others than its owner may write it: not run
-    };
-    Kind kind = Kind::refused;
-    std::string path;
-    int error = 0;
-    std::string detail;
 };
 
 // A failure with what the host said about it, where it had a say. Returned as a value inside the

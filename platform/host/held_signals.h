@@ -1,13 +1,13 @@
 // Holding back the signals that end the launcher while a file is cut and written anew.
 #pragma once
 
-#include <signal.h>
+#include <memory>
 
 namespace platform {
 
-// Blocks SIGINT, SIGTERM, SIGHUP and SIGQUIT in the calling thread while it lives and restores
-// the mask before; such a signal sent meanwhile is delivered when it ends. A thread started
-// while it lives inherits the blocked mask for good.
+// Holds back the signals that end the launcher (on POSIX SIGINT, SIGTERM, SIGHUP and SIGQUIT) in
+// the calling thread while it lives and restores what was held before; such a signal sent
+// meanwhile is delivered when it ends. A thread started while it lives holds them back for good.
 class HeldSignals {
 public:
     HeldSignals();
@@ -16,7 +16,8 @@ public:
     HeldSignals& operator=(const HeldSignals&) = delete;
 
 private:
-    sigset_t previous_;
+    struct Previous; // what was held before, as the host keeps it
+    std::unique_ptr<Previous> previous_;
 };
 
 } // namespace platform

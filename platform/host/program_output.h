@@ -11,8 +11,8 @@
 namespace platform::host {
 
 struct ProgramOutput {
-    int exitStatus = -1;  // the program's exit status; -1 when it could not start, was killed or took too long
-    std::string output;   // the first bytes of its standard output
+    int exitStatus = -1; // the program's exit status; -1 when it could not start, was killed or took too long
+    std::string output;  // the first bytes of its standard output
 };
 
 // The longest a program run for its output may take; one that takes longer is killed.

@@ -1,8 +1,9 @@
 // Message catalogues through gettext, found without installing them.
 #include "platform/host/translation.h"
 
+#include "platform/host/executable.h"
+
 #include <libintl.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cstdarg>
@@ -25,9 +26,8 @@ bool holdsCatalogues(const fs::path& folder) {
 }
 
 fs::path catalogueFolder() {
-    std::error_code ec;
-    const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
+    const fs::path executable = host::executablePath();
+    if (!executable.empty()) {
         const fs::path here = executable.parent_path();
         for (const fs::path& folder : {here / "locale", here.parent_path() / "share" / "locale"}) {
             if (holdsCatalogues(folder)) return folder;

@@ -66,15 +66,20 @@ ToneQueue parseMusic(std::string_view musicString, MusicState& state) {
             if (!(n = readNumber(musicString, pos, 0, 6))) raiseFailure(FailureNumber::illegalFunctionCall);
             next.octave = *n;
             break;
-        case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': {
+        case 'A':
+        case 'B':
+        case 'C':
+        case 'D':
+        case 'E':
+        case 'F':
+        case 'G': {
             // Normal articulation: the tone sounds 7/8 of the note, a rest fills the remainder.
             const int units = 96000 / (next.tempo * next.length);
             tones.push_back({noteFrequency(c, next.octave), unitsToTicks(7 * units / 8)});
             if (units / 8 > 0) tones.push_back({0, unitsToTicks(units / 8)});
             break;
         }
-        default:
-            raiseFailure(FailureNumber::illegalFunctionCall);
+        default: raiseFailure(FailureNumber::illegalFunctionCall);
         }
     }
     state = next;

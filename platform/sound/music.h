@@ -22,9 +22,9 @@ using ToneQueue = std::vector<Tone>;
 
 // What a music string leaves behind for the next one.
 struct MusicState {
-    int tempo = 120;  // quarter notes per minute, 32-255
-    int length = 4;   // default note length as 1/n of a whole note, 1-64
-    int octave = 4;   // 0-6
+    int tempo = 120; // quarter notes per minute, 32-255
+    int length = 4;  // default note length as 1/n of a whole note, 1-64
+    int octave = 4;  // 0-6
     friend bool operator==(const MusicState&, const MusicState&) = default;
 };
 

@@ -21,8 +21,8 @@ constexpr std::int16_t amplitude = 8192;
 
 struct SdlAudio::State {
     const SdlApi* api = nullptr;
-    bool tried = false;        // whether a device was looked for since the start or close()
-    bool initialised = false;  // SDL's audio subsystem is up
+    bool tried = false;         // whether a device was looked for since the start or close()
+    bool initialised = false;   // SDL's audio subsystem is up
     bool busAddressSet = false; // keepOffTheSessionBus changed the environment, until close()
     SDL_AudioDeviceID device = 0;
 
@@ -72,8 +72,7 @@ void SdlAudio::play(const ToneQueue& tones) {
     const std::vector<std::int16_t> samples = renderSquareWave(tones, sampleRate, amplitude);
     const SdlApi& api = *state_->api;
     api.clearQueuedAudio(state_->device);
-    api.queueAudio(state_->device, samples.data(),
-                   static_cast<Uint32>(samples.size() * sizeof(std::int16_t)));
+    api.queueAudio(state_->device, samples.data(), static_cast<Uint32>(samples.size() * sizeof(std::int16_t)));
     api.pauseAudioDevice(state_->device, 0);
 }
 
@@ -96,8 +95,6 @@ void SdlAudio::close() {
 
 bool SdlAudio::deviceOpen() const { return state_->device != 0; }
 
-bool SdlAudio::drained() const {
-    return state_->device == 0 || state_->api->getQueuedAudioSize(state_->device) == 0;
-}
+bool SdlAudio::drained() const { return state_->device == 0 || state_->api->getQueuedAudioSize(state_->device) == 0; }
 
 } // namespace platform

@@ -16,8 +16,7 @@ Monotonic ticksToDuration(long long ticks) {
 
 } // namespace
 
-Speaker::Speaker(Clock& clock, AudioOutput& output)
-    : clock_(clock), output_(output) {}
+Speaker::Speaker(Clock& clock, AudioOutput& output) : clock_(clock), output_(output) {}
 
 void Speaker::playMusic(std::string_view musicString) {
     // The whole string is read before anything sounds; a malformed one raises illegalFunctionCall here.

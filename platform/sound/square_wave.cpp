@@ -8,13 +8,12 @@ long long sampleAtTick(long long ticks, int sampleRate) {
     return (2 * numerator + musicClockHz) / (2 * musicClockHz);
 }
 
-std::vector<std::int16_t> renderSquareWave(const ToneQueue& tones, int sampleRate,
-                                           std::int16_t amplitude) {
+std::vector<std::int16_t> renderSquareWave(const ToneQueue& tones, int sampleRate, std::int16_t amplitude) {
     std::vector<std::int16_t> samples;
     samples.reserve(static_cast<std::size_t>(sampleAtTick(totalTicks(tones), sampleRate)));
     const auto high = amplitude;
     const auto low = static_cast<std::int16_t>(-amplitude);
-    double phase = 0.0;  // in cycles, 0 <= phase < 1
+    double phase = 0.0; // in cycles, 0 <= phase < 1
     long long ticks = 0;
     for (const Tone& tone : tones) {
         ticks += tone.ticks;

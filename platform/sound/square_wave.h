@@ -15,7 +15,6 @@ long long sampleAtTick(long long ticks, int sampleRate);
 // Signed 16-bit mono samples of the tones, each from sampleAtTick(its start) to sampleAtTick(its
 // end); a square wave of +-amplitude whose phase runs on across tone changes (no clicks), rests
 // silent.
-std::vector<std::int16_t> renderSquareWave(const ToneQueue& tones, int sampleRate,
-                                           std::int16_t amplitude);
+std::vector<std::int16_t> renderSquareWave(const ToneQueue& tones, int sampleRate, std::int16_t amplitude);
 
 } // namespace platform

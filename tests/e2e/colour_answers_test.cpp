@@ -31,7 +31,9 @@ TEST(ColourAnswers, AnAnswerAfterTheTitleRedrawsItIn24BitAndTheGameStarts) {
 
     session.sendKeys("\x1bP>|XTerm(379)\x1b\\");
     ASSERT_TRUE(session.waitForScreen(
-        [](const VtermScreen& s) { return !s.cell(9, 35).fgIndex && s.cell(9, 35).fg == Rgb{0xFF, 0xFF, 0x55}; },
+        [](const VtermScreen& s) {
+            return !s.cell(9, 35).fgIndex && s.cell(9, 35).fg == Rgb{0xFF, 0xFF, 0x55};
+        },
         testing_support::defaultTimeout, "the title in the VGA's yellow"));
     expectLine(session.screen(), {13, 25, "Enter --> Spiel starten", 15, 0});
     session.sendKeys("\r");

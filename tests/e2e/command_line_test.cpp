@@ -16,8 +16,8 @@ using LauncherRun = testing_support::ShellRun;
 // Runs the launcher in `directory` with standard input from /dev/null and its output to a pipe.
 LauncherRun runLauncher(const std::filesystem::path& directory, const std::string& arguments,
                         const std::string& environment = {}) {
-    return testing_support::runShell("cd " + testing_support::quoted(directory) + " && " + environment + " '" VARNOK_BINARY
-                                     "' " + arguments + " </dev/null");
+    return testing_support::runShell("cd " + testing_support::quoted(directory) + " && " + environment +
+                                     " '" VARNOK_BINARY "' " + arguments + " </dev/null");
 }
 
 TEST(CommandLine, VersionPrintsTheVersionAndTouchesNoFile) {
@@ -45,17 +45,18 @@ TEST(CommandLine, HelpPrintsTheUsageInThePlayersLanguageAndTouchesNoFile) {
         std::vector<std::string> shown;
     };
     const Case cases[] = {
-        {"LC_ALL=C.UTF-8", {"Usage: varnok", "Ctrl+C ends Varnok", "/.config/varnok/game",
-                            "/.config/varnok/dosdevices/d:", "/.local/state/varnok/dosbox.log", "130 Ctrl+C",
-                            "DOSBox Staging, DOSBox-X or DOSBox", "VARNOK_EMULATOR",
-                            "/.config/varnok/varnok.conf chooses one"}},
+        {"LC_ALL=C.UTF-8",
+         {"Usage: varnok", "Ctrl+C ends Varnok", "/.config/varnok/game",
+          "/.config/varnok/dosdevices/d:", "/.local/state/varnok/dosbox.log", "130 Ctrl+C",
+          "DOSBox Staging, DOSBox-X or DOSBox", "VARNOK_EMULATOR", "/.config/varnok/varnok.conf chooses one"}},
         {"LC_ALL=C.UTF-8 LANGUAGE=de",
          {"Aufruf: varnok", "Strg+C beendet Varnok", "Rückgabewert", "VARNOK_EMULATOR", "/.config/varnok/varnok.conf"}},
     };
     for (const Case& c : cases) {
         const LauncherRun run = runLauncher(game.path(), "--help", quietHome + " " + c.environment);
         EXPECT_EQ(run.status, 0) << c.environment;
-        for (const auto& text : c.shown) EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+        for (const auto& text : c.shown)
+            EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
         EXPECT_EQ(run.output.find("\x1b"), std::string::npos) << "no terminal sequence";
     }
     EXPECT_TRUE(std::filesystem::is_empty(game.path()));

@@ -27,9 +27,10 @@ using Args = std::vector<std::string>;
 // status 0; asked for its version it says `version` and adds a line to <its path>.asked.
 void writeStandIn(const fs::path& path, const std::string& version = "") {
     testing_support::writeFile(path, "#!/bin/sh\n"
-                                     "if [ \"$1\" = --version ]; then echo asked >> \"$0.asked\"; echo '" + version +
+                                     "if [ \"$1\" = --version ]; then echo asked >> \"$0.asked\"; echo '" +
+                                         version +
                                          "'; exit 0; fi\n"
-                                     "printf '%s\\n' \"$0\" \"$@\" > \"$0.args\"\n");
+                                         "printf '%s\\n' \"$0\" \"$@\" > \"$0.args\"\n");
     fs::permissions(path, fs::perms::owner_all);
 }
 
@@ -37,18 +38,20 @@ void writeStandIn(const fs::path& path, const std::string& version = "") {
 void writeStandInFlatpak(const fs::path& path, const std::string& app) {
     testing_support::writeFile(path, "#!/bin/sh\n"
                                      "case \"$1\" in\n"
-                                     "info) [ \"$2\" = " + app + " ] ;;\n"
-                                     "run) printf '%s\\n' \"$0\" \"$@\" > \"$0.args\"; pwd -P > \"$0.cwd\" ;;\n"
-                                     "*) exit 1 ;;\n"
-                                     "esac\n");
+                                     "info) [ \"$2\" = " +
+                                         app +
+                                         " ] ;;\n"
+                                         "run) printf '%s\\n' \"$0\" \"$@\" > \"$0.args\"; pwd -P > \"$0.cwd\" ;;\n"
+                                         "*) exit 1 ;;\n"
+                                         "esac\n");
     fs::permissions(path, fs::perms::owner_all);
 }
 
 Args recorded(const fs::path& program) {
     Args lines;
     std::string line;
-    for (const char c : testing_support::readFile(program.parent_path(), program.filename().string() + ".args")
-                            .value_or("")) {
+    for (const char c :
+         testing_support::readFile(program.parent_path(), program.filename().string() + ".args").value_or("")) {
         if (c != '\n') {
             line += c;
             continue;
@@ -100,7 +103,7 @@ protected:
 
     // The commands after the options, for a game in its root with C: only.
     Args commands() const {
-        return {"-c", "MOUNT C \"" + game_.directory().string() + "\"", "-c", "C:", "-c", "C:\\MENUE.EXE", "-c",
+        return {"-c",  "MOUNT C \"" + game_.directory().string() + "\"", "-c", "C:", "-c", "C:\\MENUE.EXE", "-c",
                 "EXIT"};
     }
 
@@ -151,8 +154,8 @@ TEST_F(EmulatorChoice, AFlatpakStagingRunsTheGameOnAStickBehindTheGameLink) {
     startGame(anywhere);
     EXPECT_EQ(recorded(bin_.path() / "flatpak"),
               (Args{(bin_.path() / "flatpak").string(), "run", "--filesystem=" + g, "io.github.dosbox-staging",
-                    "--nolocalconf", "--noautoexec", "-c", "MOUNT C \"" + g + "\"", "-c", "C:", "-c",
-                    "C:\\MENUE.EXE", "-c", "EXIT"}));
+                    "--nolocalconf", "--noautoexec", "-c", "MOUNT C \"" + g + "\"", "-c", "C:", "-c", "C:\\MENUE.EXE",
+                    "-c", "EXIT"}));
     EXPECT_EQ(testing_support::readFile(bin_.path(), "flatpak.cwd"), g + "\n");
 }
 
@@ -190,16 +193,15 @@ TEST_F(EmulatorChoice, VarnokEmulatorBeforeVarnokConfBeforeTheOrder) {
                                "# my emulator\nemulator = dosbox-x\nwindow = big\n");
 
     const std::string said = startGame(program());
-    EXPECT_EQ(recorded(bin_.path() / "dosbox-x"),
-              concat({(bin_.path() / "dosbox-x").string(), "-fastlaunch", "-nopromptfolder", "-noautoexec"},
-                     commands()));
+    EXPECT_EQ(
+        recorded(bin_.path() / "dosbox-x"),
+        concat({(bin_.path() / "dosbox-x").string(), "-fastlaunch", "-nopromptfolder", "-noautoexec"}, commands()));
     EXPECT_NE(said.find("the setting \"window\" is unknown"), std::string::npos) << said;
 
     Program chosen = program();
     chosen.environment.push_back({"VARNOK_EMULATOR", (bin_.path() / "dosbox").string()});
     startGame(chosen);
-    EXPECT_EQ(recorded(bin_.path() / "dosbox"),
-              concat({(bin_.path() / "dosbox").string(), "-noautoexec"}, commands()));
+    EXPECT_EQ(recorded(bin_.path() / "dosbox"), concat({(bin_.path() / "dosbox").string(), "-noautoexec"}, commands()));
 }
 
 TEST_F(EmulatorChoice, AChosenEmulatorThatIsMissingStartsNoOtherAndIsNamed) {

@@ -75,14 +75,16 @@ TEST(EndCursor, AnswersThatComeDuringAQuickEndAndKeysAfterThemNeverReachTheShell
         const std::string answers = session.takeHeldAnswers();
         ASSERT_NE(answers.find("\x1b[?"), std::string::npos) << "the device attributes are answered";
         if (session.screen().contains("launcher-gone")) {
-            ASSERT_GE(Clock::now() - start, answerWait) << "the launcher gave the terminal up before the answers' wait was over";
+            ASSERT_GE(Clock::now() - start, answerWait)
+                << "the launcher gave the terminal up before the answers' wait was over";
             continue;
         }
         session.sendKeys(answers + "xyz");
         ASSERT_TRUE(session.waitForText("left-over"));
         EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
         EXPECT_FALSE(session.screen().contains(" 1b")) << "an answer reached the shell: " << session.screen().dump();
-        EXPECT_FALSE(session.screen().contains("78 79 7a")) << "the keys reached the shell: " << session.screen().dump();
+        EXPECT_FALSE(session.screen().contains("78 79 7a"))
+            << "the keys reached the shell: " << session.screen().dump();
         return;
     }
     ADD_FAILURE() << "the machine was too slow three times for the launcher to be seen waiting";

@@ -20,12 +20,12 @@ using testing_support::VtermScreen;
 const Placed speakerLine{14, 24, "Sound wird auf Speaker-Sound gestellt!", 4, 0};
 
 struct FxCase {
-    const char* id;                 // the test's name
-    const char* name;               // what the case shows, printed as its parameter
+    const char* id;   // the test's name
+    const char* name; // what the case shows, printed as its parameter
     std::function<void(const E2eGame&)> prepare;
-    std::string soundSetting;       // Data/Sound.lab before
-    std::vector<Placed> notice;     // the first notice, as it stands when it waits
-    std::string soundSettingAfter;  // Data/Sound.lab when the game starts
+    std::string soundSetting;      // Data/Sound.lab before
+    std::vector<Placed> notice;    // the first notice, as it stands when it waits
+    std::string soundSettingAfter; // Data/Sound.lab when the game starts
 };
 
 void PrintTo(const FxCase& c, std::ostream* out) { *out << c.name; }
@@ -60,11 +60,10 @@ std::vector<Placed> with(std::vector<Placed> lines, const Placed& more) {
 // Each case is a test of its own, so that CTest runs them side by side.
 const FxCase fxCases[] = {
     {"MenueSndMissing", "Menue.snd missing: created empty, not found, sound 2 becomes 1",
-     [](const E2eGame& g) { fs::remove(g.directory() / "Menue.snd"); }, "2\r\n",
-     with(notFound, speakerLine), "1\r\n"},
+     [](const E2eGame& g) { fs::remove(g.directory() / "Menue.snd"); }, "2\r\n", with(notFound, speakerLine), "1\r\n"},
     {"MagicInLowerCase", "magic in lower case, sound setting 1: no speaker line",
-     [](const E2eGame& g) { g.write("Menue.snd", fxSoundFile(3, 3, "sl")); }, "1\r\n",
-     wrongFormat("Menue.snd"), "1\r\n"},
+     [](const E2eGame& g) { g.write("Menue.snd", fxSoundFile(3, 3, "sl")); }, "1\r\n", wrongFormat("Menue.snd"),
+     "1\r\n"},
     {"BigscoreVersion11", "version 11 in Bigscore.snd",
      [](const E2eGame& g) { g.write("Bigscore.snd", fxSoundFile(2, 2, "SL", "11")); }, "2\r\n",
      with(wrongFormat("Bigscore.snd"), speakerLine), "1\r\n"},
@@ -122,8 +121,7 @@ TEST(FxNotices, ANoticeWithoutTheSoundSettingFileEndsInTheFatalReport) {
     ASSERT_TRUE(session.waitForText("Beliebige Taste zum Fortsetzen drücken"));
     // The FX-failure notice over the not-found notice, whose speaker fallback failed.
     expectLines(session.screen(), fxFailure);
-    EXPECT_TRUE(session.screen().contains(
-        "Datei nicht gefunden in Zeile 0 von Modul START    an Adresse 0006:0040"))
+    EXPECT_TRUE(session.screen().contains("Datei nicht gefunden in Zeile 0 von Modul START    an Adresse 0006:0040"))
         << session.screen().dump();
     EXPECT_TRUE(testing_support::pressUntilExit(session, " "));
     expectCleanEnd(session, testing_support::ExitStatus::exited(3));

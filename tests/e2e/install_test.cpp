@@ -51,7 +51,8 @@ TEST_F(Install, PutsTheProgramTheManualPageTheDesktopEntryAndTheIconsInPlace) {
                              "share/icons/hicolor/scalable/apps/varnok.svg"})
         EXPECT_TRUE(fs::is_regular_file(at(file))) << file;
     // The PNG header's width and height, big-endian at bytes 16 and 20.
-    const std::string png = runShell("od -An -tx1 -j16 -N8 " + quoted(at("share/icons/hicolor/48x48/apps/varnok.png"))).output;
+    const std::string png =
+        runShell("od -An -tx1 -j16 -N8 " + quoted(at("share/icons/hicolor/48x48/apps/varnok.png"))).output;
     EXPECT_EQ(png, " 00 00 00 30 00 00 00 30\n");
 }
 
@@ -59,7 +60,8 @@ TEST_F(Install, PutsTheProgramTheManualPageTheDesktopEntryAndTheIconsInPlace) {
 TEST_F(Install, TheGermanMessagesAreInstalledAndFoundBesideTheProgram) {
     ASSERT_EQ(installed_.status, 0) << installed_.output;
     EXPECT_TRUE(fs::is_regular_file(at("share/locale/de/LC_MESSAGES/varnok.mo")));
-    const ShellRun help = runShell("LC_ALL=C.UTF-8 LANGUAGE=de " + quoted(at(VARNOK_INSTALL_BINDIR "/varnok")) + " --help </dev/null");
+    const ShellRun help =
+        runShell("LC_ALL=C.UTF-8 LANGUAGE=de " + quoted(at(VARNOK_INSTALL_BINDIR "/varnok")) + " --help </dev/null");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.output.rfind("Aufruf: varnok", 0), 0u) << help.output;
 }
@@ -108,8 +110,7 @@ TEST_F(Install, TheManualPagesRenderWithoutWarnings) {
         EXPECT_EQ(warnings.output, "");
         const ShellRun text = runShell("groff -k -man -Tutf8 -P-cbou " + quoted(page));
         ASSERT_EQ(text.status, 0);
-        for (const char* section : manual.sections)
-            EXPECT_NE(text.output.find(section), std::string::npos) << section;
+        for (const char* section : manual.sections) EXPECT_NE(text.output.find(section), std::string::npos) << section;
     }
 }
 
@@ -124,10 +125,9 @@ TEST(SudoMakeInstall, LeavesThePlayersBuildToThePlayer) {
     const fs::path build = scratch.path() / "build-player";
     const fs::path prefix = scratch.path() / "prefix";
     const std::string player = "4242", group = "4243";
-    const ShellRun installed =
-        runShell("make --no-print-directory -C " + quoted(VARNOK_SOURCE_DIR) + " -o deps-player BUILD_PLAYER=" +
-                 quoted(build) + " PREFIX=" + quoted(prefix) + " JOBS=4 SUDO_UID=" + player + " SUDO_GID=" + group +
-                 " install");
+    const ShellRun installed = runShell("make --no-print-directory -C " + quoted(VARNOK_SOURCE_DIR) +
+                                        " -o deps-player BUILD_PLAYER=" + quoted(build) + " PREFIX=" + quoted(prefix) +
+                                        " JOBS=4 SUDO_UID=" + player + " SUDO_GID=" + group + " install");
     ASSERT_EQ(installed.status, 0) << installed.output;
     EXPECT_TRUE(fs::is_regular_file(prefix / "bin/varnok")) << "the player's build installs into bin/";
     const ShellRun foreign = runShell("find " + quoted(build) + " ! -user " + player + " -o ! -group " + group);

@@ -89,7 +89,8 @@ TEST(LeftoverProcesses, AfterATuneAndTheHandOffOnlyTheGameProgramRemainsInTheSes
     ASSERT_TRUE(session.waitForText("Varnok"));
     session.sendKeys("\r");
     ASSERT_TRUE(session.waitForText("Prozess:", std::chrono::seconds(30)));
-    EXPECT_EQ(testing_support::reportedProcessId(session.screen()), session.pid()) << "the game took the launcher's place";
+    EXPECT_EQ(testing_support::reportedProcessId(session.screen()), session.pid())
+        << "the game took the launcher's place";
 
     const auto members = sessionMembers(session.pid());
     for (const auto& [pid, command] : members)

@@ -88,11 +88,11 @@ TEST(Package, BuildsCleanForLintianAndInstallsARunningLauncherThatItRemovesAgain
     const std::string status =
         "dpkg-query --admindir=" + quoted(root / "var/lib/dpkg") + " -W -f='${db:Status-Abbrev}' varnok";
     EXPECT_EQ(runShell(status).output, "ii ") << "installed into the throwaway root's database";
-    for (const char* file : {"usr/games/varnok", "usr/share/man/man6/varnok.6.gz", "usr/share/man/de/man6/varnok.6.gz",
-                             "usr/share/applications/varnok.desktop",
-                             "usr/share/icons/hicolor/scalable/apps/varnok.svg",
-                             "usr/share/icons/hicolor/48x48/apps/varnok.png", "usr/share/doc/varnok/copyright",
-                             "usr/share/doc/varnok/changelog.gz", "usr/share/doc/varnok/README.md.gz"})
+    for (const char* file :
+         {"usr/games/varnok", "usr/share/man/man6/varnok.6.gz", "usr/share/man/de/man6/varnok.6.gz",
+          "usr/share/applications/varnok.desktop", "usr/share/icons/hicolor/scalable/apps/varnok.svg",
+          "usr/share/icons/hicolor/48x48/apps/varnok.png", "usr/share/doc/varnok/copyright",
+          "usr/share/doc/varnok/changelog.gz", "usr/share/doc/varnok/README.md.gz"})
         EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
     const fs::path program = root / "usr/games/varnok";
 

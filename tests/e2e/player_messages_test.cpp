@@ -39,7 +39,9 @@ bool germanLocaleGenerated() {
     return there;
 }
 
-std::string readAll(const fs::path& path) { return testing_support::readFile(path.parent_path(), path.filename().string()).value_or(""); }
+std::string readAll(const fs::path& path) {
+    return testing_support::readFile(path.parent_path(), path.filename().string()).value_or("");
+}
 
 // A DOS program's file as the game program: "MZ" and the rest of a header.
 void makeDosGame(const E2eGame& game) {
@@ -51,10 +53,10 @@ void makeDosGame(const E2eGame& game) {
 // sound error as DOSBox does, and ends with status 7.
 void writeStandInEmulator(const fs::path& bin) {
     testing_support::writeFile(bin / "dosbox", "#!/bin/sh\n"
-                                              "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"\n"
-                                              "echo 'DOSBox version 0.74-3'\n"
-                                              "echo 'ALSA lib: cannot open the audio device' >&2\n"
-                                              "exit 7\n");
+                                               "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"\n"
+                                               "echo 'DOSBox version 0.74-3'\n"
+                                               "echo 'ALSA lib: cannot open the audio device' >&2\n"
+                                               "exit 7\n");
     fs::permissions(bin / "dosbox", fs::perms::owner_all);
 }
 
@@ -73,8 +75,8 @@ std::vector<CauseCase> causeCases() {
         {"no game program",
          [](E2eGame& game, Program&, const fs::path&) { fs::remove(game.directory() / "menue.exe"); }, false, 2,
          [](const E2eGame& game) {
-             return "varnok: menue.exe, the game program, is not in the game directory (" +
-                    game.directory().string() + "). Copy the whole game there.";
+             return "varnok: menue.exe, the game program, is not in the game directory (" + game.directory().string() +
+                    "). Copy the whole game there.";
          },
          "menue.exe, das Spielprogramm, fehlt im Spielverzeichnis"},
         {"no DOSBox",
@@ -85,8 +87,10 @@ std::vector<CauseCase> causeCases() {
              program.environment.push_back({"DISPLAY", ":99"});
          },
          false, 2,
-         [](const E2eGame&) { return std::string("is a DOS program, and DOSBox is needed to run it (DOSBox Staging, DOSBox-X or "
-                                                  "DOSBox). Install Debian's package dosbox"); },
+         [](const E2eGame&) {
+             return std::string("is a DOS program, and DOSBox is needed to run it (DOSBox Staging, DOSBox-X or "
+                                "DOSBox). Install Debian's package dosbox");
+         },
          "ist ein DOS-Programm, und DOSBox wird gebraucht"},
         {"no display",
          [](E2eGame& game, Program& program, const fs::path& scratch) {
@@ -106,15 +110,17 @@ std::vector<CauseCase> causeCases() {
              program.colorTerm.reset();
          },
          false, 2,
-         [](const E2eGame&) { return std::string("varnok: the terminal shows fewer than 256 colours (TERM=xterm). Set COLORTERM=truecolor"); },
+         [](const E2eGame&) {
+             return std::string(
+                 "varnok: the terminal shows fewer than 256 colours (TERM=xterm). Set COLORTERM=truecolor");
+         },
          "das Terminal zeigt weniger als 256 Farben (TERM=xterm)"},
         {"screen's few colours",
          [](E2eGame&, Program& program, const fs::path&) {
              program.term = "screen";
              program.colorTerm.reset();
          },
-         false, 2,
-         [](const E2eGame&) { return std::string("or use a 256-colour terminal (TERM=screen-256color).\n"); },
+         false, 2, [](const E2eGame&) { return std::string("or use a 256-colour terminal (TERM=screen-256color).\n"); },
          "Terminal mit 256 Farben (TERM=screen-256color)"},
         {"control bytes in TERM",
          [](E2eGame&, Program& program, const fs::path&) {
@@ -136,8 +142,8 @@ std::vector<CauseCase> causeCases() {
                     file.string() + "' '" + file.parent_path().string() + "').\n";
          },
          "Geben Sie Ihrem Benutzer das Recht, die Datei und ihren Ordner zu schreiben"},
-        {"no Data folder",
-         [](E2eGame& game, Program&, const fs::path&) { fs::remove_all(game.directory() / "Data"); }, false, 2,
+        {"no Data folder", [](E2eGame& game, Program&, const fs::path&) { fs::remove_all(game.directory() / "Data"); },
+         false, 2,
          [](const E2eGame& game) {
              return "varnok: the game directory " + game.directory().string() +
                     " has no Data folder, where the game keeps its settings. Copy the game's files again, complete.\n";
@@ -207,16 +213,17 @@ TEST(CauseOnStandardError, AndInGermanWhenTheLocaleAsksForIt) {
 TEST(CauseOnStandardError, AFullTempDriveNamesTheFileAndTheFullDisk) {
     E2eGame game{thisBuild()};
     const fs::path full = game.driveFolder("full");
-    ScratchMount disk(full, "size=4k", false,
-                      [](const fs::path& root) { testing_support::writeFile(root / "FILLER", std::string(4096, 'x')); });
+    ScratchMount disk(full, "size=4k", false, [](const fs::path& root) {
+        testing_support::writeFile(root / "FILLER", std::string(4096, 'x'));
+    });
     if (!disk.mounted()) GTEST_SKIP() << disk.why();
     game.mapDrive('d', full);
     for (const Environment* language : {&english, &germanByLanguage}) {
         game.writeSettings("0", "D:\\", "Auto");
         const CauseCase c{"full", [](E2eGame&, Program&, const fs::path&) {}, false, 2, {}, ""};
         const std::string said = runToTheEnd(c, *language, game);
-        const std::string fix = language == &english ? "No space left on device. Free some space there"
-                                                     : "Schaffen Sie dort Platz";
+        const std::string fix =
+            language == &english ? "No space left on device. Free some space there" : "Schaffen Sie dort Platz";
         EXPECT_NE(said.find("DATA.LAB: "), std::string::npos) << said;
         EXPECT_NE(said.find(fix), std::string::npos) << said;
     }
@@ -267,8 +274,10 @@ TEST(DosboxHandOff, AFifoOrALinkAtTheLogsPlaceIsNeverWrittenAndNeverWaitedFor) {
     };
     const std::vector<Case> cases = {
         {"a FIFO", [](const fs::path& log, const fs::path&) { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); }},
-        {"a link to the player's file", [](const fs::path& log, const fs::path& precious) { fs::create_symlink(precious, log); }},
-        {"its folder a link", [](const fs::path& log, const fs::path& precious) {
+        {"a link to the player's file",
+         [](const fs::path& log, const fs::path& precious) { fs::create_symlink(precious, log); }},
+        {"its folder a link",
+         [](const fs::path& log, const fs::path& precious) {
              fs::remove(log.parent_path());
              fs::create_directory_symlink(precious.parent_path(), log.parent_path());
              testing_support::writeFile(precious.parent_path() / "dosbox.log", "the player's own dosbox.log\n");
@@ -293,7 +302,8 @@ TEST(DosboxHandOff, AFifoOrALinkAtTheLogsPlaceIsNeverWrittenAndNeverWaitedFor) {
         session.sendKeys("\r");
         EXPECT_EQ(session.waitForExit(), ExitStatus::exited(7)) << "DOSBox ran: " << session.screen().dump();
         EXPECT_NE(session.received().find("its messages are not kept, as a link or a special file (a FIFO, a device) "
-                                          "stands at " + log.string()),
+                                          "stands at " +
+                                          log.string()),
                   std::string::npos)
             << session.screen().dump();
         EXPECT_TRUE(session.screen().contains("DOSBox version")) << "DOSBox's output on the terminal";
@@ -406,7 +416,8 @@ TEST(GameDirectory, WithoutAGameTheLauncherRefusesBeforeTouchingAnything) {
         EXPECT_NE(said.find(elsewhere.path().string()), std::string::npos) << said;
         EXPECT_NE(said.find("mkdir -p " + link.parent_path().string() + " && ln -s"), std::string::npos) << said;
         EXPECT_NE(said.find(link.string()), std::string::npos) << said;
-        EXPECT_NE(said.find(language == &english ? "there is no game in" : "ist kein Spiel"), std::string::npos) << said;
+        EXPECT_NE(said.find(language == &english ? "there is no game in" : "ist kein Spiel"), std::string::npos)
+            << said;
     }
 }
 

@@ -118,15 +118,16 @@ bool setupShown(const Screenshot& s, std::uint32_t titleYellow = yellow) {
 
 // The road through the title and the setup menu in a terminal read back by its pixels.
 void titleEscThenTwoAndTheGame(RealTerminal& term, const Scene& scene, std::uint32_t titleYellow = yellow) {
-    ASSERT_TRUE(term.waitForPixels([&](const Screenshot& s) { return titleShown(s, titleYellow); },
-                                   "the title screen"));
+    ASSERT_TRUE(
+        term.waitForPixels([&](const Screenshot& s) { return titleShown(s, titleYellow); }, "the title screen"));
     // A person typing: Esc, and the 2 of the start mode 10 ms later. A launcher kept from reading
     // for those 10 ms (a loaded machine) gets both in one read, which is Alt+2 and leaves the
     // title as it is: then once more. A launcher that joins them always never opens the menu.
     bool opened = false;
     for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
         term.keys({"Escape", "2"}, 10);
-        opened = term.waitForPixels([&](const Screenshot& s) { return setupShown(s, titleYellow); }, "the setup menu", 5s);
+        opened =
+            term.waitForPixels([&](const Screenshot& s) { return setupShown(s, titleYellow); }, "the setup menu", 5s);
     }
     ASSERT_TRUE(opened) << "Esc then 2 never opened the setup menu";
     term.keys({"Down", "Down", "Down", "Return"});

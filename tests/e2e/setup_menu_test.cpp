@@ -143,8 +143,7 @@ TEST(SetupMenu, ADriveThatCannotBeWrittenShowsTheNoticeAndTheMenuAgain) {
 
     session.sendKeys("\x1b");
     ASSERT_TRUE(session.waitForText(gameWaits));
-    EXPECT_EQ(game.read("Data/data.lab"), settingsRecords("1", "C:\\", "Manuel"))
-        << "the temp drive unchanged";
+    EXPECT_EQ(game.read("Data/data.lab"), settingsRecords("1", "C:\\", "Manuel")) << "the temp drive unchanged";
     session.sendKeys("\r");
     expectCleanEnd(session);
 }

@@ -85,8 +85,10 @@ bool anyFileHolds(const fs::path& directory, std::string_view text) {
 }
 
 bool canRunAsOthers(std::string& why) {
-    if (::geteuid() != 0) why = "needs root to run the launcher as two members of a group";
-    else if (!fs::exists("/usr/bin/setpriv")) why = "setpriv (util-linux) is not installed";
+    if (::geteuid() != 0)
+        why = "needs root to run the launcher as two members of a group";
+    else if (!fs::exists("/usr/bin/setpriv"))
+        why = "setpriv (util-linux) is not installed";
     return why.empty();
 }
 
@@ -101,7 +103,7 @@ TEST(SharedGameFolder, AnotherMembersLinksAreNeverFollowed) {
     const std::string otherSettings = "0\r\n\"Q:\\\"\r\n\"Manuel\"\r\n\"Unbenannt\"\r\n0\r\n";
     struct Case {
         const char* name;
-        const char* link;                                  // below the game directory
+        const char* link;                                     // below the game directory
         std::function<fs::path(const fs::path& home)> target; // what the other member links to
         const char* shownIfFollowed;
     };

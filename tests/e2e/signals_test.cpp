@@ -64,9 +64,7 @@ TEST_P(KilledOnAScreen, DiesOfTheSignalAndLeavesTerminalAndSettingsWhole) {
     // A vt100 cannot show 256 colours: the start sequence fails its graphics proof.
     TerminalSession session(screen == Screen::graphicsNotice ? launcher("vt100") : launcher());
     switch (screen) {
-    case Screen::title:
-        ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
-        break;
+    case Screen::title: ASSERT_TRUE(session.waitForText("Enter --> Spiel starten")); break;
     case Screen::setupMenu:
         ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
         session.sendKeys("\x1b");
@@ -97,12 +95,13 @@ TEST_P(KilledOnAScreen, DiesOfTheSignalAndLeavesTerminalAndSettingsWhole) {
     EXPECT_TRUE(next.waitForText(screen == Screen::drivePrompt ? "Fehler!" : "aktives Laufwerk: C:\\"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachSignalOnEachScreen, KilledOnAScreen,
-    testing::Combine(testing::Values(SIGTERM, SIGHUP, SIGINT),
-                     testing::Values(Screen::title, Screen::setupMenu, Screen::drivePrompt, Screen::graphicsNotice)),
-    [](const testing::TestParamInfo<std::tuple<int, Screen>>& param) {
-        return std::string(sigabbrev_np(std::get<0>(param.param))) + "_" + nameOf(std::get<1>(param.param));
-    });
+INSTANTIATE_TEST_SUITE_P(EachSignalOnEachScreen, KilledOnAScreen,
+                         testing::Combine(testing::Values(SIGTERM, SIGHUP, SIGINT),
+                                          testing::Values(Screen::title, Screen::setupMenu, Screen::drivePrompt,
+                                                          Screen::graphicsNotice)),
+                         [](const testing::TestParamInfo<std::tuple<int, Screen>>& param) {
+                             return std::string(sigabbrev_np(std::get<0>(param.param))) + "_" +
+                                    nameOf(std::get<1>(param.param));
+                         });
 
 } // namespace

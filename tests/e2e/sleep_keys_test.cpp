@@ -13,8 +13,8 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-using testing_support::Program;
 using testing_support::E2eGame;
+using testing_support::Program;
 using testing_support::TerminalSession;
 using testing_support::thisBuild;
 

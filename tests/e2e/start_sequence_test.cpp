@@ -44,8 +44,8 @@ TEST(StartSequence, HandsOffToTheGameInTheSameProcessAndTheNextStartCleansUp) {
         EXPECT_EQ(testing_support::reportedProcessId(session.screen()), session.pid()) << session.screen().dump();
         EXPECT_TRUE(session.termiosUnchanged()) << "the launcher gave the terminal back before the hand-off";
         EXPECT_TRUE(session.cursorVisible());
-        for (const char* seen : {"1: 1", "2: D:\\", "3: Naricht", "4: Unbenannt", "5: 0",
-                                 "Levelsatz (Data.lab): lev03-", "20 von 20"})
+        for (const char* seen :
+             {"1: 1", "2: D:\\", "3: Naricht", "4: Unbenannt", "5: 0", "Levelsatz (Data.lab): lev03-", "20 von 20"})
             EXPECT_TRUE(session.screen().contains(seen)) << seen << "\n" << session.screen().dump();
         expectFilesForTheGame(d);
         EXPECT_EQ(game.read("Data/data.lab"), testing_support::settingsRecords("1", "D:\\", "Naricht"));
@@ -99,8 +99,9 @@ TEST(StartSequence, ALevelRecordThatCannotBeWrittenGivesTheGraphicsNotice) {
     // record's data do not.
     E2eGame game{thisBuild()};
     const fs::path full = game.driveFolder("full");
-    ScratchMount disk(full, "size=4k", false,
-                      [](const fs::path& root) { testing_support::writeFile(root / "FILLER", std::string(4096, 'x')); });
+    ScratchMount disk(full, "size=4k", false, [](const fs::path& root) {
+        testing_support::writeFile(root / "FILLER", std::string(4096, 'x'));
+    });
     if (!disk.mounted()) GTEST_SKIP() << disk.why();
     game.mapDrive('d', full);
     game.writeSettings("0", "D:\\", "Auto");

@@ -27,15 +27,14 @@ Program printfProgram(std::string bytes) { return {.path = "/usr/bin/printf", .a
 Program shell(std::string script) { return {.path = "/bin/sh", .args = {"-c", script}}; }
 
 // Each piece of text is drawn at its place with its colours; a table of the cells that result.
-const std::string colourScreen =
-    "\x1b[5;10H\x1b[0;5;38;2;170;85;0;48;5;19mAB"  // truecolor fg, 256-colour bg, blink
-    "\x1b[6;1H\x1b[0;38;5;130;48;5;248mC"          // cube and grey ramp
-    "\x1b[6;2H\x1b[0;38;5;231;48;2;1;2;3mD"
-    "\x1b[7;1H\x1b[0;94;44mE"                      // 16-colour bright fg, normal bg
-    "\x1b[7;3H\x1b[0;1;33mF"                       // bold keeps index 3
-    "\x1b[7;5H\x1b[0;7mG"                          // reverse
-    "\x1b[8;1H\x1b[0m\xC3\x84\xE2\x86\x92\xE6\x97\xA5x"  // "Ä→日x": UTF-8, a wide character
-    "\x1b[25;80H\x1b[0;31mZ";                      // the last cell, no scrolling
+const std::string colourScreen = "\x1b[5;10H\x1b[0;5;38;2;170;85;0;48;5;19mAB" // truecolor fg, 256-colour bg, blink
+                                 "\x1b[6;1H\x1b[0;38;5;130;48;5;248mC"         // cube and grey ramp
+                                 "\x1b[6;2H\x1b[0;38;5;231;48;2;1;2;3mD"
+                                 "\x1b[7;1H\x1b[0;94;44mE"                           // 16-colour bright fg, normal bg
+                                 "\x1b[7;3H\x1b[0;1;33mF"                            // bold keeps index 3
+                                 "\x1b[7;5H\x1b[0;7mG"                               // reverse
+                                 "\x1b[8;1H\x1b[0m\xC3\x84\xE2\x86\x92\xE6\x97\xA5x" // "Ä→日x": UTF-8, a wide character
+                                 "\x1b[25;80H\x1b[0;31mZ";                           // the last cell, no scrolling
 
 struct ExpectedCell {
     int row;
@@ -145,7 +144,8 @@ TEST(TerminalSession, EnvironmentIsCleanWithTheAdditions) {
 }
 
 TEST(TerminalSession, WholeEnvironmentIsAllTheProgramGets) {
-    TerminalSession session({.path = "/usr/bin/env", .colorTerm = "truecolor",
+    TerminalSession session({.path = "/usr/bin/env",
+                             .colorTerm = "truecolor",
                              .wholeEnvironment = std::vector<std::string>{"A=1", "TERM=xterm"}});
     ASSERT_EQ(session.waitForExit(), ExitStatus::exited(0));
     EXPECT_EQ(session.received(), "A=1\r\nTERM=xterm\r\n");
@@ -198,14 +198,15 @@ TEST(TerminalSession, AnswersAreThoseOfTheTerminalPlayed) {
         const char* sent;
     };
     const Case cases[] = {
-        {testing_support::TerminalAnswers::xterm, 8, "1b 5b 35 3b 31 30 52 78"},           // ESC [ 5 ; 1 0 R x
+        {testing_support::TerminalAnswers::xterm, 8, "1b 5b 35 3b 31 30 52 78"},                 // ESC [ 5 ; 1 0 R x
         {testing_support::TerminalAnswers::kitty, 13, "1b 5b 3f 30 75 1b 5b 35 3b 31 30 52 78"}, // ESC [ ? 0 u first
         {testing_support::TerminalAnswers::none, 1, "78"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sent);
         TerminalSession session(shell("stty -icanon -echo min 1; printf '\\033[5;10H\\033[?u\\033[6nasked'; "
-                                      "head -c " + std::to_string(c.bytes) + " | od -An -tx1"),
+                                      "head -c " +
+                                      std::to_string(c.bytes) + " | od -An -tx1"),
                                 c.answers);
         ASSERT_TRUE(session.waitForText("asked"));
         session.sendKeys("x");
@@ -220,8 +221,7 @@ TEST(TerminalSession, ReadsOneAtATimeWithTheirTimes) {
     const auto first = session.readOnce(std::chrono::steady_clock::now() + defaultTimeout);
     ASSERT_TRUE(first);
     EXPECT_GE(*first, session.startedAt());
-    while (session.readOnce(std::chrono::steady_clock::now() + defaultTimeout)) {
-    }
+    while (session.readOnce(std::chrono::steady_clock::now() + defaultTimeout)) {}
     EXPECT_TRUE(session.hungUp());
     EXPECT_EQ(session.received(), "one read");
     EXPECT_EQ(session.rowText(1), "one read");
@@ -276,8 +276,7 @@ TEST(TerminalSession, WaitingFailsWithTheScreenWhenTextNeverComes) {
 
 TEST(TerminalSession, ProgramThatCannotStartIsReported) {
     EXPECT_THROW(TerminalSession({.path = "/no/such/program"}), std::runtime_error);
-    EXPECT_THROW(TerminalSession({.path = "/bin/true", .workingDirectory = "/no/such/dir"}),
-                 std::runtime_error);
+    EXPECT_THROW(TerminalSession({.path = "/bin/true", .workingDirectory = "/no/such/dir"}), std::runtime_error);
 }
 
 TEST(TerminalSession, TermiosCheckSeesSettingsLeftChanged) {
@@ -332,8 +331,7 @@ TEST_F(Tmux, CursorAndTerminalAreTmuxs) {
 TEST_F(Tmux, KeysReachTheProgramAsBytesAndAsKeyNames) {
     TmuxSession tmux({.path = "/bin/cat"});
     tmux.sendKeys("h\xC3\xA4\r");
-    ASSERT_TRUE(
-        tmux.waitForScreen([](const VtermScreen& s) { return s.rowText(2) == "h\xC3\xA4"; }));
+    ASSERT_TRUE(tmux.waitForScreen([](const VtermScreen& s) { return s.rowText(2) == "h\xC3\xA4"; }));
     tmux.sendKeyNames({"Up", "Enter"});
     EXPECT_TRUE(tmux.waitForText("^[[A"));
     tmux.sendKeyNames({"C-d"});

@@ -33,8 +33,7 @@ using namespace std::chrono_literals;
 Program inAWindowOf(Program program, int rows, int columns) {
     const std::string launcher = program.path.string();
     program.path = "/bin/sh";
-    program.args = {"-c", "stty rows " + std::to_string(rows) + " cols " + std::to_string(columns) +
-                              " && exec \"$0\"",
+    program.args = {"-c", "stty rows " + std::to_string(rows) + " cols " + std::to_string(columns) + " && exec \"$0\"",
                     launcher};
     return program;
 }
@@ -86,7 +85,8 @@ struct SmallWindow {
 TEST(SmallWindowAtTheStart, IsWaitedForAndTheStartGoesOnWhenItGrows) {
     for (const SmallWindow window : {SmallWindow{24, 80}, SmallWindow{25, 79}, SmallWindow{20, 60}}) {
         for (const bool german : {false, true}) {
-            SCOPED_TRACE(std::to_string(window.columns) + "x" + std::to_string(window.rows) + (german ? ", German" : ""));
+            SCOPED_TRACE(std::to_string(window.columns) + "x" + std::to_string(window.rows) +
+                         (german ? ", German" : ""));
             E2eGame game{thisBuild()};
             game.writeSettings("1", "C:\\", "Naricht"); // a start would write the launch flag 0
             const std::string settings = game.read("Data/data.lab");
@@ -96,7 +96,9 @@ TEST(SmallWindowAtTheStart, IsWaitedForAndTheStartGoesOnWhenItGrows) {
             const std::string size = std::to_string(window.columns) + (german ? " Spalten und " : " columns and ") +
                                      std::to_string(window.rows) + (german ? " Zeilen" : " rows");
             ASSERT_TRUE(session.waitForScreen(
-                [&](const VtermScreen& s) { return shownIn(s, window.rows, window.columns).find(size) != std::string::npos; },
+                [&](const VtermScreen& s) {
+                    return shownIn(s, window.rows, window.columns).find(size) != std::string::npos;
+                },
                 testing_support::defaultTimeout, "the size notice"));
             const std::string notice = shownIn(session.screen(), window.rows, window.columns);
             EXPECT_NE(notice.find(german ? "mindestens 80 Spalten und 25 Zeilen" : "at least 80 columns and 25 rows"),
@@ -361,13 +363,18 @@ TEST(DesktopStart, NoWaitOverSshOrWhereTheShellStaysOnTheTerminal) {
         bool needsRoot; // setsid -c takes the shell's terminal for the launcher's session
     };
     const Case cases[] = {
-        {"ssh -t: SSH_TTY names the launcher's terminal", "SSH_TTY=$(tty) exec \"$0\"",
-         {{"SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22"}, {"SSH_CLIENT", "10.0.0.1 50000 22"}}, false, false},
-        {"a remote login that names no terminal", "exec \"$0\"", {{"SSH_CLIENT", "10.0.0.1 50000 22"}}, false,
+        {"ssh -t: SSH_TTY names the launcher's terminal",
+         "SSH_TTY=$(tty) exec \"$0\"",
+         {{"SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22"}, {"SSH_CLIENT", "10.0.0.1 50000 22"}},
+         false,
          false},
+        {"a remote login that names no terminal", "exec \"$0\"", {{"SSH_CLIENT", "10.0.0.1 50000 22"}}, false, false},
         {"a shell started it in a session of its own", "setsid -c \"$0\"; echo shell-after=$?", {}, false, true},
-        {"a window opened from an SSH session's desktop", "exec \"$0\"",
-         {{"SSH_TTY", "/dev/pts/999"}, {"SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22"}}, true, false},
+        {"a window opened from an SSH session's desktop",
+         "exec \"$0\"",
+         {{"SSH_TTY", "/dev/pts/999"}, {"SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22"}},
+         true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -94,7 +94,9 @@ void expectDrivePromptRoad(E2eGame& game, const std::string& drive) {
                                       {16, 20, "Aktuelles Laufwerk: " + drive, 7, 0},
                                   });
     EXPECT_TRUE(session.waitForScreen(
-        [](const VtermScreen& s) { return s.cursorVisible() && s.cursor() == testing_support::Position{13, 71}; },
+        [](const VtermScreen& s) {
+            return s.cursorVisible() && s.cursor() == testing_support::Position{13, 71};
+        },
         testing_support::defaultTimeout, "the line editor's cursor after the prompt"));
 
     session.sendKeys("C");

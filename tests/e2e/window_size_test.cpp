@@ -11,11 +11,11 @@
 namespace {
 
 using testing_support::E2eGame;
+using testing_support::expectLine;
 using testing_support::TerminalSession;
 using testing_support::thisBuild;
 using testing_support::TmuxSession;
 using testing_support::VtermScreen;
-using testing_support::expectLine;
 
 TEST(WindowSize, ShrunkItNamesTheSizeNeededGrownBackItRedrawsAndKeysTypedUnseenAreDropped) {
     E2eGame game{thisBuild()};

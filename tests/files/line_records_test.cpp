@@ -60,8 +60,7 @@ TEST_F(LineRecords, ReaderFollowsTheFieldRules) {
     const std::vector<ReadCase> cases = {
         {"empty file", "", "TN", {"!62", "!62"}},
         {"lone digit without line end", "0", "NN", {"0", "!62"}},
-        {"settings file of three records", "0\r\n\"C:\\\"\r\n\"Auto\"\r\n", "NTTT",
-         {"0", "C:\\", "Auto", "!62"}},
+        {"settings file of three records", "0\r\n\"C:\\\"\r\n\"Auto\"\r\n", "NTTT", {"0", "C:\\", "Auto", "!62"}},
         {"empty line as text and as number", "\r\n\r\nx\r\n", "TNT", {"", "0", "x"}},
         {"two quotes are the empty text", "\"\"\r\nx", "TT", {"", "x"}},
         {"comma inside quotes", "\"a,b\"\r\n", "T", {"a,b"}},
@@ -76,7 +75,11 @@ TEST_F(LineRecords, ReaderFollowsTheFieldRules) {
         {"LF-only lines run on for texts", "ab\ncd\nef", "T", {"abcdef"}},
         {"LF-only number lines join", "12\n34\n", "NN", {"1234", "!62"}},
         {"CR after a lone LF is dropped", "ab\n\rcd\r\n", "T", {"abcd"}},
-        {"byte 26 ends the data", "1\r\n\x1A" "2\r\n", "NN", {"1", "!62"}},
+        {"byte 26 ends the data",
+         "1\r\n\x1A"
+         "2\r\n",
+         "NN",
+         {"1", "!62"}},
         {"bytes 0 are dropped", std::string("a\0b\r\n", 5), "T", {"ab"}},
         {"bytes 0 inside quotes are dropped too", std::string("\"a\0b\"\r\nx", 8), "TT", {"ab", "x"}},
         // Bytes 0 go before any other rule looks: the CR still follows the lone LF.
@@ -84,8 +87,10 @@ TEST_F(LineRecords, ReaderFollowsTheFieldRules) {
         {"byte 0 between a CR and its LF", std::string("1\r\0\n2\r\n", 7), "NN", {"1", "2"}},
         {"bytes 0 among leading blanks", std::string(" \0 \"x y\"\r\n", 10), "T", {"x y"}},
         {"a run of bytes 0 across blocks", "1" + std::string(5000, '\0') + "2\r\n3\r\n", "NN", {"12", "3"}},
-        {"a run of bytes 0 longer than a read, much after it", "1" + std::string(70000, '\0') + "2," +
-             std::string(1000, 'x') + "\r\nY\r\n", "NTT", {"12", std::string(1000, 'x'), "Y"}},
+        {"a run of bytes 0 longer than a read, much after it",
+         "1" + std::string(70000, '\0') + "2," + std::string(1000, 'x') + "\r\nY\r\n",
+         "NTT",
+         {"12", std::string(1000, 'x'), "Y"}},
         {"CR followed by another value", "1\r2\r\n", "NN", {"1", "2"}},
         {"blanks only before the end", "   ", "T", {"!62"}},
         {"scientific number", "1E+07\r\n", "N", {"1E+07"}},
@@ -110,7 +115,9 @@ TEST_F(LineRecords, ALongFieldIsCutAtTheLongestDosStringAndItsRestPassedOver) {
         {"quoted", "\"" + big + "\"\r\nnext\r\n", "TT", {cut, "next"}},
         {"unquoted, up to a comma", big + ",next\r\n", "TT", {cut, "next"}},
         {"unquoted, over lone LFs", big + "\n" + big + "\r\nnext\r\n", "TT", {cut, "next"}},
-        {"bytes 0 inside do not count", "\"" + std::string(longest - 1, 'D') + std::string(100, '\0') + "DD\"\r\nx", "TT",
+        {"bytes 0 inside do not count",
+         "\"" + std::string(longest - 1, 'D') + std::string(100, '\0') + "DD\"\r\nx",
+         "TT",
          {cut, "x"}},
         {"a number of many digits", std::string(3 * longest, '0') + "7 8\r\n", "NN", {"0", "8"}},
     };
@@ -118,7 +125,8 @@ TEST_F(LineRecords, ALongFieldIsCutAtTheLongestDosStringAndItsRestPassedOver) {
     // blocks: at the end of one (the field starts the file), or inside one (a record before it).
     for (const std::string before : {"", "1\r\n"}) {
         for (const std::size_t after : {1u, 2u, 3u, 600u, 70000u}) {
-            const std::string rest = std::string(after - 1, 'D') + "\x1A" ",\"beyond\"\r\n";
+            const std::string rest = std::string(after - 1, 'D') + "\x1A"
+                                                                   ",\"beyond\"\r\n";
             const char* ops = before.empty() ? "TT" : "TTT";
             std::vector<std::string> expected = {cut, "!62"};
             if (!before.empty()) expected.insert(expected.begin(), "1");

@@ -11,8 +11,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::FlowHarness;
 using testing_support::cp437;
+using testing_support::FlowHarness;
 namespace keys = testing_support::keys;
 
 std::string fiveRecords(std::string_view flag, std::string_view drive, std::string_view mode) {
@@ -32,8 +32,8 @@ std::string everyQuotableByte() {
 struct SettingsCase {
     const char* name;
     std::string content;
-    std::string tempDrive;    // as read
-    bool rewritten;           // the start-up's reset reached the file
+    std::string tempDrive; // as read
+    bool rewritten;        // the start-up's reset reached the file
 };
 
 TEST(BadInput, SettingsOfOneMegabyteOnOneLineEndOnTheTitleScreen) {
@@ -127,7 +127,10 @@ TEST(BadInput, ASoundSettingOfControlAndHighBytesIsReadAsANumber) {
     } cases[] = {
         {"\x01\xff\x84\r\n", "\x01\xff\x84\r\n"},
         {"2\x07\x1b[0m\r\n", "1\r\n"},
-        {"\xff" "2\r\n", "\xff" "2\r\n"},
+        {"\xff"
+         "2\r\n",
+         "\xff"
+         "2\r\n"},
         {std::string(300, '\x1a'), std::string(300, '\x1a'), true},
         {std::string(300, '\t') + "\x01", std::string(300, '\t') + "\x01"},
     };
@@ -165,10 +168,8 @@ TEST(BadInput, FxFilesOfEveryByteAreJudgedByTheirHeaderAlone) {
     ASSERT_EQ(h.run(), FlowHarness::End::handedOff) << h.dump();
     EXPECT_EQ(h.game.read("Data/Sound.lab"), "1\r\n") << "Menue.snd has the wrong format";
     ASSERT_EQ(h.finalState->fxTable.size(), 3u);
-    EXPECT_EQ(std::string(h.finalState->fxTable[1].begin(), h.finalState->fxTable[1].end()),
-              every.substr(0, 30));
-    EXPECT_EQ(std::string(h.finalState->fxTable[2].begin(), h.finalState->fxTable[2].end()),
-              every.substr(50, 30));
+    EXPECT_EQ(std::string(h.finalState->fxTable[1].begin(), h.finalState->fxTable[1].end()), every.substr(0, 30));
+    EXPECT_EQ(std::string(h.finalState->fxTable[2].begin(), h.finalState->fxTable[2].end()), every.substr(50, 30));
 }
 
 // The game directory below a mapped C:, with the game's files, named as given on the host.
@@ -204,8 +205,8 @@ TEST(BadInput, AGameDirectoryNoDosNameCanHoldIsDriveCItself) {
     std::string deep;
     for (char c = 'a'; c <= 'j'; ++c) deep += std::string(1, c) + "123456789/";
     deep += "k1234567"; // 118 characters: Data\data.lab below it would be over 129
-    for (const std::string& name : {std::string("Spiel\x01"), std::string("Spiel\xe2\x82\xac"),
-                                   std::string("Spiel+1"), std::string("Spiel "), deep}) {
+    for (const std::string& name : {std::string("Spiel\x01"), std::string("Spiel\xe2\x82\xac"), std::string("Spiel+1"),
+                                    std::string("Spiel "), deep}) {
         FlowHarness h;
         if (name == deep) fs::create_directories(h.game.path() / fs::path(deep).parent_path());
         const fs::path dir = gameBelowMappedC(h, name);

@@ -49,9 +49,7 @@ struct Scene {
         }
         h.mapDrive(letter, where);
     }
-    void makeReadOnly(const fs::path& relative) const {
-        ::chmod((h.game.path() / relative).c_str(), 0444);
-    }
+    void makeReadOnly(const fs::path& relative) const { ::chmod((h.game.path() / relative).c_str(), 0444); }
     // Puts `source` over the file `target` with a bind mount, taken down before the media.
     bool bind(const fs::path& source, const fs::path& target) {
         if (::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
@@ -142,7 +140,8 @@ void makeDirectories(const FlowHarness& h, const std::string& dosPath) {
 // stay within DOS's 129.
 std::string deepTempDrive() {
     std::string drive = "C:";
-    for (int level = 1; level <= 12; ++level) drive += "\\ORDNER" + std::string(level < 10 ? "0" : "") + std::to_string(level);
+    for (int level = 1; level <= 12; ++level)
+        drive += "\\ORDNER" + std::string(level < 10 ? "0" : "") + std::to_string(level);
     return drive + "\\X\\";
 }
 
@@ -160,9 +159,9 @@ bool linkToOwnMemory(Scene& s, const fs::path& relative) {
 }
 
 struct FaultCase {
-    const char* name;   // for the test's name
-    int number;         // the number the condition raises
-    bool viaReport;     // raised in a handler's step: the fatal report names it
+    const char* name; // for the test's name
+    int number;       // the number the condition raises
+    bool viaReport;   // raised in a handler's step: the fatal report names it
     const char* condition;
     const char* handler;
     const char* reaction;
@@ -172,8 +171,8 @@ struct FaultCase {
 
 const std::vector<FaultCase>& faultCases() {
     static const std::vector<FaultCase> cases = {
-        {"NoGraphicsMode", 5, false, "the display cannot show 256 colours (mode 13h)",
-         "graphics failure", "error notice and alarm tune, a new key ends the launcher (exit 0)",
+        {"NoGraphicsMode", 5, false, "the display cannot show 256 colours (mode 13h)", "graphics failure",
+         "error notice and alarm tune, a new key ends the launcher (exit 0)",
          [](Scene& s) {
              s.h.terminal.setCanShow256Colours(false);
              s.h.type(keys::enter);
@@ -186,8 +185,8 @@ const std::vector<FaultCase>& faultCases() {
              EXPECT_FALSE(s.h.game.exists("DATA.LAB")) << "no level record";
          }},
         {"CommandLineTooLong", 5, false,
-         "a temp drive 113 characters deep: the directory capture's command line is too long",
-         "drive failure", "drive notice and prompt over \"Bitte Warten...\", then the title screen",
+         "a temp drive 113 characters deep: the directory capture's command line is too long", "drive failure",
+         "drive notice and prompt over \"Bitte Warten...\", then the title screen",
          [](Scene& s) {
              makeDirectories(s.h, deepTempDrive());
              s.h.writeSettings("0", deepTempDrive(), "Auto");
@@ -200,16 +199,13 @@ const std::vector<FaultCase>& faultCases() {
              expectDriveNoticeThenTitle(s.h, "c:\\");
              EXPECT_EQ(s.h.game.read("Data/data.lab"), "0\r\n\"c:\\\"\r\n\"Auto\"\r\n");
          }},
-        {"TypeMarkInSettings", 13, false, "the settings file's launch flag reads \"1.5%\"",
-         "start", "no notice; the title screen follows, the settings file stays as it is",
-         [](Scene& s) {
-             s.h.game.write("Data/data.lab", "1.5%\r\n\"C:\\\"\r\n\"Auto\"\r\n\"Unbenannt\"\r\n0\r\n");
-         },
+        {"TypeMarkInSettings", 13, false, "the settings file's launch flag reads \"1.5%\"", "start",
+         "no notice; the title screen follows, the settings file stays as it is",
+         [](Scene& s) { s.h.game.write("Data/data.lab", "1.5%\r\n\"C:\\\"\r\n\"Auto\"\r\n\"Unbenannt\"\r\n0\r\n"); },
          [](const Scene& s, FlowHarness::End end) {
              EXPECT_EQ(end, FlowHarness::End::waitingForKey);
              expectTitleScreenWithDrive(s.h, "");
-             EXPECT_EQ(s.h.game.read("Data/data.lab"),
-                       "1.5%\r\n\"C:\\\"\r\n\"Auto\"\r\n\"Unbenannt\"\r\n0\r\n");
+             EXPECT_EQ(s.h.game.read("Data/data.lab"), "1.5%\r\n\"C:\\\"\r\n\"Auto\"\r\n\"Unbenannt\"\r\n0\r\n");
          }},
         {"WriteFault", 25, false,
          "temp drive D: a tmpfs with no room for another file, on which Muenze1.lab is the launcher's "
@@ -236,9 +232,8 @@ const std::vector<FaultCase>& faultCases() {
              expectPlainEnd(s.h, end);
              EXPECT_EQ(s.h.textAt(11, 14, 37), onScreen("Beim erstellen der temporären Dateien"));
          }},
-        {"NoEndMarker", 53, false, "no end marker ende.lab on the temp drive (every ordinary start)",
-         "start", "no notice; the title screen follows",
-         [](Scene&) {},
+        {"NoEndMarker", 53, false, "no end marker ende.lab on the temp drive (every ordinary start)", "start",
+         "no notice; the title screen follows", [](Scene&) {},
          [](const Scene& s, FlowHarness::End end) {
              EXPECT_EQ(end, FlowHarness::End::waitingForKey);
              expectTitleScreenWithDrive(s.h, "C:\\");
@@ -256,8 +251,8 @@ const std::vector<FaultCase>& faultCases() {
              EXPECT_EQ(s.h.audio.played.size(), 1u);
          }},
         {"NoSoundSettingInFallback", 53, true,
-         "Data\\Sound.lab missing when the FX-failure handler's speaker fallback reads it",
-         "FX failure (its step)", "fatal report at 0006:0040, key prompt, exit 0",
+         "Data\\Sound.lab missing when the FX-failure handler's speaker fallback reads it", "FX failure (its step)",
+         "fatal report at 0006:0040, key prompt, exit 0",
          [](Scene& s) {
              fs::remove(s.h.game.path() / "Menue.snd");
              fs::create_directory(s.h.game.path() / "Menue.snd");
@@ -286,8 +281,7 @@ const std::vector<FaultCase>& faultCases() {
         {"ReadFault", 57, false,
          "the settings file is a link to /proc/self/mem, whose read at address 0 the system "
          "refuses with an I/O error",
-         "start", "no notice; the title screen follows",
-         [](Scene& s) { linkToOwnMemory(s, "Data/data.lab"); },
+         "start", "no notice; the title screen follows", [](Scene& s) { linkToOwnMemory(s, "Data/data.lab"); },
          [](const Scene& s, FlowHarness::End end) {
              EXPECT_EQ(end, FlowHarness::End::waitingForKey);
              expectTitleScreenWithDrive(s.h, "");
@@ -304,18 +298,17 @@ const std::vector<FaultCase>& faultCases() {
          [](const Scene& s, FlowHarness::End end) {
              expectPlainEnd(s.h, end);
              EXPECT_EQ(s.h.textAt(11, 14, 37), onScreen("Beim erstellen der temporären Dateien"));
-             EXPECT_EQ(s.h.game.read("Data/data.lab").substr(0, 3), "0\r\n")
-                 << "the launch flag 1 is never written";
+             EXPECT_EQ(s.h.game.read("Data/data.lab").substr(0, 3), "0\r\n") << "the launch flag 1 is never written";
          }},
-        {"SettingsCutShort", 62, false, "the settings file holds two records of three",
-         "start", "no notice; the title screen shows the drive read",
+        {"SettingsCutShort", 62, false, "the settings file holds two records of three", "start",
+         "no notice; the title screen shows the drive read",
          [](Scene& s) { s.h.game.write("Data/data.lab", "0\r\n\"C:\\\"\r\n"); },
          [](const Scene& s, FlowHarness::End end) {
              EXPECT_EQ(end, FlowHarness::End::waitingForKey);
              expectTitleScreenWithDrive(s.h, "C:\\");
          }},
-        {"DoubleColon", 64, false, "\"D:\" typed at the drive prompt: the temp drive D::\\",
-         "drive failure", "drive notice and prompt again; the next letter leads to the title",
+        {"DoubleColon", 64, false, "\"D:\" typed at the drive prompt: the temp drive D::\\", "drive failure",
+         "drive notice and prompt again; the next letter leads to the title",
          [](Scene& s) {
              s.h.writeSettings("0", "A:\\", "Auto");
              s.h.typeAt(2.5, "D:\r");
@@ -326,8 +319,7 @@ const std::vector<FaultCase>& faultCases() {
              EXPECT_TRUE(s.h.terminal.showed("Aktuelles Laufwerk: D::\\"));
              expectDriveNoticeThenTitle(s.h, "c:\\");
          }},
-        {"NoInodeLeft", 67, false,
-         "temp drive D: a tmpfs without a free inode (nr_inodes=1): no entry for test.lab",
+        {"NoInodeLeft", 67, false, "temp drive D: a tmpfs without a free inode (nr_inodes=1): no entry for test.lab",
          "drive failure", "drive notice and prompt, then the title screen",
          [](Scene& s) {
              s.mountDrive('d', "size=64k,nr_inodes=1");
@@ -338,8 +330,8 @@ const std::vector<FaultCase>& faultCases() {
              EXPECT_EQ(end, FlowHarness::End::waitingForKey);
              expectDriveNoticeThenTitle(s.h, "c:\\");
          }},
-        {"UnmappedDrive", 68, false, "temp drive E: with no link in the drive map",
-         "drive failure", "drive notice and prompt, then the title screen",
+        {"UnmappedDrive", 68, false, "temp drive E: with no link in the drive map", "drive failure",
+         "drive notice and prompt, then the title screen",
          [](Scene& s) {
              s.h.writeSettings("0", "E:\\", "Auto");
              s.h.typeAt(2.5, "c\r");
@@ -348,8 +340,8 @@ const std::vector<FaultCase>& faultCases() {
              EXPECT_EQ(end, FlowHarness::End::waitingForKey);
              expectDriveNoticeThenTitle(s.h, "c:\\");
          }},
-        {"WriteProtected", 70, false, "D: chosen in the setup menu is a read-only tmpfs",
-         "setup failure", "\"Datentr\xC3\xA4ger nicht beschreibbar!\" for 5 s, then the setup menu",
+        {"WriteProtected", 70, false, "D: chosen in the setup menu is a read-only tmpfs", "setup failure",
+         "\"Datentr\xC3\xA4ger nicht beschreibbar!\" for 5 s, then the setup menu",
          [](Scene& s) {
              s.mountDrive('d', "size=64k", MS_RDONLY);
              s.h.type(keys::esc);
@@ -360,8 +352,8 @@ const std::vector<FaultCase>& faultCases() {
              EXPECT_EQ(end, FlowHarness::End::waitingForKey);
              expectSetupNoticeThenSetupMenu(s.h);
          }},
-        {"FloppyWithoutDisk", 71, false, "temp drive A: unmapped: a floppy drive without a disk",
-         "drive failure", "drive notice and prompt, then the title screen",
+        {"FloppyWithoutDisk", 71, false, "temp drive A: unmapped: a floppy drive without a disk", "drive failure",
+         "drive notice and prompt, then the title screen",
          [](Scene& s) {
              s.h.writeSettings("0", "A:\\", "Auto");
              s.h.typeAt(2.5, "c\r");
@@ -371,8 +363,8 @@ const std::vector<FaultCase>& faultCases() {
              expectDriveNoticeThenTitle(s.h, "c:\\");
          }},
         {"LinkWithoutTarget", 71, false,
-         "D: chosen in the setup menu links to a directory that is not there (no medium)",
-         "setup failure", "\"Datentr\xC3\xA4ger nicht beschreibbar!\" for 5 s, then the setup menu",
+         "D: chosen in the setup menu links to a directory that is not there (no medium)", "setup failure",
+         "\"Datentr\xC3\xA4ger nicht beschreibbar!\" for 5 s, then the setup menu",
          [](Scene& s) {
              s.h.mapDriveWithoutMedium('d');
              s.h.type(keys::esc);
@@ -384,8 +376,8 @@ const std::vector<FaultCase>& faultCases() {
              expectSetupNoticeThenSetupMenu(s.h);
          }},
         {"ReadOnlySettings", 75, false,
-         "the settings file is read-only when the setup menu saves drive C:",
-         "path prompt", "the path prompt; the typed path is made current, the save retried, and when it fails "
+         "the settings file is read-only when the setup menu saves drive C:", "path prompt",
+         "the path prompt; the typed path is made current, the save retried, and when it fails "
          "again the prompt is back",
          [](Scene& s) {
              s.makeReadOnly("Data/data.lab");
@@ -397,8 +389,7 @@ const std::vector<FaultCase>& faultCases() {
          [](const Scene& s, FlowHarness::End end) {
              EXPECT_EQ(end, FlowHarness::End::waitingForKey);
              using F = platform::FailureNumber;
-             EXPECT_EQ(s.h.failuresHandled,
-                       (std::vector<F>(3, F::pathFileAccessError)))
+             EXPECT_EQ(s.h.failuresHandled, (std::vector<F>(3, F::pathFileAccessError)))
                  << "the start's reset of the settings, then the save and its retry: the prompt is back";
              EXPECT_EQ(s.h.finalState->gameDirectory, "C:\\") << "the typed path";
              EXPECT_TRUE(s.h.terminal.showed("Bitte Pfad den ganzen Pfad von Varnok angeben:"));
@@ -406,8 +397,9 @@ const std::vector<FaultCase>& faultCases() {
         {"PlantedDirectoryCapture", 75, false,
          "a read-only Pfad.lab on the temp drive that names another directory: the directory "
          "capture cannot write it",
-         "drive failure", "drive notice and prompt, then the title screen; the planted text is "
-                          "never read",
+         "drive failure",
+         "drive notice and prompt, then the title screen; the planted text is "
+         "never read",
          [](Scene& s) {
              s.h.game.write("Pfad.lab", "C:\\PUB\\EVIL\r\n");
              s.makeReadOnly("Pfad.lab");
@@ -420,9 +412,9 @@ const std::vector<FaultCase>& faultCases() {
              EXPECT_NE(s.h.finalState->gameDirectory, "C:\\PUB\\EVIL");
              EXPECT_EQ(s.h.game.read("Pfad.lab"), "C:\\PUB\\EVIL\r\n");
          }},
-        {"DirectoryInPlaceOfFxFile", 75, false, "Menue.snd is a directory",
-         "FX failure", "notice and speaker fallback, the open retried 3 times, then the next file "
-                       "and the hand-off",
+        {"DirectoryInPlaceOfFxFile", 75, false, "Menue.snd is a directory", "FX failure",
+         "notice and speaker fallback, the open retried 3 times, then the next file "
+         "and the hand-off",
          [](Scene& s) {
              fs::remove(s.h.game.path() / "Menue.snd");
              fs::create_directory(s.h.game.path() / "Menue.snd");
@@ -435,8 +427,8 @@ const std::vector<FaultCase>& faultCases() {
              EXPECT_EQ(s.h.game.read("Data/Sound.lab"), "1\r\n") << "switched to speaker sound";
              EXPECT_EQ(s.h.audio.played.size(), 4u) << "the alarm tune at the first try and each retry";
          }},
-        {"MissingDirectory", 76, false, "temp drive C:\\NOPE\\, a directory that does not exist",
-         "drive failure", "drive notice and prompt, then the title screen",
+        {"MissingDirectory", 76, false, "temp drive C:\\NOPE\\, a directory that does not exist", "drive failure",
+         "drive notice and prompt, then the title screen",
          [](Scene& s) {
              s.h.writeSettings("0", "C:\\NOPE\\", "Auto");
              s.h.typeAt(2.5, "c\r");
@@ -495,7 +487,9 @@ INSTANTIATE_TEST_SUITE_P(HostConditions, FailureTable, testing::ValuesIn(faultCa
                              return std::to_string(param.param.number) + "_" + param.param.name;
                          });
 
-std::string utf8Text(int number) { return platform::cp437ToUtf8(platform::failureText(platform::FailureNumber{number})); }
+std::string utf8Text(int number) {
+    return platform::cp437ToUtf8(platform::failureText(platform::FailureNumber{number}));
+}
 
 TEST(FailureTableReport, EveryNumberIsReachedOrSaysWhyNot) {
     std::map<int, std::vector<std::string>> rows;
@@ -505,11 +499,11 @@ TEST(FailureTableReport, EveryNumberIsReachedOrSaysWhyNot) {
         std::string cannotRun;
         const auto result = runCase(fault, cannotRun);
         const int number = !result ? 0 : fault.viaReport ? result->reported : result->handed;
-        const std::string how = !result ? "NOT RUN (" + cannotRun + ")"
+        const std::string how = !result                  ? "NOT RUN (" + cannotRun + ")"
                                 : number == fault.number ? fault.reaction
                                                          : "GOT " + std::to_string(number) + " INSTEAD";
-        rows[fault.number].push_back("| " + std::to_string(fault.number) + " | " + utf8Text(fault.number) +
-                                     " | " + fault.condition + " | " + fault.handler + " | " + how + " |");
+        rows[fault.number].push_back("| " + std::to_string(fault.number) + " | " + utf8Text(fault.number) + " | " +
+                                     fault.condition + " | " + fault.handler + " | " + how + " |");
         if (number == fault.number) reached[fault.number] = true;
         if (!result) notRunHere[fault.number] = true;
     }

@@ -70,10 +70,14 @@ TEST(FxCheck, TheEmptyFileItMadeGoesOnceTheRealOneIsBackInAnotherSpelling) {
         {"copied back as Menue.snd", {{"MENUE.SND", ""}, {"Menue.snd", real}}, {{"Menue.snd", real}}, false},
         {"copied back as menue.snd", {{"MENUE.SND", ""}, {"menue.snd", real}}, {{"menue.snd", real}}, false},
         {"only the empty one", {{"MENUE.SND", ""}}, {{"MENUE.SND", ""}}, true},
-        {"both hold data", {{"MENUE.SND", real}, {"Menue.snd", real}}, {{"MENUE.SND", real}, {"Menue.snd", real}},
+        {"both hold data",
+         {{"MENUE.SND", real}, {"Menue.snd", real}},
+         {{"MENUE.SND", real}, {"Menue.snd", real}},
          false},
-        {"the empty one in another spelling", {{"Menue.snd", real}, {"menue.snd", ""}},
-         {{"Menue.snd", real}, {"menue.snd", ""}}, false},
+        {"the empty one in another spelling",
+         {{"Menue.snd", real}, {"menue.snd", ""}},
+         {{"Menue.snd", real}, {"menue.snd", ""}},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,7 +136,8 @@ TEST(FxCheck, AFallbackThatCannotWriteEndsWithTheFatalReportOverBothNotices) {
     EXPECT_EQ(h.foreground(12, 14), 4);
     EXPECT_EQ(h.textAt(10, 20, 13), "! E R R O R !");
     EXPECT_EQ(h.foreground(10, 20), 12);
-    EXPECT_TRUE(h.showsRow("Pfad-/Datei-Zugriffsfehler in Zeile 0 von Modul START    an Adresse 0006:0070")) << h.dump();
+    EXPECT_TRUE(h.showsRow("Pfad-/Datei-Zugriffsfehler in Zeile 0 von Modul START    an Adresse 0006:0070"))
+        << h.dump();
     EXPECT_EQ(h.game.read("Data/Sound.lab"), "2\r\n") << "left untouched";
 }
 

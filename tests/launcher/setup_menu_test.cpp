@@ -123,8 +123,8 @@ TEST(SetupMenu, ADriveThatCannotBeWrittenShowsTheNoticeAndTheMenuAgain) {
     FlowHarness h;
     h.snapshotWhen(12, 14, cp437("Datenträger nicht beschreibbar!"));
     h.type(esc);
-    h.type("\r");          // A: without a disk
-    h.typeAt(20.0, "\r");  // and once more after the menu is back
+    h.type("\r");         // A: without a disk
+    h.typeAt(20.0, "\r"); // and once more after the menu is back
     ASSERT_EQ(h.run(), FlowHarness::End::waitingForKey);
     ASSERT_TRUE(h.hasSnapshot());
     EXPECT_EQ(h.snapshotForeground(12, 14), 12);

@@ -62,7 +62,7 @@ TEST(StartSequence, WithoutGraphicsTheNoticeEndsAfterANewKey) {
     FlowHarness h;
     h.terminal.setCanShow256Colours(false);
     h.type("\r");
-    h.type("x");  // typed before the notice: thrown away
+    h.type("x"); // typed before the notice: thrown away
     h.typeAt(5.0, "y");
     EXPECT_EQ(h.run(), FlowHarness::End::exited);
     EXPECT_EQ(h.exitCode, 2) << "the start abandoned";

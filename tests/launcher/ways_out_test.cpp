@@ -20,7 +20,7 @@ namespace keys = testing_support::keys;
 struct Stretch {
     const char* name;
     std::function<void(FlowHarness&)> prepare; // the scene and the keys before Ctrl+C
-    double at;                                  // when Ctrl+C comes, in virtual seconds
+    double at;                                 // when Ctrl+C comes, in virtual seconds
 };
 
 TEST(WaysOut, CtrlCEndsEachStretchAtOnce) {
@@ -85,7 +85,7 @@ TEST(WaysOut, CtrlCEndsTheWaitsForAKeyBehindTheSizeNotice) {
     struct Wait {
         const char* name;
         std::function<void(FlowHarness&)> prepare; // the scene and the keys that lead to the wait
-        double hiddenFrom;                          // when the window becomes too small
+        double hiddenFrom;                         // when the window becomes too small
         int status;
         bool unterbrochen;
     };
@@ -117,7 +117,8 @@ TEST(WaysOut, CtrlCEndsTheWaitsForAKeyBehindTheSizeNotice) {
         SCOPED_TRACE(w.name);
         FlowHarness h;
         w.prepare(h);
-        h.terminal.hidePictureFrom(std::chrono::duration_cast<platform::Monotonic>(std::chrono::duration<double>(w.hiddenFrom)));
+        h.terminal.hidePictureFrom(
+            std::chrono::duration_cast<platform::Monotonic>(std::chrono::duration<double>(w.hiddenFrom)));
         h.typeAt(w.hiddenFrom + 3.0, "x\r"); // typed unseen: dropped
         h.typeAt(w.hiddenFrom + 4.0, keys::ctrlC);
         // The line editor's key prompt: only Ctrl+C reaches it too.

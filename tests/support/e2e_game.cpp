@@ -47,8 +47,7 @@ void E2eGame::mapDrive(char letter, const fs::path& target) {
 
 fs::path E2eGame::driveFolder(std::string_view name) const { return root_.path() / "drives" / name; }
 
-void E2eGame::writeSettings(std::string_view launchFlag, std::string_view tempDrive,
-                            std::string_view mode) const {
+void E2eGame::writeSettings(std::string_view launchFlag, std::string_view tempDrive, std::string_view mode) const {
     write("Data/data.lab", settingsRecords(launchFlag, tempDrive, mode));
 }
 
@@ -86,7 +85,6 @@ std::string coinFileRecords() {
     return records;
 }
 
-
 std::string coinFileName(int k) { return "Muenze" + std::to_string(k) + ".lab"; }
 
 void leaveTempFiles(const fs::path& drive, int skipCoin) {
@@ -101,8 +99,7 @@ std::optional<fs::path> findFile(const fs::path& directory, std::string_view nam
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(directory, ec)) {
         const std::string found = entry.path().filename().string();
-        if (found.size() == name.size() &&
-            std::equal(found.begin(), found.end(), name.begin(), [](char a, char b) {
+        if (found.size() == name.size() && std::equal(found.begin(), found.end(), name.begin(), [](char a, char b) {
                 return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
             }))
             return entry.path();
@@ -151,10 +148,22 @@ ScratchMount::~ScratchMount() {
 
 Rgb vgaColour(int pcColour) {
     static constexpr std::array<Rgb, 16> palette{{
-        {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-        {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-        {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-        {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+        {0x00, 0x00, 0x00},
+        {0x00, 0x00, 0xAA},
+        {0x00, 0xAA, 0x00},
+        {0x00, 0xAA, 0xAA},
+        {0xAA, 0x00, 0x00},
+        {0xAA, 0x00, 0xAA},
+        {0xAA, 0x55, 0x00},
+        {0xAA, 0xAA, 0xAA},
+        {0x55, 0x55, 0x55},
+        {0x55, 0x55, 0xFF},
+        {0x55, 0xFF, 0x55},
+        {0x55, 0xFF, 0xFF},
+        {0xFF, 0x55, 0x55},
+        {0xFF, 0x55, 0xFF},
+        {0xFF, 0xFF, 0x55},
+        {0xFF, 0xFF, 0xFF},
     }};
     return palette.at(static_cast<std::size_t>(pcColour & 0x0F));
 }

@@ -148,8 +148,8 @@ void expectCleanEnd(TerminalSession& session, ExitStatus status = ExitStatus::ex
 
 // For a launcher that empties the key queue before it waits: sends `key` again and again
 // until `done` holds or the program has ended, up to the default timeout.
-testing::AssertionResult pressUntil(TerminalSession& session, std::string_view key,
-                                    const ScreenPredicate& done, std::string_view what);
+testing::AssertionResult pressUntil(TerminalSession& session, std::string_view key, const ScreenPredicate& done,
+                                    std::string_view what);
 // As pressUntil, until the program has ended.
 testing::AssertionResult pressUntilExit(TerminalSession& session, std::string_view key);
 

@@ -8,8 +8,8 @@ FakeClock::FakeClock(platform::LocalTime start) : start_(start) {}
 
 platform::LocalTime FakeClock::localTime() {
     using namespace std::chrono;
-    const auto startMs = ((start_.hours * 60LL + start_.minutes) * 60 + start_.seconds) * 1000LL +
-                         start_.hundredths * 10LL;
+    const auto startMs =
+        ((start_.hours * 60LL + start_.minutes) * 60 + start_.seconds) * 1000LL + start_.hundredths * 10LL;
     const auto dayMs = 86400LL * 1000;
     auto ms = (startMs + duration_cast<milliseconds>(now_).count()) % dayMs;
     platform::LocalTime t{};

@@ -27,24 +27,20 @@ std::filesystem::path FlowHarness::mapDrive(char letter, std::optional<std::file
 }
 
 void FlowHarness::mapDriveWithoutMedium(char letter) {
-    std::filesystem::create_symlink(drives.path() / "no-medium",
-                                    driveMap.path() / (std::string(1, letter) + ":"));
+    std::filesystem::create_symlink(drives.path() / "no-medium", driveMap.path() / (std::string(1, letter) + ":"));
 }
 
-void FlowHarness::writeSettings(std::string_view launchFlag, std::string_view tempDrive,
-                                std::string_view mode) {
-    game.write("Data/data.lab", std::string(launchFlag) + "\r\n\"" + std::string(tempDrive) +
-                                    "\"\r\n\"" + std::string(mode) + "\"\r\n\"Unbenannt\"\r\n0\r\n");
+void FlowHarness::writeSettings(std::string_view launchFlag, std::string_view tempDrive, std::string_view mode) {
+    game.write("Data/data.lab", std::string(launchFlag) + "\r\n\"" + std::string(tempDrive) + "\"\r\n\"" +
+                                    std::string(mode) + "\"\r\n\"Unbenannt\"\r\n0\r\n");
 }
 
-std::string FlowHarness::fxFile(int declared, int present, std::string_view magic,
-                                std::string_view version) {
+std::string FlowHarness::fxFile(int declared, int present, std::string_view magic, std::string_view version) {
     return fxSoundFile(declared, present, magic, version);
 }
 
 void FlowHarness::typeAt(double seconds, std::string_view bytes) {
-    terminal.sendAt(std::chrono::duration_cast<platform::Monotonic>(std::chrono::duration<double>(seconds)),
-                    bytes);
+    terminal.sendAt(std::chrono::duration_cast<platform::Monotonic>(std::chrono::duration<double>(seconds)), bytes);
 }
 
 FlowHarness::End FlowHarness::run() {
@@ -54,7 +50,7 @@ FlowHarness::End FlowHarness::run() {
     config.arguments = {};
     config.releaseHost = [this] { console_->release(); };
     config.reclaimHost = [] {};
-    config.exec = [](const platform::host::ProcessProgram& program, char* const argv[]) -> int {
+    config.exec = [](const platform::host::ProcessProgram& program, char* const argv[]) -> platform::host::HostError {
         HandedOff off{program.path.string(), {}};
         for (int i = 0; argv[i]; ++i) off.argv.emplace_back(argv[i]);
         throw off;
@@ -98,9 +94,7 @@ bool FlowHarness::showsRow(std::string_view text) const {
     return false;
 }
 
-int FlowHarness::foreground(int row, int column) const {
-    return console_->screen().cell(row, column).attribute & 0x0F;
-}
+int FlowHarness::foreground(int row, int column) const { return console_->screen().cell(row, column).attribute & 0x0F; }
 
 int FlowHarness::background(int row, int column) const {
     return (console_->screen().cell(row, column).attribute >> 4) & 0x07;

@@ -17,8 +17,7 @@ std::vector<std::string> programEnvironment(const Program& program, std::string_
         std::erase_if(vars, [&name](const auto& v) { return v.first == name; });
         if (value) vars.emplace_back(name, *value);
     };
-    for (const char* name : {"PATH", "HOME", "USER", "TMPDIR", "ASAN_OPTIONS", "UBSAN_OPTIONS",
-                             "LSAN_OPTIONS"}) {
+    for (const char* name : {"PATH", "HOME", "USER", "TMPDIR", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         if (const char* value = std::getenv(name)) set(name, value);
     }
     if (!std::getenv("PATH")) set("PATH", "/usr/local/bin:/usr/bin:/bin");

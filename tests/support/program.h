@@ -32,8 +32,8 @@ struct Program {
     std::vector<std::string> args{};
     // Added after the defaults, in order; a value of nullopt removes the variable.
     std::vector<std::pair<std::string, std::optional<std::string>>> environment{};
-    std::optional<std::string> colorTerm{}; // COLORTERM, unset when nullopt
-    std::optional<std::string> term{};    // TERM; nullopt: the terminal's own name
+    std::optional<std::string> colorTerm{};   // COLORTERM, unset when nullopt
+    std::optional<std::string> term{};        // TERM; nullopt: the terminal's own name
     std::filesystem::path workingDirectory{}; // empty: the test's current directory
     std::filesystem::path standardError{};    // a file (created empty) for stderr; empty: the pty
     // "NAME=value": the program's whole environment, in place of the clean one, term, colorTerm

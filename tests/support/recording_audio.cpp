@@ -3,8 +3,6 @@
 
 namespace testing_support {
 
-void RecordingAudio::play(const platform::ToneQueue& tones) {
-    played.push_back({tones, clock_.now()});
-}
+void RecordingAudio::play(const platform::ToneQueue& tones) { played.push_back({tones, clock_.now()}); }
 
 } // namespace testing_support

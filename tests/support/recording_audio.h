@@ -12,7 +12,7 @@ class RecordingAudio final : public platform::AudioOutput {
 public:
     struct Played {
         platform::ToneQueue tones;
-        platform::Monotonic at;  // the clock's time when the tones were handed over
+        platform::Monotonic at; // the clock's time when the tones were handed over
     };
 
     explicit RecordingAudio(platform::Clock& clock) : clock_(clock) {}

@@ -24,8 +24,8 @@ TempDir::~TempDir() {
     // Tests may leave read-only files and directories behind; make them removable first.
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ignored);
     }
     // A program a test has just killed may still be ending and write a last file meanwhile,
     // which stops remove_all with "not empty": try again for a moment.
@@ -48,8 +48,6 @@ std::string TempDir::read(const std::filesystem::path& relative) const {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool TempDir::exists(const std::filesystem::path& relative) const {
-    return std::filesystem::exists(path_ / relative);
-}
+bool TempDir::exists(const std::filesystem::path& relative) const { return std::filesystem::exists(path_ / relative); }
 
 } // namespace testing_support

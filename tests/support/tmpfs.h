@@ -35,9 +35,7 @@ public:
     bool mounted() const { return mounted_; }
     // Why the mount failed, for GTEST_SKIP.
     std::string why() const { return why_; }
-    bool remountReadOnly() {
-        return ::mount(nullptr, where_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
+    bool remountReadOnly() { return ::mount(nullptr, where_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
 
 private:
     std::filesystem::path where_;

@@ -33,8 +33,7 @@ constexpr int pollIntervalMs = 10;
 // tmux 3.3 loses the status of a pane's program now and then, so it is kept here. The traps
 // keep the shell alive for the write when the terminal's signals end the program; caught
 // signals are reset to their defaults in the program.
-constexpr const char* statusScript =
-    "s=$1; shift; trap : HUP INT QUIT TERM; \"$@\"; echo $? > \"$s\"";
+constexpr const char* statusScript = "s=$1; shift; trap : HUP INT QUIT TERM; \"$@\"; echo $? > \"$s\"";
 
 struct CommandResult {
     int status = -1; // waitpid status; -1 when it could not be started
@@ -71,8 +70,7 @@ CommandResult runCommand(const std::string& path, const std::vector<std::string>
     envp.push_back(nullptr);
 
     pid_t pid = -1;
-    const int spawned =
-        posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
@@ -88,8 +86,7 @@ CommandResult runCommand(const std::string& path, const std::vector<std::string>
     std::string* sinks[2] = {&result.out, &result.err};
     while ((fds[0].fd >= 0 || fds[1].fd >= 0) && Clock::now() < deadline) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (poll(fds, 2, static_cast<int>(std::max<long long>(left.count(), 0))) < 0 &&
-            errno != EINTR) {
+        if (poll(fds, 2, static_cast<int>(std::max<long long>(left.count(), 0))) < 0 && errno != EINTR) {
             break;
         }
         for (int i = 0; i < 2; ++i) {
@@ -111,15 +108,12 @@ CommandResult runCommand(const std::string& path, const std::vector<std::string>
         }
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     result.status = status;
     return result;
 }
 
-bool succeeded(const CommandResult& r) {
-    return r.status >= 0 && WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0;
-}
+bool succeeded(const CommandResult& r) { return r.status >= 0 && WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0; }
 
 std::optional<std::string> findOnPath(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -167,8 +161,7 @@ TmuxSession::TmuxSession(const Program& program) {
         if (var.starts_with("TERM=")) term = var.substr(5);
     }
     if (term.empty() || !std::all_of(term.begin(), term.end(), [](char c) {
-            return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' ||
-                   c == '_' || c == '+';
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' || c == '+';
         })) {
         throw std::runtime_error("TmuxSession: unusable TERM name \"" + term + "\"");
     }
@@ -185,7 +178,9 @@ TmuxSession::TmuxSession(const Program& program) {
         conf << "set -g status off\n"
                 "set -g remain-on-exit on\n"
                 "set -g remain-on-exit-format \"\"\n"
-                "set -g default-terminal \"" << term << "\"\n"
+                "set -g default-terminal \""
+             << term
+             << "\"\n"
                 "set -g default-size 80x25\n";
         if (!conf) {
             std::error_code ignored;
@@ -194,17 +189,17 @@ TmuxSession::TmuxSession(const Program& program) {
         }
     }
 
-    std::vector<std::string> args{tmuxPath_, "-u", "-S", socket_.string(), "-f", config.string(),
-                                  "new-session", "-d", "-x", std::to_string(screenCols), "-y",
-                                  std::to_string(screenRows), "-P", "-F", "#{pane_id}"};
+    std::vector<std::string> args{
+        tmuxPath_,     "-u", "-S",        socket_.string(),           "-f", config.string(),
+        "new-session", "-d", "-x",        std::to_string(screenCols), "-y", std::to_string(screenRows),
+        "-P",          "-F", "#{pane_id}"};
     if (!program.workingDirectory.empty()) {
         args.insert(args.end(), {"-c", program.workingDirectory.string()});
     }
     // tmux runs a command of two or more words with execvp (one word would go to a shell).
     // The program's words reach it as the positional parameters of this script, never parsed.
     status_ = directory_ / "status";
-    args.insert(args.end(), {"--", "/bin/sh", "-c", statusScript, "sh", status_.string(),
-                             program.path.string()});
+    args.insert(args.end(), {"--", "/bin/sh", "-c", statusScript, "sh", status_.string(), program.path.string()});
     args.insert(args.end(), program.args.begin(), program.args.end());
     const CommandResult started = runCommand(tmuxPath_, args, environment_);
     if (!succeeded(started)) {
@@ -226,8 +221,7 @@ std::string TmuxSession::tmux(const std::vector<std::string>& args) const {
     argv.insert(argv.end(), args.begin(), args.end());
     const CommandResult r = runCommand(tmuxPath_, argv, environment_);
     if (!succeeded(r)) {
-        throw std::runtime_error("tmux " + (args.empty() ? std::string() : args[0]) +
-                                 " failed: " + r.err);
+        throw std::runtime_error("tmux " + (args.empty() ? std::string() : args[0]) + " failed: " + r.err);
     }
     return r.out;
 }
@@ -267,8 +261,7 @@ VtermScreen TmuxSession::screen() const {
     return screen;
 }
 
-testing::AssertionResult TmuxSession::waitForText(std::string_view text,
-                                                  std::chrono::milliseconds timeout) {
+testing::AssertionResult TmuxSession::waitForText(std::string_view text, std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
         const auto lines = capture();
@@ -276,8 +269,7 @@ testing::AssertionResult TmuxSession::waitForText(std::string_view text,
         if (joined.find(text) != std::string::npos) return testing::AssertionSuccess();
         if (Clock::now() >= deadline) {
             std::ostringstream out;
-            out << "text \"" << text << "\": not in the tmux pane after " << timeout.count()
-                << " ms:";
+            out << "text \"" << text << "\": not in the tmux pane after " << timeout.count() << " ms:";
             for (size_t i = 0; i < lines.size(); ++i) out << '\n' << (i + 1) << '|' << lines[i];
             return testing::AssertionFailure() << out.str();
         }
@@ -285,16 +277,15 @@ testing::AssertionResult TmuxSession::waitForText(std::string_view text,
     }
 }
 
-testing::AssertionResult TmuxSession::waitForScreen(const ScreenPredicate& predicate,
-                                                    std::chrono::milliseconds timeout,
+testing::AssertionResult TmuxSession::waitForScreen(const ScreenPredicate& predicate, std::chrono::milliseconds timeout,
                                                     std::string_view what) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
         const VtermScreen now = screen();
         if (predicate(now)) return testing::AssertionSuccess();
         if (Clock::now() >= deadline) {
-            return testing::AssertionFailure() << what << ": not in the tmux pane after "
-                                               << timeout.count() << " ms\n" << now.dump();
+            return testing::AssertionFailure() << what << ": not in the tmux pane after " << timeout.count() << " ms\n"
+                                               << now.dump();
         }
         pauseBetweenLooks();
     }

@@ -58,8 +58,7 @@ public:
     VtermScreen screen() const;
 
     // Polls the pane until `text` is on it; fails with the pane's lines after the timeout.
-    testing::AssertionResult waitForText(std::string_view text,
-                                         std::chrono::milliseconds timeout = defaultTimeout);
+    testing::AssertionResult waitForText(std::string_view text, std::chrono::milliseconds timeout = defaultTimeout);
     testing::AssertionResult waitForScreen(const ScreenPredicate& predicate,
                                            std::chrono::milliseconds timeout = defaultTimeout,
                                            std::string_view what = "the screen condition");

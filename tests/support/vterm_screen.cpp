@@ -17,10 +17,22 @@ namespace {
 
 // xterm's default colours for palette entries 0..15.
 constexpr std::array<Rgb, 16> xtermPalette{{
-    {0x00, 0x00, 0x00}, {0xCD, 0x00, 0x00}, {0x00, 0xCD, 0x00}, {0xCD, 0xCD, 0x00},
-    {0x00, 0x00, 0xEE}, {0xCD, 0x00, 0xCD}, {0x00, 0xCD, 0xCD}, {0xE5, 0xE5, 0xE5},
-    {0x7F, 0x7F, 0x7F}, {0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00}, {0xFF, 0xFF, 0x00},
-    {0x5C, 0x5C, 0xFF}, {0xFF, 0x00, 0xFF}, {0x00, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF},
+    {0x00, 0x00, 0x00},
+    {0xCD, 0x00, 0x00},
+    {0x00, 0xCD, 0x00},
+    {0xCD, 0xCD, 0x00},
+    {0x00, 0x00, 0xEE},
+    {0xCD, 0x00, 0xCD},
+    {0x00, 0xCD, 0xCD},
+    {0xE5, 0xE5, 0xE5},
+    {0x7F, 0x7F, 0x7F},
+    {0xFF, 0x00, 0x00},
+    {0x00, 0xFF, 0x00},
+    {0xFF, 0xFF, 0x00},
+    {0x5C, 0x5C, 0xFF},
+    {0xFF, 0x00, 0xFF},
+    {0x00, 0xFF, 0xFF},
+    {0xFF, 0xFF, 0xFF},
 }};
 
 // The 256-colour palette: xterm's 16, the 6x6x6 cube, the 24 greys.
@@ -44,8 +56,7 @@ VTermColor vtermRgb(Rgb c) {
 
 void checkPosition(int row, int col) {
     if (row < 1 || row > screenRows || col < 1 || col > screenCols) {
-        throw std::out_of_range("no cell at row " + std::to_string(row) + ", column " +
-                                std::to_string(col));
+        throw std::out_of_range("no cell at row " + std::to_string(row) + ", column " + std::to_string(col));
     }
 }
 
@@ -138,17 +149,13 @@ void VtermScreen::write(std::string_view bytes) {
     if (!bytes.empty()) vterm_input_write(state_->vt, bytes.data(), bytes.size());
 }
 
-void VtermScreen::encodeKey(VTermKey key, VTermModifier modifiers) {
-    vterm_keyboard_key(state_->vt, key, modifiers);
-}
+void VtermScreen::encodeKey(VTermKey key, VTermModifier modifiers) { vterm_keyboard_key(state_->vt, key, modifiers); }
 
 void VtermScreen::encodeChar(char32_t ch, VTermModifier modifiers) {
     vterm_keyboard_unichar(state_->vt, static_cast<uint32_t>(ch), modifiers);
 }
 
-std::string VtermScreen::takeAnswers() {
-    return std::exchange(state_->answers, std::string());
-}
+std::string VtermScreen::takeAnswers() { return std::exchange(state_->answers, std::string()); }
 
 Cell VtermScreen::cell(int row, int col) const {
     checkPosition(row, col);
@@ -174,10 +181,8 @@ Cell VtermScreen::cell(int row, int col) const {
 // colour union and warns of an overflow that cannot happen.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wstringop-overflow"
-    auto resolve = [this](VTermColor color, Rgb& rgb, std::optional<int>& index, bool& isDefault,
-                          bool foreground) {
-        isDefault =
-            foreground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color);
+    auto resolve = [this](VTermColor color, Rgb& rgb, std::optional<int>& index, bool& isDefault, bool foreground) {
+        isDefault = foreground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color);
         if (!isDefault && VTERM_COLOR_IS_INDEXED(&color)) {
             const int entry = color.indexed.idx;
             index = entry;
@@ -220,9 +225,7 @@ std::string VtermScreen::screenText() const {
     return result;
 }
 
-bool VtermScreen::contains(std::string_view needle) const {
-    return screenText().find(needle) != std::string::npos;
-}
+bool VtermScreen::contains(std::string_view needle) const { return screenText().find(needle) != std::string::npos; }
 
 std::string VtermScreen::dump() const {
     std::ostringstream out;

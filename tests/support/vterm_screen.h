@@ -39,15 +39,15 @@ std::ostream& operator<<(std::ostream& out, const Position& position);
 
 // One character cell as the terminal shows it.
 struct Cell {
-    std::string text = " ";       // the character (with any combining marks) as UTF-8; a blank
-                                  // cell is " ", the right half of a double-width character ""
-    char32_t ch = U' ';           // the first code point (U' ' blank, 0 right half)
-    int width = 1;                // 1, 2 for a double-width character, 0 for its right half
-    Rgb fg;                       // colours as RGB, the default colours resolved; as sent,
-    Rgb bg;                       // so `reverse` does not swap them
-    std::optional<int> fgIndex;   // palette index, when the colour was sent as one (SGR 30-37,
-    std::optional<int> bgIndex;   // 90-97, 38;5;n and the background forms)
-    bool fgDefault = true;        // no colour sent (or SGR 39 / 49)
+    std::string text = " ";     // the character (with any combining marks) as UTF-8; a blank
+                                // cell is " ", the right half of a double-width character ""
+    char32_t ch = U' ';         // the first code point (U' ' blank, 0 right half)
+    int width = 1;              // 1, 2 for a double-width character, 0 for its right half
+    Rgb fg;                     // colours as RGB, the default colours resolved; as sent,
+    Rgb bg;                     // so `reverse` does not swap them
+    std::optional<int> fgIndex; // palette index, when the colour was sent as one (SGR 30-37,
+    std::optional<int> bgIndex; // 90-97, 38;5;n and the background forms)
+    bool fgDefault = true;      // no colour sent (or SGR 39 / 49)
     bool bgDefault = true;
     bool bold = false;
     bool underline = false;

@@ -28,9 +28,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void throwErrno(const std::string& what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
+[[noreturn]] void throwErrno(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
 
 // Closes a file descriptor on every way out of the constructor.
 class ScopedFd {
@@ -167,8 +165,7 @@ TerminalSession::~TerminalSession() {
         kill(-pid_, SIGKILL);
         kill(pid_, SIGKILL);
         int status = 0;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     }
     if (pidfd_ >= 0) ::close(pidfd_);
     if (master_ >= 0) ::close(master_);
@@ -251,8 +248,7 @@ void TerminalSession::writeAll(std::string_view bytes, std::chrono::milliseconds
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) throwErrno("writing to the program's terminal");
         if (Clock::now() >= deadline) {
-            throw std::system_error(ETIMEDOUT, std::generic_category(),
-                                    "the program takes no more input");
+            throw std::system_error(ETIMEDOUT, std::generic_category(), "the program takes no more input");
         }
         // Keep reading while waiting, so a program blocked on its output can go on.
         readAvailable();
@@ -277,8 +273,7 @@ void TerminalSession::pump(std::chrono::milliseconds timeout) {
     }
 }
 
-testing::AssertionResult TerminalSession::waitUntil(const ScreenPredicate& predicate,
-                                                    std::chrono::milliseconds timeout,
+testing::AssertionResult TerminalSession::waitUntil(const ScreenPredicate& predicate, std::chrono::milliseconds timeout,
                                                     std::string_view what) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
@@ -286,28 +281,26 @@ testing::AssertionResult TerminalSession::waitUntil(const ScreenPredicate& predi
         process();
         if (predicate(screen_)) return testing::AssertionSuccess();
         if (hungUp_) {
-            return testing::AssertionFailure()
-                   << what << ": not there when the program's output ended\n" << screen_.dump();
+            return testing::AssertionFailure() << what << ": not there when the program's output ended\n"
+                                               << screen_.dump();
         }
         if (Clock::now() >= deadline) {
-            return testing::AssertionFailure() << what << ": not there after " << timeout.count()
-                                               << " ms\n" << screen_.dump();
+            return testing::AssertionFailure() << what << ": not there after " << timeout.count() << " ms\n"
+                                               << screen_.dump();
         }
         pollfd fd{master_, POLLIN, 0};
         poll(&fd, 1, pollTimeout(deadline));
     }
 }
 
-testing::AssertionResult TerminalSession::waitForText(std::string_view text,
-                                                      std::chrono::milliseconds timeout) {
+testing::AssertionResult TerminalSession::waitForText(std::string_view text, std::chrono::milliseconds timeout) {
     const std::string needle(text);
     return waitUntil([&needle](const VtermScreen& s) { return s.contains(needle); }, timeout,
                      "text \"" + needle + "\"");
 }
 
 testing::AssertionResult TerminalSession::waitForScreen(const ScreenPredicate& predicate,
-                                                        std::chrono::milliseconds timeout,
-                                                        std::string_view what) {
+                                                        std::chrono::milliseconds timeout, std::string_view what) {
     return waitUntil(predicate, timeout, what);
 }
 
@@ -385,37 +378,57 @@ testing::AssertionResult TerminalSession::termiosUnchanged() const {
     const termios now = termiosNow();
     std::ostringstream out;
     describeFlags(out, "c_iflag", was.c_iflag, now.c_iflag,
-                  {{IGNBRK, "IGNBRK"}, {BRKINT, "BRKINT"}, {IGNPAR, "IGNPAR"}, {PARMRK, "PARMRK"},
-                   {INPCK, "INPCK"}, {ISTRIP, "ISTRIP"}, {INLCR, "INLCR"}, {IGNCR, "IGNCR"},
-                   {ICRNL, "ICRNL"}, {IXON, "IXON"}, {IXANY, "IXANY"}, {IXOFF, "IXOFF"},
-                   {IMAXBEL, "IMAXBEL"}, {IUTF8, "IUTF8"}});
+                  {{IGNBRK, "IGNBRK"},
+                   {BRKINT, "BRKINT"},
+                   {IGNPAR, "IGNPAR"},
+                   {PARMRK, "PARMRK"},
+                   {INPCK, "INPCK"},
+                   {ISTRIP, "ISTRIP"},
+                   {INLCR, "INLCR"},
+                   {IGNCR, "IGNCR"},
+                   {ICRNL, "ICRNL"},
+                   {IXON, "IXON"},
+                   {IXANY, "IXANY"},
+                   {IXOFF, "IXOFF"},
+                   {IMAXBEL, "IMAXBEL"},
+                   {IUTF8, "IUTF8"}});
     describeFlags(out, "c_oflag", was.c_oflag, now.c_oflag,
-                  {{OPOST, "OPOST"}, {ONLCR, "ONLCR"}, {OCRNL, "OCRNL"}, {ONOCR, "ONOCR"},
-                   {ONLRET, "ONLRET"}});
+                  {{OPOST, "OPOST"}, {ONLCR, "ONLCR"}, {OCRNL, "OCRNL"}, {ONOCR, "ONOCR"}, {ONLRET, "ONLRET"}});
     describeFlags(out, "c_cflag", was.c_cflag, now.c_cflag,
-                  {{CSIZE, "CSIZE"}, {CSTOPB, "CSTOPB"}, {CREAD, "CREAD"}, {PARENB, "PARENB"},
-                   {PARODD, "PARODD"}, {HUPCL, "HUPCL"}, {CLOCAL, "CLOCAL"}});
+                  {{CSIZE, "CSIZE"},
+                   {CSTOPB, "CSTOPB"},
+                   {CREAD, "CREAD"},
+                   {PARENB, "PARENB"},
+                   {PARODD, "PARODD"},
+                   {HUPCL, "HUPCL"},
+                   {CLOCAL, "CLOCAL"}});
     describeFlags(out, "c_lflag", was.c_lflag, now.c_lflag,
-                  {{ISIG, "ISIG"}, {ICANON, "ICANON"}, {ECHO, "ECHO"}, {ECHOE, "ECHOE"},
-                   {ECHOK, "ECHOK"}, {ECHONL, "ECHONL"}, {NOFLSH, "NOFLSH"}, {TOSTOP, "TOSTOP"},
-                   {ECHOCTL, "ECHOCTL"}, {ECHOKE, "ECHOKE"}, {IEXTEN, "IEXTEN"}});
+                  {{ISIG, "ISIG"},
+                   {ICANON, "ICANON"},
+                   {ECHO, "ECHO"},
+                   {ECHOE, "ECHOE"},
+                   {ECHOK, "ECHOK"},
+                   {ECHONL, "ECHONL"},
+                   {NOFLSH, "NOFLSH"},
+                   {TOSTOP, "TOSTOP"},
+                   {ECHOCTL, "ECHOCTL"},
+                   {ECHOKE, "ECHOKE"},
+                   {IEXTEN, "IEXTEN"}});
     static constexpr std::pair<int, const char*> controlChars[] = {
-        {VINTR, "VINTR"},   {VQUIT, "VQUIT"},       {VERASE, "VERASE"},     {VKILL, "VKILL"},
-        {VEOF, "VEOF"},     {VTIME, "VTIME"},       {VMIN, "VMIN"},         {VSTART, "VSTART"},
-        {VSTOP, "VSTOP"},   {VSUSP, "VSUSP"},       {VEOL, "VEOL"},         {VREPRINT, "VREPRINT"},
-        {VDISCARD, "VDISCARD"}, {VWERASE, "VWERASE"}, {VLNEXT, "VLNEXT"},   {VEOL2, "VEOL2"}};
+        {VINTR, "VINTR"},       {VQUIT, "VQUIT"},     {VERASE, "VERASE"}, {VKILL, "VKILL"},
+        {VEOF, "VEOF"},         {VTIME, "VTIME"},     {VMIN, "VMIN"},     {VSTART, "VSTART"},
+        {VSTOP, "VSTOP"},       {VSUSP, "VSUSP"},     {VEOL, "VEOL"},     {VREPRINT, "VREPRINT"},
+        {VDISCARD, "VDISCARD"}, {VWERASE, "VWERASE"}, {VLNEXT, "VLNEXT"}, {VEOL2, "VEOL2"}};
     for (const auto& [index, name] : controlChars) {
         if (was.c_cc[index] != now.c_cc[index]) {
-            out << "\n  c_cc[" << name << "]: was " << int{was.c_cc[index]} << ", now "
-                << int{now.c_cc[index]};
+            out << "\n  c_cc[" << name << "]: was " << int{was.c_cc[index]} << ", now " << int{now.c_cc[index]};
         }
     }
     if (cfgetispeed(&was) != cfgetispeed(&now) || cfgetospeed(&was) != cfgetospeed(&now)) {
         out << "\n  the line speed changed";
     }
     if (out.str().empty()) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "the terminal settings differ from those at the start:"
-                                       << out.str();
+    return testing::AssertionFailure() << "the terminal settings differ from those at the start:" << out.str();
 }
 
 } // namespace testing_support

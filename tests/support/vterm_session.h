@@ -74,8 +74,7 @@ public:
 
     // Reads the program's output until `text` is on screen. Fails (with the screen) when the
     // timeout passes or the program has ended and all its output is read.
-    testing::AssertionResult waitForText(std::string_view text,
-                                         std::chrono::milliseconds timeout = defaultTimeout);
+    testing::AssertionResult waitForText(std::string_view text, std::chrono::milliseconds timeout = defaultTimeout);
     // As waitForText, until `predicate` holds; `what` names the condition in the message.
     testing::AssertionResult waitForScreen(const ScreenPredicate& predicate,
                                            std::chrono::milliseconds timeout = defaultTimeout,
@@ -132,8 +131,8 @@ private:
     void process();
     void writeAll(std::string_view bytes, std::chrono::milliseconds timeout = defaultTimeout);
     void reapIfEnded();
-    testing::AssertionResult waitUntil(const ScreenPredicate& predicate,
-                                       std::chrono::milliseconds timeout, std::string_view what);
+    testing::AssertionResult waitUntil(const ScreenPredicate& predicate, std::chrono::milliseconds timeout,
+                                       std::string_view what);
     int pollTimeout(std::chrono::steady_clock::time_point deadline) const;
 
     VtermScreen screen_;

@@ -152,7 +152,7 @@ Process::~Process() {
 }
 
 ProgramOutput runToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                         std::chrono::milliseconds timeout) {
+                       std::chrono::milliseconds timeout) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
     const pid_t pid = spawn(argv, environment, pipeFds[1], -1);
@@ -191,10 +191,10 @@ XServer::XServer() {
         why_ = "no pipe for Xvfb's display number";
         return;
     }
-    process_ = std::make_unique<Process>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                                 "-noreset"},
-        std::vector<std::string>{"PATH=/usr/local/bin:/usr/bin:/bin"}, std::filesystem::path{}, fds[1]);
+    process_ = std::make_unique<Process>(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                                                  "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                                         std::vector<std::string>{"PATH=/usr/local/bin:/usr/bin:/bin"},
+                                         std::filesystem::path{}, fds[1]);
     ::close(fds[1]);
     if (!process_->started()) {
         ::close(fds[0]);
@@ -222,8 +222,7 @@ XServer::XServer() {
 }
 
 std::vector<std::string> XServer::environment() const {
-    std::vector<std::string> env = {"DISPLAY=" + display_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-                                    "LIBGL_ALWAYS_SOFTWARE=1"};
+    std::vector<std::string> env = {"DISPLAY=" + display_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "LIBGL_ALWAYS_SOFTWARE=1"};
     env.push_back(std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/local/bin:/usr/bin:/bin"));
     for (const char* name : {"HOME", "USER", "TMPDIR", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
@@ -274,18 +273,39 @@ RealTerminal::RealTerminal(const XServer& x, Kind kind, const std::string& scrip
     if (kind == Kind::xterm) {
         argv = {"xterm", "-class", className, "-geometry", geometry, "-e", "/bin/sh", command};
     } else if (kind == Kind::urxvt) {
-        argv = {"urxvt", "-name", className, "-tn", "xterm", "+sb", "-b", "0", "-geometry", geometry, "-e", "/bin/sh", command};
+        argv = {"urxvt", "-name",     className, "-tn", "xterm",   "+sb",  "-b",
+                "0",     "-geometry", geometry,  "-e",  "/bin/sh", command};
     } else if (kind == Kind::vte) {
         const std::string config = std::string(name) + "/sakura.conf";
         argv = {"sakura", "--config-file", config, "--class", className, "-c", "80", "-r", "25",
-                "-e", "/bin/sh", command};
+                "-e",     "/bin/sh",       command};
     } else {
         env.push_back("KITTY_CONFIG_DIRECTORY=" + std::string(name));
-        argv = {"kitty", "--class", className, "--config", "NONE", "-o", "allow_remote_control=yes",
-                "--listen-on", "unix:" + socket_.string(), "-o", "initial_window_width=80c", "-o",
-                "initial_window_height=25c", "-o", "remember_window_size=no", "-o", "enable_audio_bell=no",
-                "-o", "shell_integration=disabled", "-o", "confirm_os_window_close=0", "-o", "window_padding_width=0",
-                "/bin/sh", command};
+        argv = {"kitty",
+                "--class",
+                className,
+                "--config",
+                "NONE",
+                "-o",
+                "allow_remote_control=yes",
+                "--listen-on",
+                "unix:" + socket_.string(),
+                "-o",
+                "initial_window_width=80c",
+                "-o",
+                "initial_window_height=25c",
+                "-o",
+                "remember_window_size=no",
+                "-o",
+                "enable_audio_bell=no",
+                "-o",
+                "shell_integration=disabled",
+                "-o",
+                "confirm_os_window_close=0",
+                "-o",
+                "window_padding_width=0",
+                "/bin/sh",
+                command};
     }
     process_ = std::make_unique<Process>(argv, env, log_);
     const std::string program = kind == Kind::xterm   ? "xterm"
@@ -300,8 +320,8 @@ RealTerminal::RealTerminal(const XServer& x, Kind kind, const std::string& scrip
     pollUntil(
         [&] {
             // urxvt names its instance, not its class.
-            window = lastLine(runToEnd({"xdotool", "search", "--onlyvisible", kind == Kind::urxvt ? "--classname" : "--class",
-                                        className},
+            window = lastLine(runToEnd({"xdotool", "search", "--onlyvisible",
+                                        kind == Kind::urxvt ? "--classname" : "--class", className},
                                        environment_)
                                   .output);
             return !window.empty() || !process_->running();
@@ -312,8 +332,11 @@ RealTerminal::RealTerminal(const XServer& x, Kind kind, const std::string& scrip
         return;
     }
     if (kind == Kind::kitty &&
-        !pollUntil([&] { return runToEnd({"kitty", "@", "--to", "unix:" + socket_.string(), "ls"}, environment_).status == 0; },
-                   30s)) {
+        !pollUntil(
+            [&] {
+                return runToEnd({"kitty", "@", "--to", "unix:" + socket_.string(), "ls"}, environment_).status == 0;
+            },
+            30s)) {
         why_ = "kitty does not answer its remote control";
         return;
     }
@@ -340,9 +363,7 @@ void RealTerminal::resizeWindowCells(int columns, int rows) {
              environment_);
 }
 
-void RealTerminal::type(const std::string& text) {
-    runToEnd({"xdotool", "type", "--delay", "30", text}, environment_);
-}
+void RealTerminal::type(const std::string& text) { runToEnd({"xdotool", "type", "--delay", "30", text}, environment_); }
 
 std::string RealTerminal::screenText() {
     if (kind_ != Kind::kitty) return {};
@@ -370,8 +391,8 @@ testing::AssertionResult RealTerminal::waitForText(const std::string& text, std:
 
 void RealTerminal::resizeCells(int columns, int rows) {
     runToEnd({"kitty", "@", "--to", "unix:" + socket_.string(), "resize-os-window", "--unit", "cells", "--width",
-                std::to_string(columns), "--height", std::to_string(rows)},
-               environment_);
+              std::to_string(columns), "--height", std::to_string(rows)},
+             environment_);
 }
 
 std::optional<Screenshot> RealTerminal::screenshot() {

@@ -55,7 +55,7 @@ struct ProgramOutput {
     std::string output;
 };
 ProgramOutput runToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // Xvfb on a display it picks itself, 1280x1024 in 24-bit colour.
 class XServer {

@@ -110,7 +110,8 @@ bool standsFor(const std::string& quote, const std::string& message) {
 
 // A quote as a pattern: "..." and the placeholder words are wildcards, and the message may go on.
 std::string patternOf(const std::string& quote) {
-    std::string pattern = std::regex_replace(quote, std::regex(R"(\.\.\.|\b(FILE|REASON|N)\b)"), std::string(1, wildcard));
+    std::string pattern =
+        std::regex_replace(quote, std::regex(R"(\.\.\.|\b(FILE|REASON|N)\b)"), std::string(1, wildcard));
     return pattern + wildcard;
 }
 
@@ -135,8 +136,10 @@ TEST(ReadmeQuotes, AreMessagesTheCodeHas) {
     for (const std::string& quote : quotes) {
         std::vector<std::string> forms = {quote};
         // The "varnok: " in front is the line's, whether the message holds it or the caller adds it.
-        if (quote.starts_with("varnok: ")) forms.push_back(quote.substr(8));
-        else forms.push_back("varnok: " + quote);
+        if (quote.starts_with("varnok: "))
+            forms.push_back(quote.substr(8));
+        else
+            forms.push_back("varnok: " + quote);
         bool found = false;
         for (const auto& form : forms)
             for (const auto& message : messages) found = found || standsFor(patternOf(form), message);
@@ -152,13 +155,13 @@ TEST(ReadmeQuotes, AQuoteStandsOnlyForTheMessageItQuotes) {
         const char* quote;
         bool standsFor;
     };
-    for (const Case& c : {Case{"varnok: ...'s window ...: the file is gone.", true},
-                          Case{"varnok: DOSBox Staging's window (Flatpak): the file ...", true},
-                          Case{"varnok: DOSBox's window: the file is gone", true},
-                          Case{"varnok: ...'s window ...: the file has gone", false},
-                          Case{"varnok: the file is gone", false},
-                          Case{"varnok: x: y's window: the file is gone", false},
-                          Case{"varnok: an emulator with a long name's window: the file is gone.", false}})
+    for (const Case& c :
+         {Case{"varnok: ...'s window ...: the file is gone.", true},
+          Case{"varnok: DOSBox Staging's window (Flatpak): the file ...", true},
+          Case{"varnok: DOSBox's window: the file is gone", true},
+          Case{"varnok: ...'s window ...: the file has gone", false}, Case{"varnok: the file is gone", false},
+          Case{"varnok: x: y's window: the file is gone", false},
+          Case{"varnok: an emulator with a long name's window: the file is gone.", false}})
         EXPECT_EQ(standsFor(patternOf(c.quote), message), c.standsFor) << c.quote;
     EXPECT_EQ(messagesOf("msgid \"\"\nmsgstr \"\"\n\nmsgid \"a %s b\"\n\"c \\\"d\\\"\"\nmsgstr \"x\"\n"),
               std::vector<std::string>{"a " + v + " bc \"d\""});

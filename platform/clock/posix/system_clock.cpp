@@ -30,16 +30,14 @@ LocalTime SystemClock::localTime() {
     localtime_r(&ts.tv_sec, &local);
     // A leap second shows as second 60; the PC's clock has none, so it stays at 59.
     const int seconds = local.tm_sec > 59 ? 59 : local.tm_sec;
-    return LocalTime{local.tm_hour, local.tm_min, seconds,
-                     static_cast<int>(ts.tv_nsec / 10'000'000L)};
+    return LocalTime{local.tm_hour, local.tm_min, seconds, static_cast<int>(ts.tv_nsec / 10'000'000L)};
 }
 
 void SystemClock::sleepUntil(Monotonic deadline) {
     if (deadline.count() <= 0) return;
     const timespec ts = toTimespec(deadline);
     // An absolute deadline, so a signal that interrupts the sleep does not stretch it.
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {}
 }
 
 } // namespace platform

@@ -66,8 +66,7 @@ void waitForAKeyBeforeTheWindowCloses(std::string_view prompt) {
     ::tcsetattr(fd, TCSANOW, &once);
     writeQuietly(STDERR_FILENO, prompt.data(), prompt.size());
     char key = 0;
-    while (::read(fd, &key, 1) < 0 && errno == EINTR) {
-    }
+    while (::read(fd, &key, 1) < 0 && errno == EINTR) {}
     writeQuietly(STDERR_FILENO, "\n", 1);
     // The rest of a key's sequence goes with it.
     ::tcflush(fd, TCIFLUSH);

@@ -5,8 +5,10 @@
 
 namespace platform {
 
-std::unique_ptr<Terminal> openHostTerminal(Clock& clock, TerminalEnvironment environment) {
-    return std::make_unique<TtyTerminal>(clock, std::move(environment));
+host::HostResult<std::unique_ptr<Terminal>> openHostTerminal(Clock& clock, TerminalEnvironment environment) {
+    const auto taken = takeTerminal();
+    if (taken.failed()) return taken.error();
+    return std::unique_ptr<Terminal>(std::make_unique<TtyTerminal>(clock, std::move(environment), taken.value()));
 }
 
 } // namespace platform

@@ -30,22 +30,6 @@
 namespace platform {
 namespace {
 
-// The terminal taken over: standard input and output when both are it, else /dev/tty, opened
-// here (`own`). Throws TerminalUnusable.
-struct TakenTerminal {
-    int in = -1;
-    int out = -1;
-    int own = -1;
-    bool streams = false;
-};
-
-TakenTerminal takeTerminal() {
-    if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) return {STDIN_FILENO, STDOUT_FILENO, -1, true};
-    const int own = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (own < 0) throw TerminalUnusable{noTerminal()};
-    return {own, own, own, false};
-}
-
 // The modes found made raw as cfmakeraw makes them, signals off too (Ctrl+C reaches the line
 // editor as a key), with reads that never wait.
 termios rawModes(const termios& found) {
@@ -169,8 +153,7 @@ struct TtyTerminal::State {
     void takeSignals() {
         if (!takeRedraw()) return;
         char buffer[64];
-        while (::read(wake[0], buffer, sizeof buffer) > 0) {
-        }
+        while (::read(wake[0], buffer, sizeof buffer) > 0) {}
         // Continued in the background, the terminal is the shell's: the SIGCONT that brings the
         // launcher to the front asks for the redraw again.
         if (released || !rawModeInForce()) return;
@@ -243,19 +226,30 @@ void TtyTerminal::State::release(Release how) {
     if (how == Release::forGood) ::tcflush(in, TCIFLUSH);
 }
 
-TtyTerminal::TtyTerminal(Clock& clock, TerminalEnvironment environment) {
-    const TakenTerminal taken = takeTerminal();
-    termios found{};
-    if (::tcgetattr(taken.in, &found) != 0) {
-        if (taken.own >= 0) ::close(taken.own);
-        throw TerminalUnusable{noTerminal()};
+host::HostResult<TakenTerminal> takeTerminal() {
+    TakenTerminal taken;
+    if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+        taken = {STDIN_FILENO, STDOUT_FILENO, -1, true};
+    } else {
+        const int own = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+        if (own < 0) return host::HostCondition::notATerminal;
+        taken = {own, own, own, false};
     }
+    if (::tcgetattr(taken.in, &taken.found) != 0) {
+        if (taken.own >= 0) ::close(taken.own);
+        return host::HostCondition::notATerminal;
+    }
+    return taken;
+}
+
+TtyTerminal::TtyTerminal(Clock& clock, TerminalEnvironment environment, const TakenTerminal& taken) {
     const WindowSize window = windowSize(taken.out);
     const TerminfoFacts facts = findTerminfo(
         environment.term, {environment.terminfo.c_str(), environment.home.c_str(), environment.terminfoDirs.c_str()});
     const bool ownPage = keepAlternateScreen(facts.enterAlternate, facts.leaveAlternate);
     state_ = std::make_unique<State>(clock, std::move(environment), facts, taken, ownPage);
     auto& s = *state_;
+    const termios& found = taken.found;
     s.openWakers();
     keepModes(s.in, found, rawModes(found), s.wake[1]);
     installHandlers();

@@ -75,9 +75,7 @@ EmulatorLookup hostEmulatorLookup(EmulatorPlaces places, std::function<fs::path(
         if (flatpak.empty()) return false;
         return host::runForOutput(flatpak, {"info", std::string(appId)}).exitStatus == 0;
     };
-    lookup.versionText = [](const fs::path& program) {
-        return host::runForOutput(program, {"--version"}).output;
-    };
+    lookup.versionText = [](const fs::path& program) { return host::runForOutput(program, {"--version"}).output; };
     lookup.snapDirectory = places.snapDirectory;
     return lookup;
 }

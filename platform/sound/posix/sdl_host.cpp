@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/host/host_calls.h"
+#include "platform/host/files.h"
+#include "platform/host/process.h"
 
 namespace platform {
 
@@ -38,8 +39,7 @@ const SdlApi* loadSdl() {
         if (library == nullptr) return nullptr;
         static SdlApi loaded{};
         const bool complete = resolve(library, "SDL_SetHint", loaded.setHint) &&
-                              resolve(library, "SDL_LogSetOutputFunction",
-                                      loaded.logSetOutputFunction) &&
+                              resolve(library, "SDL_LogSetOutputFunction", loaded.logSetOutputFunction) &&
                               resolve(library, "SDL_InitSubSystem", loaded.initSubSystem) &&
                               resolve(library, "SDL_QuitSubSystem", loaded.quitSubSystem) &&
                               resolve(library, "SDL_OpenAudioDevice", loaded.openAudioDevice) &&
@@ -47,16 +47,15 @@ const SdlApi* loadSdl() {
                               resolve(library, "SDL_PauseAudioDevice", loaded.pauseAudioDevice) &&
                               resolve(library, "SDL_QueueAudio", loaded.queueAudio) &&
                               resolve(library, "SDL_ClearQueuedAudio", loaded.clearQueuedAudio) &&
-                              resolve(library, "SDL_GetQueuedAudioSize",
-                                      loaded.getQueuedAudioSize);
+                              resolve(library, "SDL_GetQueuedAudioSize", loaded.getQueuedAudioSize);
         return complete ? &loaded : nullptr;
     }();
     return api;
 }
 
 void runWithOutputSilenced(const std::function<void()>& start) {
-    const host::Result null = host::openExisting(nullDevice, host::Access::write);
-    if (null.error != 0) {
+    auto null = host::openExisting(nullDevice, host::Access::write);
+    if (null.failed()) {
         start();
         return;
     }
@@ -65,7 +64,7 @@ void runWithOutputSilenced(const std::function<void()>& start) {
     std::fflush(stdout);
     std::fflush(stderr);
     host::SavedOutput saved;
-    host::redirectOutput(static_cast<int>(null.value), saved);
+    host::redirectOutput(std::move(null->descriptor), saved);
     start();
     std::fflush(stdout);
     std::fflush(stderr);

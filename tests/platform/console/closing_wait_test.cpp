@@ -37,8 +37,11 @@ TEST(ClosingWait, OnlyAWindowOpenedForTheLauncherClosesWithIt) {
              f.parentName = "su";
              f.parentOnTheTerminal = true;
          }),
-         {}, false},
-        {"a terminal emulator whose name holds a shell's", with([](StartFacts& f) { f.parentName = "bash-term"; }), {},
+         {},
+         false},
+        {"a terminal emulator whose name holds a shell's",
+         with([](StartFacts& f) { f.parentName = "bash-term"; }),
+         {},
          true},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::windowClosesAtTheEnd(c.facts, c.remote), c.closes) << c.what;

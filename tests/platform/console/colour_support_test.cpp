@@ -64,8 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"CapabilityRgb", {"xterm", "", 8}, capability(256, true), ColourDepth::trueColour, true},
         DecisionCase{"CapabilityColorsBelow256", {"xterm", "", 8}, capability(88), ColourDepth::eight, true},
         DecisionCase{"UnknownNameStillAt256", {"xterm", "", 8}, named("SomeTerm 1.0"), ColourDepth::palette256, true},
-        DecisionCase{"CapabilityColorsOf24BitAlone", {"xterm", "", 8}, capability(16777216), ColourDepth::trueColour, true},
-        DecisionCase{"CapabilityColorsJustBelow24Bit", {"xterm", "", 8}, capability(16777215), ColourDepth::palette256, true},
+        DecisionCase{
+            "CapabilityColorsOf24BitAlone", {"xterm", "", 8}, capability(16777216), ColourDepth::trueColour, true},
+        DecisionCase{
+            "CapabilityColorsJustBelow24Bit", {"xterm", "", 8}, capability(16777215), ColourDepth::palette256, true},
         // Each terminal known by its answer alone to show 24-bit colour, under a TERM that says 8.
         DecisionCase{"KittyNamesItself", {"xterm", "", 8}, named("kitty(0.26.5)"), ColourDepth::trueColour, true},
         DecisionCase{"FootNamesItself", {"xterm", "", 8}, named("foot(1.13.1)"), ColourDepth::trueColour, true},
@@ -75,14 +77,16 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"GhosttyNamesItself", {"xterm", "", 8}, named("ghostty 1.0.1"), ColourDepth::trueColour, true},
         DecisionCase{"KonsoleNamesItself", {"xterm", "", 8}, named("Konsole 230402"), ColourDepth::trueColour, true},
         // A name only counts from its start: another terminal that mentions one is not that one.
-        DecisionCase{"ANameInsideAnotherIsNoMatch", {"xterm", "", 8}, named("tmux kitty(1)"), ColourDepth::palette256, true},
+        DecisionCase{
+            "ANameInsideAnotherIsNoMatch", {"xterm", "", 8}, named("tmux kitty(1)"), ColourDepth::palette256, true},
         // The description already decides: not asked.
         DecisionCase{"Terminfo256", {"xterm-256color", "", 256}, {}, ColourDepth::palette256, false},
         DecisionCase{"TerminfoDirect", {"xterm-direct", "", 16777216}, {}, ColourDepth::trueColour, false},
         DecisionCase{"ColortermTruecolor", {"xterm", "truecolor", 8}, {}, ColourDepth::trueColour, false},
         DecisionCase{"Colorterm24bit", {"vt100", "24bit", -1}, {}, ColourDepth::trueColour, false},
         DecisionCase{"ColortermOtherWordsCount", {"xterm", "yes", 8}, {}, ColourDepth::eight, true},
-        DecisionCase{"AnswerNeverLowers", {"xterm-direct", "", 16777216}, named("tmux 3.3a"), ColourDepth::trueColour, false},
+        DecisionCase{
+            "AnswerNeverLowers", {"xterm-direct", "", 16777216}, named("tmux 3.3a"), ColourDepth::trueColour, false},
         DecisionCase{"Terminfo88", {"rxvt-unicode", "", 88}, {}, ColourDepth::sixteen, true},
         // Unknown to terminfo: the name decides drawing and mode 13h alike.
         DecisionCase{"UnknownTerm256Name", {"foo-256color", "", -1}, {}, ColourDepth::palette256, false},

@@ -27,7 +27,6 @@ protected:
     FakeClock clock;
     FakeTerminal terminal{clock};
     platform::Console console{terminal, clock};
-
 };
 
 TEST_F(ConsoleTest, OutOfRangeArgumentsFailWith5AndChangeNothing) {

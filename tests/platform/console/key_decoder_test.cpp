@@ -11,8 +11,8 @@
 #include <vector>
 
 using namespace std::chrono_literals;
-using platform::KeyDecoder;
 using platform::Key;
+using platform::KeyDecoder;
 using platform::KeyOrAnswer;
 using platform::Monotonic;
 
@@ -66,13 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, Sequences,
     testing::Values(
         // Plain bytes.
-        SequenceCase{"Letters", "aZ5", {"a", "Z", "5"}},
-        SequenceCase{"Enter", "\r", {"\r"}},
-        SequenceCase{"BackspaceAsDel", "\x7f", {"\x08"}},
-        SequenceCase{"BackspaceAsCtrlH", "\x08", {"\x08"}},
-        SequenceCase{"Tab", "\t", {"\t"}},
-        SequenceCase{"CtrlLetters", "\x01\x03\x1a", {"\x01", "\x03", "\x1a"}},
-        SequenceCase{"Utf8Umlauts", "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x84\xc3\x9f", {"\x84", "\x94", "\x81", "\x8e", "\xe1"}},
+        SequenceCase{"Letters", "aZ5", {"a", "Z", "5"}}, SequenceCase{"Enter", "\r", {"\r"}},
+        SequenceCase{"BackspaceAsDel", "\x7f", {"\x08"}}, SequenceCase{"BackspaceAsCtrlH", "\x08", {"\x08"}},
+        SequenceCase{"Tab", "\t", {"\t"}}, SequenceCase{"CtrlLetters", "\x01\x03\x1a", {"\x01", "\x03", "\x1a"}},
+        SequenceCase{
+            "Utf8Umlauts", "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x84\xc3\x9f", {"\x84", "\x94", "\x81", "\x8e", "\xe1"}},
         SequenceCase{"Utf8OutsideTheCodePage", "\xe2\x82\xac", {"<none>"}},
         SequenceCase{"Latin1Byte", "\xe4x", {"\x84", "x"}},
         // xterm, VTE, konsole, tmux, screen.
@@ -82,23 +80,27 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"HomeEndTilde", "\x1b[1~\x1b[4~\x1b[7~\x1b[8~", {ext(71), ext(79), ext(71), ext(79)}},
         SequenceCase{"InsertDeletePages", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {ext(82), ext(83), ext(73), ext(81)}},
         SequenceCase{"F1ToF4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {ext(59), ext(60), ext(61), ext(62)}},
-        SequenceCase{"F5ToF12", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+        SequenceCase{"F5ToF12",
+                     "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
                      {ext(63), ext(64), ext(65), ext(66), ext(67), ext(68), ext(133), ext(134)}},
         SequenceCase{"ShiftTab", "\x1b[Z", {ext(15)}},
         SequenceCase{"CtrlCursor", "\x1b[1;5D\x1b[1;5C\x1b[1;5F\x1b[1;5H", {ext(115), ext(116), ext(117), ext(119)}},
         SequenceCase{"ModifiedTilde", "\x1b[3;5~\x1b[15;5~\x1b[1;2P", {ext(147), ext(98), ext(84)}},
-        SequenceCase{"AltLetterAsEscPrefix", "\x1b" "d\x1bX\x1b" "1", {ext(32), ext(45), ext(120)}},
+        SequenceCase{"AltLetterAsEscPrefix",
+                     "\x1b"
+                     "d\x1bX\x1b"
+                     "1",
+                     {ext(32), ext(45), ext(120)}},
         // Linux console.
-        SequenceCase{"LinuxF1ToF5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {ext(59), ext(60), ext(61), ext(62), ext(63)}},
+        SequenceCase{
+            "LinuxF1ToF5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {ext(59), ext(60), ext(61), ext(62), ext(63)}},
         // rxvt.
         SequenceCase{"RxvtF1ToF4", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {ext(59), ext(60), ext(61), ext(62)}},
         SequenceCase{"RxvtCtrlCursor", "\x1bOd\x1bOc\x1b[8^\x1b[7^", {ext(115), ext(116), ext(117), ext(119)}},
         SequenceCase{"RxvtShiftMarks", "\x1b[2$\x1b[a", {ext(82), ext(72)}},
         // The kitty keyboard protocol.
-        SequenceCase{"KittyEsc", "\x1b[27u", {"\x1b"}},
-        SequenceCase{"KittyCtrlC", "\x1b[99;5u", {"\x03"}},
-        SequenceCase{"KittyAltX", "\x1b[120;3u", {ext(45)}},
-        SequenceCase{"KittyShiftTab", "\x1b[9;2u", {ext(15)}},
+        SequenceCase{"KittyEsc", "\x1b[27u", {"\x1b"}}, SequenceCase{"KittyCtrlC", "\x1b[99;5u", {"\x03"}},
+        SequenceCase{"KittyAltX", "\x1b[120;3u", {ext(45)}}, SequenceCase{"KittyShiftTab", "\x1b[9;2u", {ext(15)}},
         SequenceCase{"KittyF3", "\x1b[13~", {ext(61)}},
         SequenceCase{"KittyAllKeysText", "\x1b[97u\x1b[97;2;65u\x1b[13u\x1b[127u", {"a", "A", "\r", "\x08"}},
         SequenceCase{"KittyUmlautWithText", "\x1b[228;1;228u", {"\x84"}},
@@ -107,13 +109,14 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"KittyShiftedUmlautText", "\x1b[228:196;2;196u", {"\x8e"}},
         SequenceCase{"KittyAltShiftLetter", "\x1b[97:65;4u", {ext(30)}},
         // Alternate keys, the event type and the text: longer than most reads of a key split it.
-        SequenceCase{"KittyLongestPressWithAlternatesAndText", "\x1b[228:196:97;2:1;196u\x1b[57441;2:1u",
-                     {"\x8e", "<none>"}},
+        SequenceCase{
+            "KittyLongestPressWithAlternatesAndText", "\x1b[228:196:97;2:1;196u\x1b[57441;2:1u", {"\x8e", "<none>"}},
         SequenceCase{"KittyLongTextOfTwoCodePoints", "\x1b[97:65:97;1:2;97:65u", {"a"}},
         SequenceCase{"KittyCtrlLetterNoText", "\x1b[97;5u\x1b[122;5u", {"\x01", "\x1a"}},
         SequenceCase{"KittyPlainFunctionKeys", "\x1b[P\x1b[1;1Q", {ext(59), ext(60)}},
         SequenceCase{"KittyKeypad", "\x1b[57399u\x1b[57414u\x1b[57419u\x1b[57426u", {"0", "\r", ext(72), ext(83)}},
-        SequenceCase{"KittyModifiersAloneArePressesWithoutValue", "\x1b[57441u\x1b[57442;5u\x1b[57443;3u",
+        SequenceCase{"KittyModifiersAloneArePressesWithoutValue",
+                     "\x1b[57441u\x1b[57442;5u\x1b[57443;3u",
                      {"<none>", "<none>", "<none>"}},
         SequenceCase{"KittyReleasesAreNoPresses", "\x1b[57441;2:3u\x1b[97;1:3u\x1b[1;1:3A\x1b[27;1:3u", {}},
         SequenceCase{"KittyRepeatIsAPress", "\x1b[97;1:2u", {"a"}},
@@ -124,10 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"RepliesAreNoKeys", "\x1b[?1u\x1b[5;10R\x1b[?1;2ca", {"a"}},
         // A string longer than any answer of ours is none, in one read or in many, and none of
         // its bytes is a key; one of the longest length still is an answer.
-        SequenceCase{"OverlongDeviceControlStringIsNeitherAnswerNorKeys",
-                     "\x1bP>|" + std::string(80, 'a') + "\x1b\\x", {"x"}},
+        SequenceCase{
+            "OverlongDeviceControlStringIsNeitherAnswerNorKeys", "\x1bP>|" + std::string(80, 'a') + "\x1b\\x", {"x"}},
         SequenceCase{"OverlongOperatingSystemCommandIsNeitherAnswerNorKeys",
-                     "\x1b]4;255;rgb:" + std::string(70, 'e') + "\x07y", {"y"}},
+                     "\x1b]4;255;rgb:" + std::string(70, 'e') + "\x07y",
+                     {"y"}},
         SequenceCase{"AStringOfTheLongestLengthIsAnAnswer", "\x1bP>|" + std::string(58, 'a') + "\x1b\\z", {"z"}},
         SequenceCase{"StringRepliesAreNoKeys",
                      "\x1bP>|XTerm(379)\x1b\\\x1bP1+r636f6c6f7273=323536\x1b\\b\x1b]4;255;rgb:eeee/eeee/eeee\x07"
@@ -184,19 +188,21 @@ TEST_P(ReadBoundaries, DecideBetweenEscThenKeyAndOneSequence) {
 
 INSTANTIATE_TEST_SUITE_P(
     KeyDecoder, ReadBoundaries,
-    testing::Values(
-        BoundaryCase{"EscThenDigitInALaterRead", {{0, "\x1b"}, {12, "2"}}, {"\x1b", "2"}},
-        BoundaryCase{"EscThenLetterOneMillisecondLater", {{0, "\x1b"}, {1, "d"}}, {"\x1b", "d"}},
-        BoundaryCase{"EscThenEnterInALaterRead", {{0, "\x1b"}, {10, "\r"}}, {"\x1b", "\r"}},
-        BoundaryCase{"EscThenEscInALaterRead", {{0, "\x1b"}, {10, "\x1b"}}, {"\x1b", "\x1b"}},
-        BoundaryCase{"EscAndDigitInOneReadIsAlt", {{0, "\x1b" "2"}}, {ext(121)}},
-        BoundaryCase{"CsiCutAfterItsStart", {{0, "\x1b["}, {5, "B"}}, {ext(80)}},
-        BoundaryCase{"Ss3CutAfterItsStart", {{0, "\x1bO"}, {5, "A"}}, {ext(72)}},
-        BoundaryCase{"CsiCutAfterTheEsc", {{0, "\x1b"}, {5, "[1;5D"}}, {ext(115)}},
-        BoundaryCase{"CsiCutInItsParameters", {{0, "\x1b[1;"}, {5, "5C"}}, {ext(116)}},
-        BoundaryCase{"StringAnswerCutBeforeItsEnd", {{0, "\x1bP>|tmux 3.3a\x1b"}, {5, "\\x"}}, {"x"}},
-        BoundaryCase{"AltShiftPAlone", {{0, "\x1bP"}}, {ext(25)}},
-        BoundaryCase{"UnfinishedStringIsDroppedWhole", {{0, "\x1bP>|abc"}, {80, "x"}}, {"x"}}),
+    testing::Values(BoundaryCase{"EscThenDigitInALaterRead", {{0, "\x1b"}, {12, "2"}}, {"\x1b", "2"}},
+                    BoundaryCase{"EscThenLetterOneMillisecondLater", {{0, "\x1b"}, {1, "d"}}, {"\x1b", "d"}},
+                    BoundaryCase{"EscThenEnterInALaterRead", {{0, "\x1b"}, {10, "\r"}}, {"\x1b", "\r"}},
+                    BoundaryCase{"EscThenEscInALaterRead", {{0, "\x1b"}, {10, "\x1b"}}, {"\x1b", "\x1b"}},
+                    BoundaryCase{"EscAndDigitInOneReadIsAlt",
+                                 {{0, "\x1b"
+                                      "2"}},
+                                 {ext(121)}},
+                    BoundaryCase{"CsiCutAfterItsStart", {{0, "\x1b["}, {5, "B"}}, {ext(80)}},
+                    BoundaryCase{"Ss3CutAfterItsStart", {{0, "\x1bO"}, {5, "A"}}, {ext(72)}},
+                    BoundaryCase{"CsiCutAfterTheEsc", {{0, "\x1b"}, {5, "[1;5D"}}, {ext(115)}},
+                    BoundaryCase{"CsiCutInItsParameters", {{0, "\x1b[1;"}, {5, "5C"}}, {ext(116)}},
+                    BoundaryCase{"StringAnswerCutBeforeItsEnd", {{0, "\x1bP>|tmux 3.3a\x1b"}, {5, "\\x"}}, {"x"}},
+                    BoundaryCase{"AltShiftPAlone", {{0, "\x1bP"}}, {ext(25)}},
+                    BoundaryCase{"UnfinishedStringIsDroppedWhole", {{0, "\x1bP>|abc"}, {80, "x"}}, {"x"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(KeyDecoder, StringAnswersEndAtTheirTerminatorAndComeOutAsAnswers) {
@@ -230,11 +236,16 @@ std::vector<std::string> answerKinds(const std::vector<KeyOrAnswer>& events) {
     for (const auto& e : events) {
         const auto* answer = std::get_if<platform::TerminalAnswer>(&e);
         if (!answer) continue;
-        if (std::holds_alternative<platform::PaletteColour>(*answer)) kinds.push_back("palette");
-        else if (std::holds_alternative<platform::DeviceAttributes>(*answer)) kinds.push_back("attributes");
-        else if (std::holds_alternative<platform::TerminalName>(*answer)) kinds.push_back("name");
-        else if (std::holds_alternative<platform::Capability>(*answer)) kinds.push_back("capability");
-        else kinds.push_back("other");
+        if (std::holds_alternative<platform::PaletteColour>(*answer))
+            kinds.push_back("palette");
+        else if (std::holds_alternative<platform::DeviceAttributes>(*answer))
+            kinds.push_back("attributes");
+        else if (std::holds_alternative<platform::TerminalName>(*answer))
+            kinds.push_back("name");
+        else if (std::holds_alternative<platform::Capability>(*answer))
+            kinds.push_back("capability");
+        else
+            kinds.push_back("other");
     }
     return kinds;
 }
@@ -292,20 +303,26 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         AnswerShape{"PaletteEndedByBel", "\x1b]4;255;rgb:eeee/eeee/eeee\x07\x1b[?1;2c", {"palette", "attributes"}, {}},
         AnswerShape{"PaletteEndedBySt", "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\\x1b[?1;2c", {"palette", "attributes"}, {}},
-        AnswerShape{"RxvtUnicodePaletteEndedByALoneEsc", "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\x1b[?1;2c",
-                    {"palette", "attributes"}, {}},
+        AnswerShape{"RxvtUnicodePaletteEndedByALoneEsc",
+                    "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\x1b[?1;2c",
+                    {"palette", "attributes"},
+                    {}},
         AnswerShape{"NameEndedByALoneEsc", "\x1bP>|rxvt\x1b\x1b[?1;2c", {"name", "attributes"}, {}},
-        AnswerShape{"TheLoneEscStartsTheNextSequence", "\x1b]4;255;rgb:eeee/eeee/eeee\x1b[?1;2c",
-                    {"palette", "attributes"}, {}},
+        AnswerShape{"TheLoneEscStartsTheNextSequence",
+                    "\x1b]4;255;rgb:eeee/eeee/eeee\x1b[?1;2c",
+                    {"palette", "attributes"},
+                    {}},
         AnswerShape{"ALoneEscLastAndNothingAfter", "\x1b]4;255;rgb:eeee/eeee/eeee\x1b", {"palette"}, {}},
-        AnswerShape{"AKeyAfterTheAnswers", "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\x1b[?1;2c\r", {"palette", "attributes"},
-                    {"\r"}},
+        AnswerShape{
+            "AKeyAfterTheAnswers", "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\x1b[?1;2c\r", {"palette", "attributes"}, {"\r"}},
         // The longest body is 60 bytes however the string ends; one more and it is none, also
         // when its lone ESC ends a read (a fuzzer found the two reads judged apart).
-        AnswerShape{"ALongestBodyEndedByALoneEsc", capabilityOfLength(60) + "\x1b\x1b[?1;2c", {"capability", "attributes"}, {}},
+        AnswerShape{
+            "ALongestBodyEndedByALoneEsc", capabilityOfLength(60) + "\x1b\x1b[?1;2c", {"capability", "attributes"}, {}},
         AnswerShape{"ALongestBodyEndedBySt", capabilityOfLength(60) + "\x1b\\x", {"capability"}, {"x"}},
         AnswerShape{"ABodyOf61EndedByALoneEsc", capabilityOfLength(61) + "\x1b\x1b[?1;2c", {"attributes"}, {}},
-        AnswerShape{"ABodyOf62EndedByALoneEscAndAKey", capabilityOfLength(62) + "\x1b\x1b[?1;2cx", {"attributes"}, {"x"}},
+        AnswerShape{
+            "ABodyOf62EndedByALoneEscAndAKey", capabilityOfLength(62) + "\x1b\x1b[?1;2cx", {"attributes"}, {"x"}},
         AnswerShape{"ABodyOf62EndedByALoneEscLast", capabilityOfLength(62) + "\x1b", {}, {}},
         AnswerShape{"ABodyOf61EndedBySt", capabilityOfLength(61) + "\x1b\\x", {}, {"x"}},
         AnswerShape{"APaletteBodyOf61EndedByBel", "\x1b]4;255;rgb:" + std::string(51, 'e') + "\x07x", {}, {"x"}}),

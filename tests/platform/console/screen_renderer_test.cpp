@@ -174,14 +174,14 @@ TEST_P(Attribute, SelectsThePcColours) {
     EXPECT_EQ(platform::attributeSequence(GetParam().attribute, GetParam().depth), GetParam().sequence);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Depths, Attribute,
-    testing::Values(AttributeCase{0x06, ColourDepth::trueColour, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},
-                    AttributeCase{0x4E, ColourDepth::palette256, "\x1b[0;38;5;227;48;5;124m"},
-                    AttributeCase{0x8A, ColourDepth::palette256, "\x1b[0;5;38;5;83;48;5;16m"},
-                    AttributeCase{0x1F, ColourDepth::sixteen, "\x1b[0;97;44m"},
-                    AttributeCase{0x41, ColourDepth::sixteen, "\x1b[0;34;41m"},
-                    AttributeCase{0x0C, ColourDepth::eight, "\x1b[0;1;31;40m"},
-                    AttributeCase{0xE3, ColourDepth::eight, "\x1b[0;5;36;43m"}));
+INSTANTIATE_TEST_SUITE_P(Depths, Attribute,
+                         testing::Values(AttributeCase{0x06, ColourDepth::trueColour,
+                                                       "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},
+                                         AttributeCase{0x4E, ColourDepth::palette256, "\x1b[0;38;5;227;48;5;124m"},
+                                         AttributeCase{0x8A, ColourDepth::palette256, "\x1b[0;5;38;5;83;48;5;16m"},
+                                         AttributeCase{0x1F, ColourDepth::sixteen, "\x1b[0;97;44m"},
+                                         AttributeCase{0x41, ColourDepth::sixteen, "\x1b[0;34;41m"},
+                                         AttributeCase{0x0C, ColourDepth::eight, "\x1b[0;1;31;40m"},
+                                         AttributeCase{0xE3, ColourDepth::eight, "\x1b[0;5;36;43m"}));
 
 } // namespace

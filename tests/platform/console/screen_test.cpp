@@ -40,15 +40,15 @@ TEST_P(PrintLine, PlacesTextAndCursor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrintLine,
-    testing::Values(
-        PrintCase{"Row23EndsOnRow24WithoutScrolling", 23, 1, "abc", 23, 1, 24, 1, 0},
-        PrintCase{"Row24Scrolls", 24, 1, "abc", 23, 1, 24, 1, 1},
-        PrintCase{"Row25ScrollsAndGoesToRow24", 25, 1, "abc", 25, 1, 24, 1, 1},
-        PrintCase{"TooLongForTheRestStartsOnTheNextRow", 16, 25, std::string(60, 'x'), 17, 1, 18, 1, 0},
-        PrintCase{"FiftySixFromColumn25EndsInColumn80", 16, 25, "y" + std::string(55, 'x'), 16, 25, 17, 1, 0},
-        PrintCase{"LongerThanARowFromColumn1Wraps", 5, 1, std::string(81, 'x'), 5, 1, 7, 1, 0},
-        PrintCase{"EightyFromColumn1MakesOneLineEnd", 5, 1, std::string(80, 'x'), 5, 1, 6, 1, 0},
-        PrintCase{"EmptyTextIsOnlyALineEnd", 5, 10, "", 5, 10, 6, 1, 0}),
+    testing::Values(PrintCase{"Row23EndsOnRow24WithoutScrolling", 23, 1, "abc", 23, 1, 24, 1, 0},
+                    PrintCase{"Row24Scrolls", 24, 1, "abc", 23, 1, 24, 1, 1},
+                    PrintCase{"Row25ScrollsAndGoesToRow24", 25, 1, "abc", 25, 1, 24, 1, 1},
+                    PrintCase{"TooLongForTheRestStartsOnTheNextRow", 16, 25, std::string(60, 'x'), 17, 1, 18, 1, 0},
+                    PrintCase{"FiftySixFromColumn25EndsInColumn80", 16, 25, "y" + std::string(55, 'x'), 16, 25, 17, 1,
+                              0},
+                    PrintCase{"LongerThanARowFromColumn1Wraps", 5, 1, std::string(81, 'x'), 5, 1, 7, 1, 0},
+                    PrintCase{"EightyFromColumn1MakesOneLineEnd", 5, 1, std::string(80, 'x'), 5, 1, 6, 1, 0},
+                    PrintCase{"EmptyTextIsOnlyALineEnd", 5, 10, "", 5, 10, 6, 1, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Screen, PendingWrapAfterColumn80) {
@@ -111,17 +111,21 @@ TEST_P(ActingCode, MovesTheCursor) {
     EXPECT_EQ(screen.cursorColumn(), c.endColumn);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ActingCode,
-    testing::Values(ActingCase{"TabToNextStop", 3, 1, "\t", 3, 9}, ActingCase{"TabAtLeastOneBlank", 3, 8, "\t", 3, 9},
-                    ActingCase{"TabFromAStop", 3, 9, "\t", 3, 17}, ActingCase{"TabEndsAtPendingWrap", 3, 75, "\t", 3, 81},
-                    ActingCase{"LineFeedIsALineEnd", 3, 7, "\n", 4, 1}, ActingCase{"CarriageReturnIsALineEnd", 3, 7, "\r", 4, 1},
-                    ActingCase{"Code11GoesHome", 9, 9, "\x0b", 1, 1}, ActingCase{"RightStopsAt80", 3, 80, "\x1c", 3, 80},
-                    ActingCase{"LeftStopsAt1", 3, 1, "\x1d", 3, 1}, ActingCase{"UpStopsAtRow1", 1, 4, "\x1e", 1, 4},
-                    ActingCase{"DownStaysInTheScrollingArea", 24, 4, "\x1f", 24, 4},
-                    ActingCase{"UpFromRow25EntersTheScrollingArea", 25, 4, "\x1e", 24, 4},
-                    ActingCase{"BellDoesNotMove", 3, 4, "\x07", 3, 4}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ActingCode,
+                         testing::Values(ActingCase{"TabToNextStop", 3, 1, "\t", 3, 9},
+                                         ActingCase{"TabAtLeastOneBlank", 3, 8, "\t", 3, 9},
+                                         ActingCase{"TabFromAStop", 3, 9, "\t", 3, 17},
+                                         ActingCase{"TabEndsAtPendingWrap", 3, 75, "\t", 3, 81},
+                                         ActingCase{"LineFeedIsALineEnd", 3, 7, "\n", 4, 1},
+                                         ActingCase{"CarriageReturnIsALineEnd", 3, 7, "\r", 4, 1},
+                                         ActingCase{"Code11GoesHome", 9, 9, "\x0b", 1, 1},
+                                         ActingCase{"RightStopsAt80", 3, 80, "\x1c", 3, 80},
+                                         ActingCase{"LeftStopsAt1", 3, 1, "\x1d", 3, 1},
+                                         ActingCase{"UpStopsAtRow1", 1, 4, "\x1e", 1, 4},
+                                         ActingCase{"DownStaysInTheScrollingArea", 24, 4, "\x1f", 24, 4},
+                                         ActingCase{"UpFromRow25EntersTheScrollingArea", 25, 4, "\x1e", 24, 4},
+                                         ActingCase{"BellDoesNotMove", 3, 4, "\x07", 3, 4}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Screen, BellSoundsAndPrintsNothing) {
     Screen screen;

@@ -17,10 +17,10 @@ TEST(EndsWithDeviceAttributes, OnlyAWholeAnswerAtTheEnd) {
         const char* bytes;
         bool ends;
     };
-    for (const Case& c : {Case{"\x1b[?62;22c", true}, Case{"\x1b[?1;2c", true}, Case{"\x1b[?c", true},
-                          Case{"\x1b[?u\x1b[12;1R\x1b[?64;1c", true}, Case{"\x1b[?62;22", false},
-                          Case{"\x1b[?62;22cx", false}, Case{"\x1b[62;22c", false}, Case{"\x1b[?6x2c", false},
-                          Case{"c", false}, Case{"", false}})
+    for (const Case& c :
+         {Case{"\x1b[?62;22c", true}, Case{"\x1b[?1;2c", true}, Case{"\x1b[?c", true},
+          Case{"\x1b[?u\x1b[12;1R\x1b[?64;1c", true}, Case{"\x1b[?62;22", false}, Case{"\x1b[?62;22cx", false},
+          Case{"\x1b[62;22c", false}, Case{"\x1b[?6x2c", false}, Case{"c", false}, Case{"", false}})
         EXPECT_EQ(platform::endsWithDeviceAttributes(c.bytes), c.ends) << testing::PrintToString(std::string(c.bytes));
 }
 

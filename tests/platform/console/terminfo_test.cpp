@@ -30,9 +30,9 @@ std::string entry(bool wide, std::string names, const std::vector<int>& booleans
         table += string + '\0';
     }
     names += '\0';
-    for (long field : {wide ? 01036L : 0432L, static_cast<long>(names.size()), static_cast<long>(booleans.size()),
-                       static_cast<long>(numbers.size()), static_cast<long>(offsets.size()),
-                       static_cast<long>(table.size())})
+    for (long field :
+         {wide ? 01036L : 0432L, static_cast<long>(names.size()), static_cast<long>(booleans.size()),
+          static_cast<long>(numbers.size()), static_cast<long>(offsets.size()), static_cast<long>(table.size())})
         put(field, 2);
     bytes += names;
     for (int b : booleans) put(b, 1);
@@ -86,45 +86,41 @@ const std::string legacy8 = entry(false, "pc|a pc", booleansWithBce(1), numbersW
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, ParseTerminfo,
-    ::testing::Values(
-        ParseCase{"legacy", legacy8, 8, true},
-        // Written out by hand: names "t" and its end (2), bools 29 (bce), pad, numbers 14 (colors 16).
-        ParseCase{"legacy by hand",
-                  std::string("\x1A\x01\x02\x00\x1D\x00\x0E\x00\x00\x00\x00\x00t\0", 14) +
-                      std::string(28, '\0') + '\x01' + '\0' + std::string(26, '\xFF') + '\x10' + '\0',
-                  16, true},
-        ParseCase{"32-bit numbers", entry(true, "x|x", booleansWithBce(1), numbersWithColours(256)), 256, true},
-        ParseCase{"more than 16 bits", entry(true, "d", booleansWithBce(0), numbersWithColours(0x1000000)),
-                  0x1000000, false},
-        ParseCase{"no pad after an even count", entry(false, "ab", booleansWithBce(1), numbersWithColours(88)),
-                  88, true},
-        ParseCase{"absent", entry(false, "v", booleansWithBce(0), numbersWithColours(-1)), -1, false},
-        ParseCase{"cancelled", entry(true, "v", booleansWithBce(-2), numbersWithColours(-2)), -1, false},
-        ParseCase{"sections too short to hold them",
-                  entry(false, "v", std::vector<int>(28, 1), std::vector<int>(13, 8)), -1, false},
-        ParseCase{"more capabilities than asked for",
-                  entry(true, "x", std::vector<int>(44, 1), std::vector<int>(39, 7)), 7, true},
-        ParseCase{"empty", "", -1, false},
-        ParseCase{"cut in the header", legacy8.substr(0, 11), -1, false},
-        ParseCase{"cut in the numbers", legacy8.substr(0, legacy8.size() - 1), -1, false},
-        ParseCase{"wrong magic", "\x1B\x01" + legacy8.substr(2), -1, false},
-        ParseCase{"negative count", legacy8.substr(0, 4) + "\xFF\xFF" + legacy8.substr(6), -1, false},
-        ParseCase{"names past the end", legacy8.substr(0, 2) + "\xFF\x7F" + legacy8.substr(4), -1, false},
-        ParseCase{"text", "xterm-256color|xterm with 256 colors,\n\tam, bce, colors#256,\n", -1,
-                  false}));
+    ::testing::Values(ParseCase{"legacy", legacy8, 8, true},
+                      // Written out by hand: names "t" and its end (2), bools 29 (bce), pad, numbers 14 (colors 16).
+                      ParseCase{"legacy by hand",
+                                std::string("\x1A\x01\x02\x00\x1D\x00\x0E\x00\x00\x00\x00\x00t\0", 14) +
+                                    std::string(28, '\0') + '\x01' + '\0' + std::string(26, '\xFF') + '\x10' + '\0',
+                                16, true},
+                      ParseCase{"32-bit numbers", entry(true, "x|x", booleansWithBce(1), numbersWithColours(256)), 256,
+                                true},
+                      ParseCase{"more than 16 bits",
+                                entry(true, "d", booleansWithBce(0), numbersWithColours(0x1000000)), 0x1000000, false},
+                      ParseCase{"no pad after an even count",
+                                entry(false, "ab", booleansWithBce(1), numbersWithColours(88)), 88, true},
+                      ParseCase{"absent", entry(false, "v", booleansWithBce(0), numbersWithColours(-1)), -1, false},
+                      ParseCase{"cancelled", entry(true, "v", booleansWithBce(-2), numbersWithColours(-2)), -1, false},
+                      ParseCase{"sections too short to hold them",
+                                entry(false, "v", std::vector<int>(28, 1), std::vector<int>(13, 8)), -1, false},
+                      ParseCase{"more capabilities than asked for",
+                                entry(true, "x", std::vector<int>(44, 1), std::vector<int>(39, 7)), 7, true},
+                      ParseCase{"empty", "", -1, false},
+                      ParseCase{"cut in the header", legacy8.substr(0, 11), -1, false},
+                      ParseCase{"cut in the numbers", legacy8.substr(0, legacy8.size() - 1), -1, false},
+                      ParseCase{"wrong magic", "\x1B\x01" + legacy8.substr(2), -1, false},
+                      ParseCase{"negative count", legacy8.substr(0, 4) + "\xFF\xFF" + legacy8.substr(6), -1, false},
+                      ParseCase{"names past the end", legacy8.substr(0, 2) + "\xFF\x7F" + legacy8.substr(4), -1, false},
+                      ParseCase{"text", "xterm-256color|xterm with 256 colors,\n\tam, bce, colors#256,\n", -1, false}));
 
 TEST(TerminfoCandidates, TheEnvironmentFirstThenTheSystemInBothLayouts) {
-    const auto files = platform::terminfoCandidates(
-        "xterm", TerminfoPlaces{"/t", "/home/u", "/a::/lib/terminfo"});
-    EXPECT_EQ(files, (std::vector<std::string>{
-                         "/t/x/xterm", "/t/78/xterm",
-                         "/home/u/.terminfo/x/xterm", "/home/u/.terminfo/78/xterm",
-                         "/a/x/xterm", "/a/78/xterm",
-                         "/usr/share/terminfo/x/xterm", "/usr/share/terminfo/78/xterm", // the empty entry
-                         "/lib/terminfo/x/xterm", "/lib/terminfo/78/xterm",
-                         "/etc/terminfo/x/xterm", "/etc/terminfo/78/xterm"}));
-    EXPECT_EQ(platform::terminfoCandidates("vt100", TerminfoPlaces{"", "", nullptr}).front(),
-              "/etc/terminfo/v/vt100");
+    const auto files = platform::terminfoCandidates("xterm", TerminfoPlaces{"/t", "/home/u", "/a::/lib/terminfo"});
+    EXPECT_EQ(files, (std::vector<std::string>{"/t/x/xterm", "/t/78/xterm", "/home/u/.terminfo/x/xterm",
+                                               "/home/u/.terminfo/78/xterm", "/a/x/xterm", "/a/78/xterm",
+                                               "/usr/share/terminfo/x/xterm",
+                                               "/usr/share/terminfo/78/xterm", // the empty entry
+                                               "/lib/terminfo/x/xterm", "/lib/terminfo/78/xterm",
+                                               "/etc/terminfo/x/xterm", "/etc/terminfo/78/xterm"}));
+    EXPECT_EQ(platform::terminfoCandidates("vt100", TerminfoPlaces{"", "", nullptr}).front(), "/etc/terminfo/v/vt100");
     for (const char* name : {"", ".", "..", "../../etc/passwd", "x/y"})
         EXPECT_TRUE(platform::terminfoCandidates(name, TerminfoPlaces{"/t", "/h", "/a"}).empty()) << name;
 }
@@ -150,8 +146,15 @@ TEST(ParseTerminfo, ReadsTheAlternateScreenWithoutItsPadding) {
     };
     const Case cases[] = {
         {"both", stringsWithAlternate("\x1b[?1049h", "\x1b[?1049l"), "\x1b[?1049h", "\x1b[?1049l"},
-        {"padded", stringsWithAlternate("\x1b" "7\x1b[?47h$<5>", "\x1b[?47l$<5/>\x1b" "8"), "\x1b" "7\x1b[?47h",
-         "\x1b[?47l\x1b" "8"},
+        {"padded",
+         stringsWithAlternate("\x1b"
+                              "7\x1b[?47h$<5>",
+                              "\x1b[?47l$<5/>\x1b"
+                              "8"),
+         "\x1b"
+         "7\x1b[?47h",
+         "\x1b[?47l\x1b"
+         "8"},
         {"smcup alone", stringsWithAlternate("\x1b[?1049h", ""), "", ""},
         {"cancelled", stringsWithAlternate("@", "\x1b[?1049l"), "", ""},
         {"too long to keep", stringsWithAlternate(std::string(40, 'a'), "\x1b[?1049l"), "", ""},
@@ -182,9 +185,9 @@ TEST(FindTerminfo, TheSystemsEntries) {
         const char* leaveAlternate;
     };
     int found = 0;
-    for (const Known known : {Known{"xterm-256color", 256, true, "\x1b[?1049l\x1b[23;0;0t"},
-                              Known{"screen", 8, false, "\x1b[?1049l"}, Known{"linux", 8, true, ""},
-                              Known{"vt100", -1, false, ""}}) {
+    for (const Known known :
+         {Known{"xterm-256color", 256, true, "\x1b[?1049l\x1b[23;0;0t"}, Known{"screen", 8, false, "\x1b[?1049l"},
+          Known{"linux", 8, true, ""}, Known{"vt100", -1, false, ""}}) {
         bool present = false;
         for (const auto& file : platform::terminfoCandidates(known.term, {}))
             present = present || std::filesystem::exists(file);

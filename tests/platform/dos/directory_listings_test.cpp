@@ -6,7 +6,8 @@
 #include "platform/dos/directory_listings.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/host_names.h"
-#include "platform/host/host_calls.h"
+#include "platform/host/directories.h"
+#include "platform/host/seam.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,8 +28,9 @@ std::uint64_t listings() { return host::callCounts().listings; }
 // Waits until the directory's file times are past their step, so that its next listing is kept
 // and trusted.
 void waitUntilSettled(const fs::path& directory) {
-    host::DirectoryState state;
-    ASSERT_EQ(host::directoryState(directory, state), 0);
+    const auto looked = host::directoryState(directory);
+    ASSERT_FALSE(looked.failed());
+    const host::DirectoryState& state = looked.value();
     while (!platform::settledAt(state, host::realTimeNs(), host::fileClockStepNs()))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
@@ -60,14 +62,18 @@ struct ForeignChange {
 // listing (within the step of the file times), and later, once a trusted listing is kept.
 TEST_F(KeptListings, AChangeBehindTheLaunchersBackIsSeenAtTheNextLookup) {
     const std::vector<ForeignChange> cases = {
-        {"created", {"other.lab"}, [](const fs::path& d) { writeFile(d / "late.lab", "x"); },
-         {{"Late.Lab", 0}}},
+        {"created", {"other.lab"}, [](const fs::path& d) { writeFile(d / "late.lab", "x"); }, {{"Late.Lab", 0}}},
         {"deleted", {"gone.lab"}, [](const fs::path& d) { fs::remove(d / "gone.lab"); }, {{"Gone.Lab", 53}}},
-        {"renamed", {"old.lab"}, [](const fs::path& d) { fs::rename(d / "old.lab", d / "new.lab"); },
+        {"renamed",
+         {"old.lab"},
+         [](const fs::path& d) { fs::rename(d / "old.lab", d / "new.lab"); },
          {{"Old.Lab", 53}, {"New.Lab", 0}}},
-        {"renamed in case only", {"case.lab"}, [](const fs::path& d) { fs::rename(d / "case.lab", d / "cASE.lab"); },
+        {"renamed in case only",
+         {"case.lab"},
+         [](const fs::path& d) { fs::rename(d / "case.lab", d / "cASE.lab"); },
          {{"Case.Lab", 0}}},
-        {"replaced by a directory", {"turn.lab"},
+        {"replaced by a directory",
+         {"turn.lab"},
          [](const fs::path& d) {
              fs::remove(d / "turn.lab");
              fs::create_directory(d / "turn.lab");
@@ -154,8 +160,7 @@ TEST_F(KeptListings, NotesOfRenamesAndDeletionsFollowTheDirectory) {
     platform::DirectoryListings kept;
     writeFile(game() / "target.lab", "t");
     waitUntilSettled(game());
-    int error = 0;
-    ASSERT_NE(kept.listing(game(), error), nullptr);
+    ASSERT_FALSE(kept.listing(game()).failed());
     const std::uint64_t first = listings();
 
     writeFile(game() / "TARGET.LAB.tmp", "new");
@@ -167,8 +172,9 @@ TEST_F(KeptListings, NotesOfRenamesAndDeletionsFollowTheDirectory) {
     writeFile(game() / "after.lab", "a");
     kept.noteCreated(game(), "after.lab");
 
-    const auto* listing = kept.listing(game(), error);
-    ASSERT_NE(listing, nullptr);
+    const auto listed = kept.listing(game());
+    ASSERT_FALSE(listed.failed());
+    const platform::DirectoryListing* listing = listed.value();
     EXPECT_EQ(listings(), first);
     std::vector<std::string> names;
     listing->forEach([&](const platform::ListedEntry& e) {
@@ -315,7 +321,8 @@ TEST(SettledAt, AListingIsTrustedOnlyPastTheStepOfTheFileTimes) {
     constexpr std::int64_t s = 1'000'000'000, ms = 1'000'000, step = 4 * ms;
     const std::vector<SettleCase> cases = {
         {"fine times, one clock step ago", 100 * s + 123'456'789, 100 * s + 123'456'789, 100 * s + 127'456'789, true},
-        {"fine times, within the clock step", 100 * s + 123'456'789, 100 * s + 123'456'789, 100 * s + 127'456'788, false},
+        {"fine times, within the clock step", 100 * s + 123'456'789, 100 * s + 123'456'789, 100 * s + 127'456'788,
+         false},
         {"the change time counts as well", 90 * s + 1, 100 * s + 123'456'789, 100 * s + 125'000'000, false},
         {"a time in the future", 100 * s + 123'456'789, 100 * s + 123'456'789, 99 * s, false},
         {"whole seconds: a step of two seconds", 100 * s, 100 * s, 101 * s + 900 * ms, false},
@@ -324,7 +331,7 @@ TEST(SettledAt, AListingIsTrustedOnlyPastTheStepOfTheFileTimes) {
         {"hundredths, 10 ms ago", 100 * s + 120 * ms, 100 * s + 120 * ms, 100 * s + 130 * ms, true},
     };
     for (const auto& c : cases) {
-        const host::DirectoryState state{1, 2, c.modifiedNs, c.changedNs};
+        const host::DirectoryState state{{}, c.modifiedNs, c.changedNs};
         EXPECT_EQ(platform::settledAt(state, c.nowNs, step), c.settled) << c.what;
     }
 }

@@ -186,7 +186,8 @@ TEST_F(DirectoryCapture, ShellCharactersInTheTempDriveAreOnlyAName) {
         if (!c.hostDirectory.empty()) fs::create_directory(game() / c.hostDirectory);
         // A name DOS refuses is the capture's failure: nothing is written anywhere.
         EXPECT_EQ(failureOf([&] { dos().runCommand("cd >" + c.tempDrive + "Pfad.lab"); }),
-                  c.hostDirectory.empty() ? 64 : 0) << c.tempDrive;
+                  c.hostDirectory.empty() ? 64 : 0)
+            << c.tempDrive;
         if (!c.hostDirectory.empty()) {
             EXPECT_EQ(readFile(game() / c.hostDirectory / "PFAD.LAB"), "C:\\\r\n") << c.tempDrive;
         }

@@ -43,41 +43,35 @@ TEST_P(Resolve, GivesTheFullNameOr64) {
     }
 }
 
-const std::string longName = "C:\\" + std::string(126, 'A');      // 129 characters
-const std::string tooLongName = "C:\\" + std::string(127, 'A');   // 130 characters
+const std::string longName = "C:\\" + std::string(126, 'A');    // 129 characters
+const std::string tooLongName = "C:\\" + std::string(127, 'A'); // 130 characters
 
 INSTANTIATE_TEST_SUITE_P(
     Names, Resolve,
-    ::testing::Values(
-        ResolveCase{"Data\\data.lab", Wildcards::refused, "C:\\GAMES\\Data\\data.lab"},
-        ResolveCase{"\\Data.lab", Wildcards::refused, "C:\\Data.lab"},
-        ResolveCase{"C:\\", Wildcards::refused, "C:\\"},
-        ResolveCase{"d:x.lab", Wildcards::refused, "D:\\TEMP\\x.lab"},     // D:'s own directory
-        ResolveCase{"D:\\Pfad.lab", Wildcards::refused, "D:\\Pfad.lab"},
-        ResolveCase{"data/sub\\f.txt", Wildcards::refused, "C:\\GAMES\\data\\sub\\f.txt"},
-        ResolveCase{".\\a\\..\\b.lab", Wildcards::refused, "C:\\GAMES\\b.lab"},
-        ResolveCase{"..\\..\\..\\x.lab", Wildcards::refused, "C:\\x.lab"}, // never above the root
-        ResolveCase{"\\..", Wildcards::refused, "C:\\"},
-        ResolveCase{"C:\\\\a\\\\b", Wildcards::refused, "C:\\a\\b"},
-        ResolveCase{"M\x81nze.lab", Wildcards::refused, "C:\\GAMES\\M\x81nze.lab"},
-        ResolveCase{"a b&c$(x)`y`.lab", Wildcards::refused, "C:\\GAMES\\a b&c$(x)`y`.lab"},
-        ResolveCase{"a+b.lab", Wildcards::refused, ""},
-        ResolveCase{"a;b", Wildcards::refused, ""},
-        ResolveCase{"a|b", Wildcards::refused, ""},
-        ResolveCase{"a\"b", Wildcards::refused, ""},
-        ResolveCase{"a<b", Wildcards::refused, ""},
-        ResolveCase{"a[1]", Wildcards::refused, ""},
-        ResolveCase{"a,b", Wildcards::refused, ""},
-        ResolveCase{"a=b", Wildcards::refused, ""},
-        ResolveCase{"a\tb", Wildcards::refused, ""},
-        ResolveCase{"C:\\a:b", Wildcards::refused, ""}, // a colon only after the drive letter
-        ResolveCase{"1:\\a", Wildcards::refused, ""},
-        ResolveCase{"*.lab", Wildcards::refused, ""},
-        ResolveCase{"Muenze?.lab", Wildcards::refused, ""},
-        ResolveCase{"Muenze*.lab", Wildcards::inLastComponent, "C:\\GAMES\\Muenze*.lab"},
-        ResolveCase{"a*\\b.lab", Wildcards::inLastComponent, ""},
-        ResolveCase{std::string_view(longName), Wildcards::refused, std::string_view(longName)},
-        ResolveCase{std::string_view(tooLongName), Wildcards::refused, ""}));
+    ::testing::Values(ResolveCase{"Data\\data.lab", Wildcards::refused, "C:\\GAMES\\Data\\data.lab"},
+                      ResolveCase{"\\Data.lab", Wildcards::refused, "C:\\Data.lab"},
+                      ResolveCase{"C:\\", Wildcards::refused, "C:\\"},
+                      ResolveCase{"d:x.lab", Wildcards::refused, "D:\\TEMP\\x.lab"}, // D:'s own directory
+                      ResolveCase{"D:\\Pfad.lab", Wildcards::refused, "D:\\Pfad.lab"},
+                      ResolveCase{"data/sub\\f.txt", Wildcards::refused, "C:\\GAMES\\data\\sub\\f.txt"},
+                      ResolveCase{".\\a\\..\\b.lab", Wildcards::refused, "C:\\GAMES\\b.lab"},
+                      ResolveCase{"..\\..\\..\\x.lab", Wildcards::refused, "C:\\x.lab"}, // never above the root
+                      ResolveCase{"\\..", Wildcards::refused, "C:\\"},
+                      ResolveCase{"C:\\\\a\\\\b", Wildcards::refused, "C:\\a\\b"},
+                      ResolveCase{"M\x81nze.lab", Wildcards::refused, "C:\\GAMES\\M\x81nze.lab"},
+                      ResolveCase{"a b&c$(x)`y`.lab", Wildcards::refused, "C:\\GAMES\\a b&c$(x)`y`.lab"},
+                      ResolveCase{"a+b.lab", Wildcards::refused, ""}, ResolveCase{"a;b", Wildcards::refused, ""},
+                      ResolveCase{"a|b", Wildcards::refused, ""}, ResolveCase{"a\"b", Wildcards::refused, ""},
+                      ResolveCase{"a<b", Wildcards::refused, ""}, ResolveCase{"a[1]", Wildcards::refused, ""},
+                      ResolveCase{"a,b", Wildcards::refused, ""}, ResolveCase{"a=b", Wildcards::refused, ""},
+                      ResolveCase{"a\tb", Wildcards::refused, ""},
+                      ResolveCase{"C:\\a:b", Wildcards::refused, ""}, // a colon only after the drive letter
+                      ResolveCase{"1:\\a", Wildcards::refused, ""}, ResolveCase{"*.lab", Wildcards::refused, ""},
+                      ResolveCase{"Muenze?.lab", Wildcards::refused, ""},
+                      ResolveCase{"Muenze*.lab", Wildcards::inLastComponent, "C:\\GAMES\\Muenze*.lab"},
+                      ResolveCase{"a*\\b.lab", Wildcards::inLastComponent, ""},
+                      ResolveCase{std::string_view(longName), Wildcards::refused, std::string_view(longName)},
+                      ResolveCase{std::string_view(tooLongName), Wildcards::refused, ""}));
 
 TEST(DosUpper, CapitalsIncludeTheGermanUmlauts) {
     EXPECT_EQ(platform::dosUpper("m\x81nze \x84\x94 data.lab"), "M\x9ANZE \x8E\x99 DATA.LAB");
@@ -97,26 +91,23 @@ class Wildcard : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(Wildcard, MatchesAsTheDirectorySearchDoes) {
     const auto& c = GetParam();
-    EXPECT_EQ(platform::matchesWildcards(c.pattern, c.name), c.matches)
-        << c.pattern << " / " << c.name;
+    EXPECT_EQ(platform::matchesWildcards(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, Wildcard,
-    ::testing::Values(MatchCase{"Muenze*.lab", "MUENZE12.LAB", true},
-                      MatchCase{"muenze1.lab", "Muenze1.lab", true},
-                      MatchCase{"muenze1.lab", "Muenze10.lab", false},
-                      MatchCase{"*.*", "PFAD", true},
+    ::testing::Values(MatchCase{"Muenze*.lab", "MUENZE12.LAB", true}, MatchCase{"muenze1.lab", "Muenze1.lab", true},
+                      MatchCase{"muenze1.lab", "Muenze10.lab", false}, MatchCase{"*.*", "PFAD", true},
                       MatchCase{"*.*", "ende.lab", true},
                       MatchCase{"*", "ende.lab", false}, // no point: only names without extension
-                      MatchCase{"*", "ENDE", true},
-                      MatchCase{"m*x.lab", "MUENZE.LAB", true}, // a star fills its part
-                      MatchCase{"muenze?.lab", "MUENZE.LAB", true}, // ? also matches the end
-                      MatchCase{"muenze?.lab", "MUENZE12.LAB", false},
-                      MatchCase{"*.l?b", "x.lab", true},
-                      MatchCase{"*.l?b", "x.lb", false},
-                      MatchCase{"*.lab", "x.labx", false},
-                      MatchCase{"\x84*", "\x8E" "BC", true}));
+                      MatchCase{"*", "ENDE", true}, MatchCase{"m*x.lab", "MUENZE.LAB", true}, // a star fills its part
+                      MatchCase{"muenze?.lab", "MUENZE.LAB", true},                           // ? also matches the end
+                      MatchCase{"muenze?.lab", "MUENZE12.LAB", false}, MatchCase{"*.l?b", "x.lab", true},
+                      MatchCase{"*.l?b", "x.lb", false}, MatchCase{"*.lab", "x.labx", false},
+                      MatchCase{"\x84*",
+                                "\x8E"
+                                "BC",
+                                true}));
 
 TEST(MatchHostName, AnExactSpellingWinsThenTheFirstInByteOrder) {
     const std::vector<std::string> names{"data.lab", "Data.lab", "DATA.LAB", "other"};

@@ -36,9 +36,8 @@ class MapDrive : public ::testing::TestWithParam<MapCase> {};
 
 TEST_P(MapDrive, GivesTheDirectoryOrTheDrivesFailure) {
     const auto& c = GetParam();
-    const auto root = platform::mapDrive(c.letter, {c.state, c.state == DriveLink::State::directory
-                                                                 ? fs::path("/mnt/ram")
-                                                                 : fs::path()});
+    const auto root = platform::mapDrive(
+        c.letter, {c.state, c.state == DriveLink::State::directory ? fs::path("/mnt/ram") : fs::path()});
     EXPECT_EQ(root.failed() ? static_cast<int>(root.failure().number) : 0, c.failure) << c.letter;
     if (c.failure == 0) {
         EXPECT_EQ(root.value(), "/mnt/ram");
@@ -48,20 +47,15 @@ TEST_P(MapDrive, GivesTheDirectoryOrTheDrivesFailure) {
 INSTANTIATE_TEST_SUITE_P(
     Letters, MapDrive,
     ::testing::Values(MapCase{'A', DriveLink::State::absent, 71}, // a floppy drive without a disk
-                      MapCase{'B', DriveLink::State::absent, 71},
-                      MapCase{'C', DriveLink::State::absent, 68},
+                      MapCase{'B', DriveLink::State::absent, 71}, MapCase{'C', DriveLink::State::absent, 68},
                       MapCase{'D', DriveLink::State::absent, 68}, // no such unit
-                      MapCase{'Z', DriveLink::State::absent, 68},
-                      MapCase{'A', DriveLink::State::missingTarget, 71},
+                      MapCase{'Z', DriveLink::State::absent, 68}, MapCase{'A', DriveLink::State::missingTarget, 71},
                       MapCase{'D', DriveLink::State::missingTarget, 71}, // medium not mounted
-                      MapCase{'A', DriveLink::State::directory, 0},
-                      MapCase{'D', DriveLink::State::directory, 0}));
+                      MapCase{'A', DriveLink::State::directory, 0}, MapCase{'D', DriveLink::State::directory, 0}));
 
 class DriveLinks : public dostest::GameDirectoryTest {
 protected:
-    void link(const char* name, const fs::path& target) {
-        fs::create_directory_symlink(target, links() / name);
-    }
+    void link(const char* name, const fs::path& target) { fs::create_directory_symlink(target, links() / name); }
 };
 
 TEST_F(DriveLinks, TheStateOfALinkIsReadFromTheHost) {

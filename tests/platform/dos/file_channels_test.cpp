@@ -2,7 +2,7 @@
 // with zero fill, and the failures.
 #include "dos_fixture.h"
 
-#include "platform/host/host_calls.h"
+#include "platform/host/seam.h"
 #include "support/fx_sound_file.h"
 
 #include <sys/stat.h>
@@ -20,7 +20,8 @@ class FileChannels : public dostest::GameDirectoryTest {};
 TEST_F(FileChannels, InputReadsAcrossBlocksAndStopsAtByte26) {
     std::string text(600, 'q');
     text[599] = 'z';
-    writeFile(game() / "t.lab", text + "\x1A" "after");
+    writeFile(game() / "t.lab", text + "\x1A"
+                                       "after");
     dos().openFile("T.LAB", OpenMode::input, 1);
     std::string got;
     while (auto byte = dos().readByte(1)) got += static_cast<char>(*byte);
@@ -28,7 +29,8 @@ TEST_F(FileChannels, InputReadsAcrossBlocksAndStopsAtByte26) {
     EXPECT_EQ(dos().readByte(1), std::nullopt); // the end of data stays
     EXPECT_EQ(dos().fileLength(1), 606);
     dos().closeFile(1);
-    EXPECT_EQ(readFile(game() / "t.lab"), text + "\x1A" "after"); // nothing added, nothing cut
+    EXPECT_EQ(readFile(game() / "t.lab"), text + "\x1A"
+                                                 "after"); // nothing added, nothing cut
 }
 
 TEST_F(FileChannels, PutBackByteDeliversTheLastByteAgain) {
@@ -101,7 +103,9 @@ TEST_F(FileChannels, NamesAreFoundWithoutRegardToCase) {
     fs::create_directory(game() / "Data");
     writeFile(game() / "Data" / "data.lab", "lower");
     writeFile(game() / "Data" / "DATA.LAB", "upper");
-    writeFile(game() / "m\xC3\xBC" "de.txt", "umlaut"); // "müde.txt"
+    writeFile(game() / "m\xC3\xBC"
+                       "de.txt",
+              "umlaut"); // "müde.txt"
 
     auto contents = [&](std::string_view name) {
         dos().openFile(name, OpenMode::input, 1);
@@ -113,11 +117,16 @@ TEST_F(FileChannels, NamesAreFoundWithoutRegardToCase) {
     EXPECT_EQ(contents("data\\data.lab"), "lower"); // spelt exactly as the host has it
     EXPECT_EQ(contents("DATA\\DATA.LAB"), "upper");
     EXPECT_EQ(contents("Data\\Data.lab"), "upper"); // no exact spelling: the first in byte order
-    EXPECT_EQ(contents("M\x9A" "DE.TXT"), "umlaut");
+    EXPECT_EQ(contents("M\x9A"
+                       "DE.TXT"),
+              "umlaut");
 
-    dos().openFile("Gr\x94\xE1" "e.lab", OpenMode::output, 1); // "Größe.lab"
+    dos().openFile("Gr\x94\xE1"
+                   "e.lab",
+                   OpenMode::output, 1); // "Größe.lab"
     dos().closeFile(1);
-    EXPECT_TRUE(fs::exists(game() / "GR\xC3\x96\xC3\x9F" "E.LAB")); // "GRÖßE.LAB"
+    EXPECT_TRUE(fs::exists(game() / "GR\xC3\x96\xC3\x9F"
+                                    "E.LAB")); // "GRÖßE.LAB"
 }
 
 TEST_F(FileChannels, TheByte127OnTheHostSortsBeforeTheGlyphOf127) {
@@ -211,11 +220,8 @@ TEST_F(FileChannels, ClosingAndFailedOpensLeaveNoDescriptorBehind) {
         OpenMode mode;
         int failure;
     } refused[] = {
-        {"absent.lab", OpenMode::input, 53},
-        {"Nowhere\\x.lab", OpenMode::output, 76},
-        {"RO.LAB", OpenMode::output, 75},
-        {"data", OpenMode::input, 75},
-        {"data", OpenMode::binary, 75},
+        {"absent.lab", OpenMode::input, 53}, {"Nowhere\\x.lab", OpenMode::output, 76}, {"RO.LAB", OpenMode::output, 75},
+        {"data", OpenMode::input, 75},       {"data", OpenMode::binary, 75},
     };
     for (const auto& r : refused) {
         EXPECT_EQ(failureOf([&] { dos().openFile(r.name, r.mode, 1); }), r.failure) << r.name;

@@ -5,6 +5,7 @@
 #include "dos_fixture.h"
 
 #include "platform/dos/drive_map.h"
+#include "platform/host/posix/native.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,15 +55,18 @@ TEST_F(ForeignLinks, AreRefusedWith75WhereverTheyStandAndTheirTargetsStayUntouch
         std::function<void(platform::Dos&)> use;
     };
     const std::vector<Case> cases = {
-        {"the file, read", "DATA.LAB", "DATA.LAB", [](platform::Dos& dos) { dos.openFile("DATA.LAB", OpenMode::input, 1); }},
+        {"the file, read", "DATA.LAB", "DATA.LAB",
+         [](platform::Dos& dos) { dos.openFile("DATA.LAB", OpenMode::input, 1); }},
         {"the file, written", "DATA.LAB", "DATA.LAB",
          [](platform::Dos& dos) {
              dos.openFile("DATA.LAB", OpenMode::output, 1);
              dos.writeBytes(1, "planted\r\n");
              dos.closeFile(1);
          }},
-        {"the file, shared", "DATA.LAB", "DATA.LAB", [](platform::Dos& dos) { dos.openFile("DATA.LAB", OpenMode::binary, 1); }},
-        {"a folder on the way, read", "DATA", "", [](platform::Dos& dos) { dos.openFile("DATA\\DATA.LAB", OpenMode::input, 1); }},
+        {"the file, shared", "DATA.LAB", "DATA.LAB",
+         [](platform::Dos& dos) { dos.openFile("DATA.LAB", OpenMode::binary, 1); }},
+        {"a folder on the way, read", "DATA", "",
+         [](platform::Dos& dos) { dos.openFile("DATA\\DATA.LAB", OpenMode::input, 1); }},
         {"a folder on the way, written", "DATA", "",
          [](platform::Dos& dos) {
              dos.openFile("DATA\\DATA.LAB", OpenMode::output, 1);
@@ -70,7 +74,8 @@ TEST_F(ForeignLinks, AreRefusedWith75WhereverTheyStandAndTheirTargetsStayUntouch
          }},
         {"a folder, entered", "DATA", "", [](platform::Dos& dos) { dos.changeDirectory("DATA"); }},
         {"a folder, deleted in", "DATA", "", [](platform::Dos& dos) { dos.deleteFiles("DATA\\*.LAB"); }},
-        {"a folder spelt otherwise", "data", "", [](platform::Dos& dos) { dos.openFile("Data\\Data.lab", OpenMode::input, 1); }},
+        {"a folder spelt otherwise", "data", "",
+         [](platform::Dos& dos) { dos.openFile("Data\\Data.lab", OpenMode::input, 1); }},
         {"a drive's link", "d:", "", [](platform::Dos& dos) { dos.openFile("D:\\DATA.LAB", OpenMode::input, 1); }},
         {"a drive's link, written", "d:", "", [](platform::Dos& dos) { dos.runCommand("cd >D:\\Pfad.lab"); }},
         {"a drive's link, entered", "d:", "", [](platform::Dos& dos) { dos.changeDirectory("D:\\SUB"); }},
@@ -87,9 +92,10 @@ TEST_F(ForeignLinks, AreRefusedWith75WhereverTheyStandAndTheirTargetsStayUntouch
             const auto [failure, cause] = failureAndCause([&] { c.use(dos); });
             EXPECT_EQ(failure, 75);
             ASSERT_TRUE(cause);
-            EXPECT_EQ(cause->kind, platform::HostCause::Kind::foreignLink);
-            EXPECT_EQ(cause->path, at.string());
-            EXPECT_EQ(cause->detail, platform::host::userName(otherUser));
+            const auto* link = std::get_if<platform::LinkOfAnotherUser>(&*cause);
+            ASSERT_NE(link, nullptr);
+            EXPECT_EQ(link->link, at.string());
+            EXPECT_EQ(link->owner, platform::host::Native::owner(otherUser).name());
             EXPECT_FALSE(dos.isOpen(1));
             EXPECT_EQ(dos.currentDirectory(), "C:\\");
         }
@@ -144,8 +150,9 @@ TEST_F(ForeignLinks, AFolderOfDriveLinksThatIsAnotherUsersLinkMapsNoDrive) {
         const auto [failure, cause] = failureAndCause([&] { dos.openFile("D:\\NEW.LAB", OpenMode::output, 1); });
         EXPECT_EQ(failure, 75);
         ASSERT_TRUE(cause);
-        EXPECT_EQ(cause->kind, platform::HostCause::Kind::foreignLink);
-        EXPECT_EQ(cause->path, (top ? config / "varnok" : config / "varnok" / "dosdevices").string());
+        const auto* link = std::get_if<platform::LinkOfAnotherUser>(&*cause);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->link, (top ? config / "varnok" : config / "varnok" / "dosdevices").string());
         EXPECT_FALSE(fs::exists(elsewhere() / "SUB" / "NEW.LAB"));
         dos.openFile("C:\\NEW.LAB", OpenMode::output, 1);
         dos.closeFile(1);

@@ -2,9 +2,10 @@
 // process by the stand-in game program, which reports its process id and arguments.
 #include "dos_fixture.h"
 #include "platform/dos/hand_off.h"
-#include "platform/host/host_calls.h"
+#include "platform/host/host_error.h"
+#include "platform/host/posix/native.h"
+#include "platform/host/process.h"
 
-#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
@@ -58,7 +59,8 @@ std::optional<platform::HostCause> causeOf(Operation&& operation) {
 TEST(DosProgram, IsMarkedByMzOrZmAtTheStart) {
     EXPECT_TRUE(platform::isDosProgram("MZ\x90\x00"));
     EXPECT_TRUE(platform::isDosProgram("ZM"));
-    EXPECT_FALSE(platform::isDosProgram("\x7F" "ELF"));
+    EXPECT_FALSE(platform::isDosProgram("\x7F"
+                                        "ELF"));
     EXPECT_FALSE(platform::isDosProgram("mz"));
     EXPECT_FALSE(platform::isDosProgram("#!/bin/sh"));
     EXPECT_FALSE(platform::isDosProgram("M"));
@@ -87,7 +89,7 @@ TEST_F(RunProgram, TheProgramGetsExeAddedAndTheLaunchersArgumentsAfterTheChannel
         path = p.path.string();
         for (int i = 0; a[i] != nullptr; ++i) argv.emplace_back(a[i]);
         EXPECT_EQ(readFile(game() / "DATA.LAB"), "1\r\n"); // written out before the hand-off
-        return ENOEXEC;
+        return platform::host::HostError(platform::host::HostCondition::notExecutable);
     };
     dos_ = std::make_unique<platform::Dos>(c);
     fs::create_directory(game() / "games");
@@ -115,10 +117,10 @@ TEST_F(RunProgram, ADosProgramIsHandedToTheEmulatorWithTheLaunchersDrivesAndPlac
     c.exec = [&](const platform::host::ProcessProgram& p, char* const a[]) {
         events_.push_back("exec");
         path = p.path.string();
-        EXPECT_LT(p.fd, 0) << "the emulator is run by its name";
+        EXPECT_TRUE(p.file == nullptr || !p.file->isOpen()) << "the emulator is run by its name";
         for (int i = 0; a[i] != nullptr; ++i) argv.emplace_back(a[i]);
         currentDirectory = fs::current_path();
-        return ENOENT;
+        return platform::host::HostError(platform::host::HostCondition::notFound);
     };
     dos_ = std::make_unique<platform::Dos>(c);
     const fs::path ram = scratch_.path() / "ram";
@@ -134,12 +136,9 @@ TEST_F(RunProgram, ADosProgramIsHandedToTheEmulatorWithTheLaunchersDrivesAndPlac
     EXPECT_EQ(failureOf([&] { dos().runProgram("menue"); }), 53); // the emulator is not there
     EXPECT_EQ(path, "/opt/emu/bin/dosbox");
     EXPECT_EQ(argv, (std::vector<std::string>{
-                        "/opt/emu/bin/dosbox", "-noautoexec",
-                        "-c", "MOUNT C \"" + game().string() + "\"",
-                        "-c", "MOUNT D \"" + (links() / "d:").string() + "\"",
-                        "-c", "C:", "-c", "CD \\GAMES",
-                        "-c", "C:\\GAMES\\MENUE.EXE --eins zwei drei",
-                        "-c", "EXIT"}));
+                        "/opt/emu/bin/dosbox", "-noautoexec", "-c", "MOUNT C \"" + game().string() + "\"", "-c",
+                        "MOUNT D \"" + (links() / "d:").string() + "\"", "-c", "C:", "-c", "CD \\GAMES", "-c",
+                        "C:\\GAMES\\MENUE.EXE --eins zwei drei", "-c", "EXIT"}));
     EXPECT_EQ(currentDirectory, game() / "Games");
     EXPECT_EQ(events_, (std::vector<std::string>{"release", "exec", "reclaim"}));
     EXPECT_FALSE(dos().isOpen(1));
@@ -152,7 +151,7 @@ TEST_F(RunProgram, ADosProgramWithoutEmulatorDisplayOrASafeDriveIs53AndNothingIs
     c.emulator.findProgram = [&](std::string_view name) { return name == "dosbox" ? emulator : fs::path{}; };
     c.exec = [&](const platform::host::ProcessProgram&, char* const[]) {
         events_.push_back("exec");
-        return ENOEXEC;
+        return platform::host::HostError(platform::host::HostCondition::notExecutable);
     };
     writeFile(game() / "MENUE.EXE", dosProgram());
     auto attempt = [&] {
@@ -163,18 +162,18 @@ TEST_F(RunProgram, ADosProgramWithoutEmulatorDisplayOrASafeDriveIs53AndNothingIs
         return failure;
     };
     EXPECT_EQ(attempt(), 53); // not installed
-    EXPECT_EQ(causeOf([&] { dos().runProgram("menue.exe"); })->kind, platform::HostCause::Kind::emulatorMissing);
+    EXPECT_TRUE(std::holds_alternative<platform::EmulatorMissing>(*causeOf([&] { dos().runProgram("menue.exe"); })));
 
     emulator = "/opt/emu/bin/dosbox";
     c.emulator.display = false; // no graphical session for DOSBox's window
     EXPECT_EQ(attempt(), 53);
-    EXPECT_EQ(causeOf([&] { dos().runProgram("menue.exe"); })->kind, platform::HostCause::Kind::noDisplay);
+    EXPECT_TRUE(std::holds_alternative<platform::NoDisplay>(*causeOf([&] { dos().runProgram("menue.exe"); })));
     c.emulator.display = true;
     fs::create_directories(oddLinks);
     fs::create_directory_symlink(scratch_.path(), oddLinks / "d:");
     c.driveMapDirectory = oddLinks; // D:'s path would end the quoted path and the command
     EXPECT_EQ(attempt(), 53);
-    EXPECT_EQ(causeOf([&] { dos().runProgram("menue.exe"); })->kind, platform::HostCause::Kind::emulatorUnfit);
+    EXPECT_TRUE(std::holds_alternative<platform::EmulatorUnfit>(*causeOf([&] { dos().runProgram("menue.exe"); })));
     EXPECT_TRUE(events_.empty());
 }
 
@@ -217,18 +216,17 @@ TEST_F(RunProgram, ANativeProgramRunsOnlyWhenItIsThePlayersOrRootsAndNobodyElseM
         bool runs;
     };
     const std::vector<Case> cases = {
-        {0, 0755, true},      // root's, as an admin installs it
-        {0, 0700, true},
-        {0, 0775, false},     // the group may change it
-        {0, 0757, false},     // anyone may
-        {65534, 0755, false}, // another user's
+        {0, 0755, true},                        // root's, as an admin installs it
+        {0, 0700, true},      {0, 0775, false}, // the group may change it
+        {0, 0757, false},                       // anyone may
+        {65534, 0755, false},                   // another user's
         {65534, 0700, false},
     };
     auto c = recordingConfig();
     int runs = 0;
     c.exec = [&](const platform::host::ProcessProgram&, char* const[]) {
         ++runs;
-        return ENOEXEC;
+        return platform::host::HostError(platform::host::HostCondition::notExecutable);
     };
     const fs::path program = game() / "MENUE.EXE";
     writeFile(program, foreignProgram());
@@ -241,16 +239,17 @@ TEST_F(RunProgram, ANativeProgramRunsOnlyWhenItIsThePlayersOrRootsAndNobodyElseM
         dos_ = std::make_unique<platform::Dos>(c);
         dos().openFile("Data.lab", OpenMode::output, 1);
         if (k.runs) {
-            EXPECT_EQ(failureOf([&] { dos().runProgram("menue.exe"); }), 53); // the hook's ENOEXEC
+            EXPECT_EQ(failureOf([&] { dos().runProgram("menue.exe"); }), 53); // the hook's refusal: not executable
             EXPECT_EQ(runs, 1);
             continue;
         }
         const auto cause = causeOf([&] { dos().runProgram("menue.exe"); });
         EXPECT_EQ(failureOf([&] { dos().runProgram("menue.exe"); }), 70);
         ASSERT_TRUE(cause);
-        EXPECT_EQ(cause->kind, platform::HostCause::Kind::untrustedProgram);
-        EXPECT_EQ(cause->path, program.string());
-        EXPECT_EQ(cause->detail, platform::host::userName(k.owner));
+        const auto* untrusted = std::get_if<platform::UntrustedProgram>(&*cause);
+        ASSERT_NE(untrusted, nullptr);
+        EXPECT_EQ(untrusted->program, program.string());
+        EXPECT_EQ(untrusted->owner, platform::host::Native::owner(k.owner).name());
         EXPECT_EQ(runs, 0);
         EXPECT_TRUE(events_.empty()) << "nothing given up";
         EXPECT_TRUE(dos().isOpen(1));
@@ -258,7 +257,9 @@ TEST_F(RunProgram, ANativeProgramRunsOnlyWhenItIsThePlayersOrRootsAndNobodyElseM
     writeFile(program, dosProgram());
     ASSERT_EQ(::chown(program.c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chmod(program.c_str(), 0666), 0);
-    c.emulator.findProgram = [](std::string_view name) { return name == "dosbox" ? fs::path("/opt/emu/bin/dosbox") : fs::path{}; };
+    c.emulator.findProgram = [](std::string_view name) {
+        return name == "dosbox" ? fs::path("/opt/emu/bin/dosbox") : fs::path{};
+    };
     dos_ = std::make_unique<platform::Dos>(c);
     runs = 0;
     EXPECT_EQ(failureOf([&] { dos().runProgram("menue.exe"); }), 53);
@@ -368,8 +369,7 @@ TEST_F(RunProgram, TooManyOpenFilesGivesTheNumberOfEachOperation) {
             platform::Dos dos(config());
             const rlimit limit{32, 32};
             if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(98);
-            while (::dup(0) >= 0) {
-            }
+            while (::dup(0) >= 0) {}
             const int results[] = {
                 failureOf([&] { dos.openFile("f.lab", OpenMode::input, 1); }),
                 failureOf([&] { dos.openFile("f.lab", OpenMode::output, 1); }),

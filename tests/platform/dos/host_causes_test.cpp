@@ -64,18 +64,21 @@ TEST_F(HostCauses, AFailedSkipNamesItsFileAndReasonAndTheNextFailureHasNoneOfIt)
 
     const platform::Failure skipped = failureOf([&] { dos().skipBytes(1, blanks); });
     EXPECT_EQ(skipped.number, FailureNumber::deviceIoError);
-    EXPECT_TRUE(skipped.cause) << "the skip names its file and the host's reason";
-    if (skipped.cause) {
-        EXPECT_EQ(skipped.cause->error, EIO);
-        EXPECT_EQ(skipped.cause->path, (game() / "BLANKS.LAB").string());
+    const auto* skip = skipped.cause ? std::get_if<platform::HostRefusal>(&*skipped.cause) : nullptr;
+    EXPECT_TRUE(skip) << "the skip names its file and the host's reason";
+    if (skip) {
+        EXPECT_TRUE(skip->error && *skip->error == platform::host::HostCondition::ioError);
+        EXPECT_EQ(skip->path, (game() / "BLANKS.LAB").string());
     }
 
     // A missing file has no errno of the host's behind it: the reason is the DOS failure alone.
     const platform::Failure missing = failureOf([&] { dos().openFile("missing.lab", OpenMode::input, 2); });
     EXPECT_EQ(missing.number, FailureNumber::fileNotFound);
     ASSERT_TRUE(missing.cause);
-    EXPECT_EQ(missing.cause->error, 0) << "not the reason of the failure before";
-    EXPECT_EQ(missing.cause->path, (game() / "MISSING.LAB").string());
+    const auto* absent = std::get_if<platform::HostRefusal>(&*missing.cause);
+    ASSERT_NE(absent, nullptr);
+    EXPECT_FALSE(absent->error) << "not the reason of the failure before";
+    EXPECT_EQ(absent->path, (game() / "MISSING.LAB").string());
 }
 
 TEST_F(HostCauses, ADriveWhoseLinkLeadsNowhereNamesWhereItLeads) {
@@ -83,9 +86,10 @@ TEST_F(HostCauses, ADriveWhoseLinkLeadsNowhereNamesWhereItLeads) {
     const platform::Failure failure = failureOf([&] { dos().openFile("D:\\test.lab", OpenMode::input, 1); });
     EXPECT_EQ(failure.number, FailureNumber::diskNotReady);
     ASSERT_TRUE(failure.cause);
-    EXPECT_EQ(failure.cause->kind, platform::HostCause::Kind::driveNotReady);
-    EXPECT_EQ(failure.cause->path, (scratch_.path() / "stick").string());
-    EXPECT_EQ(failure.cause->detail, "D:");
+    const auto* notReady = std::get_if<platform::DriveNotReady>(&*failure.cause);
+    ASSERT_NE(notReady, nullptr);
+    EXPECT_EQ(notReady->linkTarget, (scratch_.path() / "stick").string());
+    EXPECT_EQ(notReady->letter, 'D');
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "dos_fixture.h"
 
 #include "files/settings_files.h"
-#include "platform/host/host_calls.h"
+#include "platform/host/seam.h"
 #include "support/tmpfs.h"
 
 #include <fcntl.h>
@@ -326,7 +326,7 @@ TEST_F(SafeWrites, AFolderThatTakesNoNewFileGetsTheFileRewrittenInPlace) {
     writeFile(game() / "Data" / "data.lab", oldSettings);
     for (fs::path p = scratch_.path(); p != p.parent_path() && p != fs::temp_directory_path(); p = p.parent_path())
         ::chmod(p.c_str(), 0755);
-    ::chmod((game() / "Data").c_str(), 0755);  // root's folder
+    ::chmod((game() / "Data").c_str(), 0755);              // root's folder
     ::chmod((game() / "Data" / "data.lab").c_str(), 0666); // anyone's file
 
     const pid_t child = ::fork();
@@ -385,7 +385,7 @@ TEST_F(SafeWrites, AKillAtEveryChangeOfARewriteInPlaceLeavesTheOldSettingsOrTheN
         const char* mode;
     };
     const std::vector<Case> cases = {
-        {oldSettings, 1, "D:\\", "Manuel"},                                  // longer than before
+        {oldSettings, 1, "D:\\", "Manuel"},                                            // longer than before
         {"0\r\n\"C:\\\"\r\n\"Naricht\"\r\n\"Unbenannt\"\r\n0\r\n", 1, "D:\\", "Auto"}, // shorter
     };
     for (const auto& c : cases) {
@@ -420,8 +420,8 @@ TEST_F(SafeWrites, AKillAtEveryChangeOfARewriteInPlaceLeavesTheOldSettingsOrTheN
         EXPECT_GT(k, 2) << "the write and the cut are changes of their own";
         EXPECT_TRUE(sawOld);
         EXPECT_TRUE(sawNew);
-        EXPECT_EQ(readFile(game() / "Data" / "data.lab"), std::to_string(c.flag) + "\r\n\"" + c.drive + "\"\r\n\"" +
-                                                              c.mode + "\"\r\n\"Unbenannt\"\r\n0\r\n")
+        EXPECT_EQ(readFile(game() / "Data" / "data.lab"),
+                  std::to_string(c.flag) + "\r\n\"" + c.drive + "\"\r\n\"" + c.mode + "\"\r\n\"Unbenannt\"\r\n0\r\n")
             << "cut to the new length at the end";
     }
 }
@@ -461,7 +461,8 @@ TEST_F(SafeWrites, AFullDiskWhoseFreedBlocksAreTakenNeverEmptiesARewriteInPlace)
         const bool odd = round % 2 == 1;
         const int status = asPlayerInPlace([&] {
             platform::Dos dos(config());
-            ::_exit(failureOf([&] { files::writeSettings(dos, odd ? 1 : 0, odd ? "D:\\" : "C:\\", odd ? "Manuel" : "Auto"); }));
+            ::_exit(failureOf(
+                [&] { files::writeSettings(dos, odd ? 1 : 0, odd ? "D:\\" : "C:\\", odd ? "Manuel" : "Auto"); }));
         });
         EXPECT_EQ(status, 0) << "round " << round;
         const auto read = settingsRead(dos());
@@ -541,11 +542,11 @@ TEST_F(SafeWrites, ALeftoverNewFileOfTheLaunchersOwnIsRemovedAtTheNextWrite) {
         const auto when = fs::file_time_type::clock::now() - std::chrono::seconds(secondsAgo);
         fs::last_write_time(data / name, when);
     };
-    aged(".data.lab.4711.3.a1b2c3", 120);  // the launcher's, killed two minutes ago
+    aged(".data.lab.4711.3.a1b2c3", 120); // the launcher's, killed two minutes ago
     aged(".data.lab.4712.1.ff", 600);
-    aged(".data.lab.4713.2.abc", 5);      // written just now
-    aged(".data.lab.old", 600);           // not a name the launcher gives
-    aged(".sound.lab.4711.4.abc", 600);   // beside another file
+    aged(".data.lab.4713.2.abc", 5);    // written just now
+    aged(".data.lab.old", 600);         // not a name the launcher gives
+    aged(".sound.lab.4711.4.abc", 600); // beside another file
     aged(".data.lab.4714.1.abc", 600);
     const bool asRoot = ::geteuid() == 0;
     if (asRoot) {

@@ -56,8 +56,7 @@ TEST_F(WriteOutSignals, AFileIsWholeWheneverTheSignalComes) {
         if (child == 0) rewriteUntilKilled(dos(), sig, delay);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
-            << "trial " << trial << ": status " << status;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "trial " << trial << ": status " << status;
         if (readFile(game() / "DATA.LAB") != settings) ++cutShort;
     }
     EXPECT_EQ(cutShort, 0) << "of " << trials << " kills, these left the file cut short";

@@ -25,12 +25,18 @@ TEST(EmulatorCommandLine, MountsTheDrivesGoesToThePlaceRunsTheProgramAndEnds) {
     const auto line = platform::emulatorCommandLine(usualRun());
     ASSERT_FALSE(line.unfit);
     EXPECT_EQ(line.arguments, (std::vector<std::string>{
-                                  "-c", "MOUNT C \"/home/spieler/varnok\"",
-                                  "-c", "MOUNT D \"/home/spieler/.config/varnok/dosdevices/d:\"",
-                                  "-c", "C:",
-                                  "-c", "CD \\GAMES",
-                                  "-c", "C:\\GAMES\\MENUE.EXE",
-                                  "-c", "EXIT",
+                                  "-c",
+                                  "MOUNT C \"/home/spieler/varnok\"",
+                                  "-c",
+                                  "MOUNT D \"/home/spieler/.config/varnok/dosdevices/d:\"",
+                                  "-c",
+                                  "C:",
+                                  "-c",
+                                  "CD \\GAMES",
+                                  "-c",
+                                  "C:\\GAMES\\MENUE.EXE",
+                                  "-c",
+                                  "EXIT",
                               }));
 }
 
@@ -88,26 +94,27 @@ INSTANTIATE_TEST_SUITE_P(
                      r.currentDirectory = {"SPIEL", "V1"};
                      r.program = {'D', {"SPIEL", "V1", "MENUE.EXE"}};
                  },
-                 {"MOUNT A \"/media/floppy\" -t floppy", "MOUNT B \"/media/b\" -t floppy", mountC,
-                  mountD, "D:", "CD \\SPIEL\\V1", "D:\\SPIEL\\V1\\MENUE.EXE", "EXIT"}},
+                 {"MOUNT A \"/media/floppy\" -t floppy", "MOUNT B \"/media/b\" -t floppy", mountC, mountD,
+                  "D:", "CD \\SPIEL\\V1", "D:\\SPIEL\\V1\\MENUE.EXE", "EXIT"}},
         LineCase{"ArgumentsFollowTheProgramWithPercentDoubled",
-                 [](EmulatorRun& r) { r.arguments = {"--eins", "zwei drei", "100%"}; },
-                 {mountC, mountD, "C:", "CD \\GAMES", "C:\\GAMES\\MENUE.EXE --eins zwei drei 100%%",
-                  "EXIT"}},
-        LineCase{"HostPathCharactersStayInsideTheQuotes",
-                 [](EmulatorRun& r) { setC(r, "/spiele/a b&c|d;e>f<g'h\\i"); },
-                 {"MOUNT C \"/spiele/a b&c|d;e>f<g'h\\i\"", mountD, "C:", "CD \\GAMES",
-                  "C:\\GAMES\\MENUE.EXE", "EXIT"}},
+                 [](EmulatorRun& r) {
+                     r.arguments = {"--eins", "zwei drei", "100%"};
+                 },
+                 {mountC, mountD, "C:", "CD \\GAMES", "C:\\GAMES\\MENUE.EXE --eins zwei drei 100%%", "EXIT"}},
+        LineCase{
+            "HostPathCharactersStayInsideTheQuotes",
+            [](EmulatorRun& r) { setC(r, "/spiele/a b&c|d;e>f<g'h\\i"); },
+            {"MOUNT C \"/spiele/a b&c|d;e>f<g'h\\i\"", mountD, "C:", "CD \\GAMES", "C:\\GAMES\\MENUE.EXE", "EXIT"}},
         LineCase{"PercentInAPathIsDoubled",
                  [](EmulatorRun& r) { setC(r, "/spiele/%PATH%"); },
-                 {"MOUNT C \"/spiele/%%PATH%%\"", mountD, "C:", "CD \\GAMES", "C:\\GAMES\\MENUE.EXE",
-                  "EXIT"}},
+                 {"MOUNT C \"/spiele/%%PATH%%\"", mountD, "C:", "CD \\GAMES", "C:\\GAMES\\MENUE.EXE", "EXIT"}},
         LineCase{"AnUmlautInAHostPathIsPassedAsItIs",
                  [](EmulatorRun& r) { setC(r, "/home/j\xC3\xBCrgen"); },
-                 {"MOUNT C \"/home/j\xC3\xBCrgen\"", mountD, "C:", "CD \\GAMES", "C:\\GAMES\\MENUE.EXE",
-                  "EXIT"}},
+                 {"MOUNT C \"/home/j\xC3\xBCrgen\"", mountD, "C:", "CD \\GAMES", "C:\\GAMES\\MENUE.EXE", "EXIT"}},
         LineCase{"DriveZIsTheEmulatorsOwn",
-                 [](EmulatorRun& r) { r.drives.push_back({'Z', "/z"}); },
+                 [](EmulatorRun& r) {
+                     r.drives.push_back({'Z', "/z"});
+                 },
                  {mountC, mountD, "C:", "CD \\GAMES", "C:\\GAMES\\MENUE.EXE", "EXIT"}},
         LineCase{"EightLettersAndThreeFit",
                  [](EmulatorRun& r) {
@@ -122,9 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                      r.currentDirectory.clear();
                      r.program = {'C', {"M.EXE"}};
                  },
-                 {"MOUNT C \"/d\"", "MOUNT D \"/d\"", "MOUNT E \"/d\"", "MOUNT F \"/d\"",
-                  "MOUNT G \"/d\"", "MOUNT H \"/d\"", "MOUNT I \"/d\"", "MOUNT J \"/d\"", "C:",
-                  "C:\\M.EXE", "EXIT"}},
+                 {"MOUNT C \"/d\"", "MOUNT D \"/d\"", "MOUNT E \"/d\"", "MOUNT F \"/d\"", "MOUNT G \"/d\"",
+                  "MOUNT H \"/d\"", "MOUNT I \"/d\"", "MOUNT J \"/d\"", "C:", "C:\\M.EXE", "EXIT"}},
         // Refused: each would split an argument, start a further command or reach another place.
         LineCase{"EightDrivesAndADirectoryAreMoreThanTheEmulatorRuns",
                  [](EmulatorRun& r) {
@@ -137,11 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ACarriageReturnInAHostPath", [](EmulatorRun& r) { setC(r, "/a\rb"); }, {}},
         LineCase{"ATabInAHostPath", [](EmulatorRun& r) { setC(r, "/a\tb"); }, {}},
         LineCase{"ARelativeHostPath", [](EmulatorRun& r) { setC(r, "spiele"); }, {}},
-        LineCase{"AHostPathLongerThan200",
-                 [](EmulatorRun& r) { setC(r, "/" + std::string(200, 'x')); },
-                 {}},
+        LineCase{"AHostPathLongerThan200", [](EmulatorRun& r) { setC(r, "/" + std::string(200, 'x')); }, {}},
         LineCase{"AQuoteInAnUnusedDrivesPath",
-                 [](EmulatorRun& r) { r.drives.push_back({'E', "/e\"f"}); },
+                 [](EmulatorRun& r) {
+                     r.drives.push_back({'E', "/e\"f"});
+                 },
                  {}},
         LineCase{"TheCurrentDriveNotHandedOver", [](EmulatorRun& r) { r.currentDrive = 'E'; }, {}},
         LineCase{"TheCurrentDriveZ",
@@ -150,27 +156,22 @@ INSTANTIATE_TEST_SUITE_P(
                      r.currentDrive = 'Z';
                  },
                  {}},
-        LineCase{"TheProgramOnADriveNotHandedOver",
-                 [](EmulatorRun& r) { r.program.drive = 'F'; },
-                 {}},
+        LineCase{"TheProgramOnADriveNotHandedOver", [](EmulatorRun& r) { r.program.drive = 'F'; }, {}},
         LineCase{"ABlankInTheDirectory", [](EmulatorRun& r) { r.currentDirectory = {"MY GAME"}; }, {}},
-        LineCase{"ALongHostNameAsDirectory",
-                 [](EmulatorRun& r) { r.currentDirectory = {"SPIELESAMMLUNG"}; },
-                 {}},
+        LineCase{"ALongHostNameAsDirectory", [](EmulatorRun& r) { r.currentDirectory = {"SPIELESAMMLUNG"}; }, {}},
         LineCase{"ANineLetterDirectory", [](EmulatorRun& r) { r.currentDirectory = {"SPIELEALT"}; }, {}},
-        LineCase{"ANineLetterProgramName",
-                 [](EmulatorRun& r) { r.program.components.back() = "MENUEPROG.EXE"; },
-                 {}},
+        LineCase{"ANineLetterProgramName", [](EmulatorRun& r) { r.program.components.back() = "MENUEPROG.EXE"; }, {}},
         LineCase{"AFourLetterExtension", [](EmulatorRun& r) { r.currentDirectory = {"SPIEL.ALTE"}; }, {}},
-        LineCase{"AnUmlautInTheDirectory", [](EmulatorRun& r) { r.currentDirectory = {"M\x9A" "NZE"}; }, {}},
-        LineCase{"ARedirectionInTheProgramName",
-                 [](EmulatorRun& r) { r.program.components.back() = "A>B.EXE"; },
+        LineCase{"AnUmlautInTheDirectory",
+                 [](EmulatorRun& r) {
+                     r.currentDirectory = {"M\x9A"
+                                           "NZE"};
+                 },
                  {}},
+        LineCase{"ARedirectionInTheProgramName", [](EmulatorRun& r) { r.program.components.back() = "A>B.EXE"; }, {}},
         LineCase{"APipeInAnArgument", [](EmulatorRun& r) { r.arguments = {"a|b"}; }, {}},
         LineCase{"ANewlineInAnArgument", [](EmulatorRun& r) { r.arguments = {"a\nEXIT"}; }, {}},
-        LineCase{"ACommandLineLongerThanDosPasses",
-                 [](EmulatorRun& r) { r.arguments = {std::string(126, 'a')}; },
-                 {}}),
+        LineCase{"ACommandLineLongerThanDosPasses", [](EmulatorRun& r) { r.arguments = {std::string(126, 'a')}; }, {}}),
     [](const ::testing::TestParamInfo<LineCase>& runCase) { return runCase.param.name; });
 
 } // namespace

@@ -17,10 +17,10 @@ using platform::EmulatorKind;
 
 // A host with some emulators installed, recording what the search asked.
 struct Host {
-    std::map<std::string, fs::path> onPath;   // program name -> its path
-    std::set<std::string> exported;           // Flatpak apps in the export folders
-    std::set<std::string> knownToFlatpak;     // apps `flatpak info` knows
-    std::set<fs::path> programs;              // other executable files (Snap commands)
+    std::map<std::string, fs::path> onPath; // program name -> its path
+    std::set<std::string> exported;         // Flatpak apps in the export folders
+    std::set<std::string> knownToFlatpak;   // apps `flatpak info` knows
+    std::set<fs::path> programs;            // other executable files (Snap commands)
     std::string dosboxVersion = "DOSBox version 0.74-3, copyright 2002-2019 DOSBox Team.";
     mutable int versionQuestions = 0;
     mutable int flatpakInfos = 0;
@@ -55,9 +55,15 @@ struct Host {
 const fs::path flatpak = "/usr/bin/flatpak";
 const std::string staging = "DOSBox Staging version 0.82.0";
 
-Emulator native(EmulatorKind kind, fs::path program) { return {kind, EmulatorInstallation::native, std::move(program), {}}; }
-Emulator app(EmulatorKind kind, std::string id) { return {kind, EmulatorInstallation::flatpak, flatpak, std::move(id)}; }
-Emulator snap(EmulatorKind kind, fs::path program) { return {kind, EmulatorInstallation::snap, std::move(program), {}}; }
+Emulator native(EmulatorKind kind, fs::path program) {
+    return {kind, EmulatorInstallation::native, std::move(program), {}};
+}
+Emulator app(EmulatorKind kind, std::string id) {
+    return {kind, EmulatorInstallation::flatpak, flatpak, std::move(id)};
+}
+Emulator snap(EmulatorKind kind, fs::path program) {
+    return {kind, EmulatorInstallation::snap, std::move(program), {}};
+}
 
 struct SearchCase {
     std::string name;
@@ -75,8 +81,8 @@ TEST_P(EmulatorSearch, TakesTheFirstInOrderOrTheChosenOne) {
     EXPECT_EQ(platform::findEmulator(c.choice, c.host.lookup()), c.found);
 }
 
-Host with(std::map<std::string, fs::path> onPath, std::set<std::string> exported = {},
-          std::set<fs::path> programs = {}, std::string version = "DOSBox version 0.74-3") {
+Host with(std::map<std::string, fs::path> onPath, std::set<std::string> exported = {}, std::set<fs::path> programs = {},
+          std::string version = "DOSBox version 0.74-3") {
     Host h;
     h.onPath = std::move(onPath);
     h.exported = std::move(exported);
@@ -96,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"StagingBeforeDosboxX",
                    with({{"dosbox-x", "/usr/bin/dosbox-x"}, {"dosbox-staging", "/usr/bin/dosbox-staging"}}), "",
                    native(EmulatorKind::staging, "/usr/bin/dosbox-staging")},
-        SearchCase{"DosboxXBeforeDosbox", with({{"dosbox-x", "/usr/bin/dosbox-x"}, {"dosbox", "/usr/bin/dosbox"}}),
-                   "", native(EmulatorKind::dosboxX, "/usr/bin/dosbox-x")},
+        SearchCase{"DosboxXBeforeDosbox", with({{"dosbox-x", "/usr/bin/dosbox-x"}, {"dosbox", "/usr/bin/dosbox"}}), "",
+                   native(EmulatorKind::dosboxX, "/usr/bin/dosbox-x")},
         SearchCase{"AStagingDosboxBeforeDosboxX",
                    with({{"dosbox-x", "/usr/bin/dosbox-x"}, {"dosbox", "/usr/local/bin/dosbox"}}, {}, {}, staging), "",
                    native(EmulatorKind::staging, "/usr/local/bin/dosbox")},
@@ -127,10 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
                    native(EmulatorKind::dosboxX, "/opt/dosbox-x/bin/dosbox-x")},
         SearchCase{"ChosenByPathToAStagingCalledDosbox", with({}, {}, {"/opt/s/dosbox"}, staging), "/opt/s/dosbox",
                    native(EmulatorKind::staging, "/opt/s/dosbox")},
-        SearchCase{"ChosenAppOverANativeOne",
-                   with({{"dosbox-staging", "/usr/bin/dosbox-staging"}, {"flatpak", flatpak}},
-                        {"com.dosbox_x.DOSBox-X"}),
-                   "com.dosbox_x.DOSBox-X", app(EmulatorKind::dosboxX, "com.dosbox_x.DOSBox-X")},
+        SearchCase{
+            "ChosenAppOverANativeOne",
+            with({{"dosbox-staging", "/usr/bin/dosbox-staging"}, {"flatpak", flatpak}}, {"com.dosbox_x.DOSBox-X"}),
+            "com.dosbox_x.DOSBox-X", app(EmulatorKind::dosboxX, "com.dosbox_x.DOSBox-X")},
         SearchCase{"ChosenSnapByNameNotOnPath", with({}, {}, {"/snap/bin/dosbox-x"}), "dosbox-x",
                    snap(EmulatorKind::dosboxX, "/snap/bin/dosbox-x")},
         SearchCase{"ChosenFlatpakExportIsTheApp",

@@ -5,9 +5,11 @@
 namespace {
 
 TEST(FailureText, KnownNumbersHaveTheirGermanTextInCodePage437) {
-    EXPECT_EQ(platform::failureText(platform::FailureNumber::fileAlreadyOpen), "Datei bereits ge\x94" "ffnet");
+    EXPECT_EQ(platform::failureText(platform::FailureNumber::fileAlreadyOpen), "Datei bereits ge\x94"
+                                                                               "ffnet");
     EXPECT_EQ(platform::failureText(platform::FailureNumber::fileNotFound), "Datei nicht gefunden");
-    EXPECT_EQ(platform::failureText(platform::FailureNumber::indexOutOfRange), "Index au\xE1" "erhalb des Bereichs");
+    EXPECT_EQ(platform::failureText(platform::FailureNumber::indexOutOfRange), "Index au\xE1"
+                                                                               "erhalb des Bereichs");
 }
 
 TEST(FailureText, UnknownNumberHasTheFallbackText) {

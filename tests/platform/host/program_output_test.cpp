@@ -24,7 +24,8 @@ fs::path script(const testing_support::TempDir& dir, const std::string& name, co
 
 TEST(ProgramOutput, IsWhatTheProgramWritesWithItsExitStatus) {
     testing_support::TempDir dir;
-    const auto said = runForOutput(script(dir, "say", "echo \"$1|$2\"; echo hidden >&2; exit 3\n"), {"a b", "--version"});
+    const auto said =
+        runForOutput(script(dir, "say", "echo \"$1|$2\"; echo hidden >&2; exit 3\n"), {"a b", "--version"});
     EXPECT_EQ(said.output, "a b|--version\n");
     EXPECT_EQ(said.exitStatus, 3);
     EXPECT_EQ(runForOutput(dir.path() / "missing", {}).exitStatus, -1);

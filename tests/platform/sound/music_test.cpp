@@ -36,18 +36,13 @@ INSTANTIATE_TEST_SUITE_P(
     Strings, MusicParse,
     testing::Values(
         // 96000 div 12750 = 7 units: 6 sounding = 9 ticks, no rest since 7 div 8 = 0.
-        ParseCase{"T255L50O2CBCBCBCBCBCBCBCBC", alarmTune()},
-        ParseCase{"t255\tl50 o2 cbcbcbcb cbcbcbcbc", alarmTune()},
-        ParseCase{"", {}},
-        ParseCase{"T200 L8 O3", {}},
+        ParseCase{"T255L50O2CBCBCBCBCBCBCBCBC", alarmTune()}, ParseCase{"t255\tl50 o2 cbcbcbcb cbcbcbcbc", alarmTune()},
+        ParseCase{"", {}}, ParseCase{"T200 L8 O3", {}},
         // Defaults T120 L4 O4: 200 units, 175 sounding = 262 ticks, rest 25 units = 37 ticks;
         // C of octave 4 is 4186 / 4 = 1046.5, a half rounding up.
-        ParseCase{"C", {{1047, 262}, {0, 37}}},
-        ParseCase{"T32L1C", {{1047, 3937}, {0, 562}}},
-        ParseCase{"L64T255c", {{1047, 6}}},
-        ParseCase{"L8T200D", {{1175, 78}, {0, 10}}},
-        ParseCase{"T255L64O0A O0B O1F O3E O5D O6G",
-                  {{110, 6}, {123, 6}, {175, 6}, {659, 6}, {2350, 6}, {6272, 6}}},
+        ParseCase{"C", {{1047, 262}, {0, 37}}}, ParseCase{"T32L1C", {{1047, 3937}, {0, 562}}},
+        ParseCase{"L64T255c", {{1047, 6}}}, ParseCase{"L8T200D", {{1175, 78}, {0, 10}}},
+        ParseCase{"T255L64O0A O0B O1F O3E O5D O6G", {{110, 6}, {123, 6}, {175, 6}, {659, 6}, {2350, 6}, {6272, 6}}},
         // Leading zeros and blanks before the number.
         ParseCase{"T0255 L 50 O\t2 C", {{262, 9}}}));
 
@@ -73,12 +68,11 @@ TEST_P(MalformedMusic, FailsWithFiveAndLeavesTheStateAsItWas) {
     EXPECT_EQ(state, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Strings, MalformedMusic,
-    testing::Values("X", "T", "Tx", "T31", "T256", "L", "L0", "L65", "O", "O7", "O-1",
-                    "T99999999999999999999", "C#", "C+", "C-", "C4", "C.", "P4", "N40", ">",
-                    "<", "MB", "ML", "X5", "C;D", "\xFF",
-                    // Commands before the fault must not take effect.
-                    "T255L50O2CX", "O6L64 T"));
+INSTANTIATE_TEST_SUITE_P(Strings, MalformedMusic,
+                         testing::Values("X", "T", "Tx", "T31", "T256", "L", "L0", "L65", "O", "O7", "O-1",
+                                         "T99999999999999999999", "C#", "C+", "C-", "C4", "C.", "P4", "N40", ">", "<",
+                                         "MB", "ML", "X5", "C;D", "\xFF",
+                                         // Commands before the fault must not take effect.
+                                         "T255L50O2CX", "O6L64 T"));
 
 } // namespace

@@ -121,8 +121,8 @@ struct SdlAudioTest : testing::Test {
 
 // One tone of the capture, told apart from its neighbours by the length of its half-periods.
 struct CapturedTone {
-    bool high;             // half-periods shorter than 70 samples: B at 494 Hz, else C at 262 Hz
-    long samples = 0;      // from the first to the last of its half-periods
+    bool high;        // half-periods shorter than 70 samples: B at 494 Hz, else C at 262 Hz
+    long samples = 0; // from the first to the last of its half-periods
     std::vector<long> halfPeriods;
 };
 
@@ -147,8 +147,8 @@ TEST_F(SdlAudioTest, CapturedAlarmTuneIsSeventeenAlternatingTonesOf262And494Hz) 
     std::vector<long> runs;
     long start = first;
     for (long i = first + 1; i <= last + 1; ++i) {
-        if (i == last + 1 || (samples[static_cast<std::size_t>(i)] > 0) !=
-                                 (samples[static_cast<std::size_t>(i - 1)] > 0)) {
+        if (i == last + 1 ||
+            (samples[static_cast<std::size_t>(i)] > 0) != (samples[static_cast<std::size_t>(i - 1)] > 0)) {
             runs.push_back(i - start);
             start = i;
         }
@@ -180,7 +180,8 @@ TEST_F(SdlAudioTest, CapturedAlarmTuneIsSeventeenAlternatingTonesOf262And494Hz) 
 }
 
 TEST_F(SdlAudioTest, OpeningTheDeviceKeepsStderrQuietAndInstallsNoSignalHandlers) {
-    struct sigaction intBefore {}, termBefore {}, intAfter {}, termAfter {};
+    struct sigaction intBefore {
+    }, termBefore{}, intAfter{}, termAfter{};
     sigaction(SIGINT, nullptr, &intBefore);
     sigaction(SIGTERM, nullptr, &termBefore);
     StderrCapture captured(scratchFile("stderr"));

@@ -17,7 +17,7 @@ TEST(SampleAtTick, RoundsTheMusicClockToTheNearestSample) {
 
 TEST(RenderSquareWave, EachToneEndsAtItsRoundedBoundary) {
     const auto samples = platform::renderSquareWave({{262, 9}, {0, 9}, {494, 9}}, 48000, 100);
-    ASSERT_EQ(samples.size(), 2224u);  // round(27 ticks) = 2224.4
+    ASSERT_EQ(samples.size(), 2224u); // round(27 ticks) = 2224.4
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const bool rest = i >= 741 && i < 1483;
         if (rest) {

@@ -16,8 +16,9 @@ volatile std::sig_atomic_t alarms = 0;
 void countAlarm(int) { alarms = alarms + 1; }
 
 TEST(SystemClockSleep, SignalsDoNotCutItShort) {
-    struct sigaction action {}, previous {};
-    action.sa_handler = &countAlarm;  // no SA_RESTART: the sleep sees EINTR
+    struct sigaction action {
+    }, previous{};
+    action.sa_handler = &countAlarm; // no SA_RESTART: the sleep sees EINTR
     sigaction(SIGALRM, &action, &previous);
     itimerval every5ms{{0, 5000}, {0, 5000}}, off{};
     setitimer(ITIMER_REAL, &every5ms, nullptr);

@@ -20,7 +20,8 @@ std::string givenBack() {
     ::close(ends[1]);
     std::string bytes;
     char buffer[256];
-    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<std::size_t>(n));
     ::close(ends[0]);
     return bytes;
 }
@@ -50,9 +51,9 @@ void (*handlerOf(int sig))(int) {
 TEST(TerminalRestore, EverySignalThatWouldEndTheLauncherIsCaughtAndPutBackAsFound) {
     std::signal(SIGTERM, mark);
     std::signal(SIGPIPE, SIG_DFL);
-    const int ending[] = {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
-                          SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS,
-                          SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+    const int ending[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,   SIGTRAP,      SIGABRT, SIGBUS,    SIGFPE,
+                          SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM,  SIGTERM,      SIGXCPU, SIGVTALRM, SIGPROF,
+                          SIGIO,   SIGPWR,  SIGSYS,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
     platform::installHandlers();
     for (int sig : ending) {
         EXPECT_NE(handlerOf(sig), SIG_DFL) << sigabbrev_np(sig);
@@ -72,7 +73,8 @@ TEST(TerminalRestore, EverySignalThatWouldEndTheLauncherIsCaughtAndPutBackAsFoun
     platform::removeHandlers();
     EXPECT_EQ(handlerOf(SIGTERM), mark);
     EXPECT_EQ(handlerOf(SIGINT), SIG_IGN) << "ignored for good";
-    for (int sig : {SIGUSR1, SIGRTMAX, SIGWINCH, SIGPIPE, SIGXFSZ}) EXPECT_EQ(handlerOf(sig), SIG_DFL) << sigabbrev_np(sig);
+    for (int sig : {SIGUSR1, SIGRTMAX, SIGWINCH, SIGPIPE, SIGXFSZ})
+        EXPECT_EQ(handlerOf(sig), SIG_DFL) << sigabbrev_np(sig);
     for (int sig : {SIGTERM, SIGINT, SIGQUIT, SIGTSTP}) std::signal(sig, SIG_DFL);
 }
 

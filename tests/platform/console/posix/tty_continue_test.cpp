@@ -32,7 +32,7 @@ int afterContinue(Scene scene, int toParent, int toChild) {
     termios shells{};
     if (::tcgetattr(STDIN_FILENO, &shells) != 0) return harnessFault;
     platform::SystemClock clock;
-    platform::TtyTerminal terminal(clock, {"xterm-256color", ""});
+    platform::TtyTerminal terminal(clock, {"xterm-256color", ""}, platform::takeTerminal().value());
     pid_t shell = -1;
     if (scene == Scene::givenBackAtTheEnd) terminal.release(platform::Release::atEnd);
     if (scene == Scene::theShellsAfterBg) {
@@ -48,8 +48,7 @@ int afterContinue(Scene scene, int toParent, int toChild) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &shells);
     tell(toParent);
     // The SIGCONT comes before the word that it has been sent; the wait it cuts short goes on.
-    while (!await(toChild)) {
-    }
+    while (!await(toChild)) {}
     termios now{};
     const int got = ::tcgetattr(STDIN_FILENO, &now);
     if (shell > 0) {
@@ -66,10 +65,10 @@ TEST(TtyContinue, TakesTheTerminalAgainOnlyWhileItHoldsItInTheForeground) {
         Scene scene;
         Verdict after;
     };
-    for (const Case& c : {Case{"in the foreground, the modes changed while it was stopped", Scene::inFront, raw},
-                          Case{"given back at the end", Scene::givenBackAtTheEnd, asTheShellLeftThem},
-                          Case{"the shell's, the launcher in the background", Scene::theShellsAfterBg,
-                               asTheShellLeftThem}}) {
+    for (const Case& c :
+         {Case{"in the foreground, the modes changed while it was stopped", Scene::inFront, raw},
+          Case{"given back at the end", Scene::givenBackAtTheEnd, asTheShellLeftThem},
+          Case{"the shell's, the launcher in the background", Scene::theShellsAfterBg, asTheShellLeftThem}}) {
         SCOPED_TRACE(c.what);
         Pty pty([&](int toParent, int toChild) { return afterContinue(c.scene, toParent, toChild); });
         ASSERT_GT(pty.pid, 0);

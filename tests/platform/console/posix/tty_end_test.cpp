@@ -35,7 +35,7 @@ TEST(TtyTerminal, AfterTheLastReleaseKeysRaiseNoSignalAndTypeAheadIsDropped) {
         platform::SystemClock clock;
         {
             std::optional<platform::TtyTerminal> terminal;
-            terminal.emplace(clock, platform::TerminalEnvironment{"xterm", ""});
+            terminal.emplace(clock, platform::TerminalEnvironment{"xterm", ""}, platform::takeTerminal().value());
             tell(toParent);
             if (!await(toChild)) return 91; // the keys are typed ahead now
             terminal->release(platform::Release::forGood);
@@ -54,8 +54,7 @@ TEST(TtyTerminal, AfterTheLastReleaseKeysRaiseNoSignalAndTypeAheadIsDropped) {
     // Whatever the back end asks at its start stays unanswered; it goes on after its wait.
     ASSERT_TRUE(await(pty.toParent[0])) << "the terminal never started";
     char buffer[512];
-    while (::read(pty.master, buffer, sizeof buffer) == static_cast<ssize_t>(sizeof buffer)) {
-    }
+    while (::read(pty.master, buffer, sizeof buffer) == static_cast<ssize_t>(sizeof buffer)) {}
     ASSERT_EQ(::write(pty.master, "ls -l\r", 6), 6);
     tell(pty.toChild[1]);
     ASSERT_TRUE(await(pty.toParent[0])) << "the release failed; the child's status tells where";

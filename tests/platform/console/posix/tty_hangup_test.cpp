@@ -41,7 +41,8 @@ TEST(TtyTerminal, AHungUpTerminalEndsTheWaitAsAHangUpDoes) {
         ::dup2(slave, 1);
         ::dup2(null, 2);
         platform::SystemClock clock;
-        platform::TtyTerminal terminal(clock, platform::TerminalEnvironment{"xterm", ""});
+        platform::TtyTerminal terminal(clock, platform::TerminalEnvironment{"xterm", ""},
+                                       platform::takeTerminal().value());
         platform::Console console(terminal, clock);
         console.waitForKey();
         std::_Exit(91);

@@ -39,7 +39,7 @@ long readCalls() {
 TEST(TtyKeyReads, EachKeyCostsTheOneReadThatBringsIt) {
     Pty pty([](int toParent, int) {
         platform::SystemClock clock;
-        platform::TtyTerminal terminal(clock, {"xterm-256color", ""});
+        platform::TtyTerminal terminal(clock, {"xterm-256color", ""}, platform::takeTerminal().value());
         platform::Console console(terminal, clock);
         console.printLine("ready");
         console.flush();

@@ -56,7 +56,7 @@ void sigtermDuringAStoppedWrite(Pty& pty, const char* waitingFor, termios& now) 
 TEST(TtyTerminal, AnEndWhileTheTerminalIsGivenBackLeavesItAsFound) {
     Pty pty([](int toParent, int toChild) {
         platform::SystemClock clock;
-        platform::TtyTerminal terminal(clock, {"xterm-256color", ""});
+        platform::TtyTerminal terminal(clock, {"xterm-256color", ""}, platform::takeTerminal().value());
         tell(toParent);
         if (!await(toChild)) return 91;
         terminal.release(platform::Release::atEnd);
@@ -75,7 +75,7 @@ TEST(TtyTerminal, AnEndWhileTheTerminalIsGivenBackLeavesItAsFound) {
 TEST(TtyTerminal, AnEndWhileTheTerminalIsTakenBackLeavesItAsFound) {
     Pty pty([](int toParent, int toChild) {
         platform::SystemClock clock;
-        platform::TtyTerminal terminal(clock, {"xterm-256color", ""});
+        platform::TtyTerminal terminal(clock, {"xterm-256color", ""}, platform::takeTerminal().value());
         terminal.answered(platform::KittyFlags{1}); // the terminal speaks the keyboard protocol
         terminal.release(platform::Release::forHandOff);
         tell(toParent);

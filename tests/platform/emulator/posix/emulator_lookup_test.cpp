@@ -75,16 +75,14 @@ TEST(EmulatorDisplay, ASessionOrAVideoDriverChosenOnPurpose) {
 
 TEST(SearchPath, FindsTheFirstExecutableFileAndPassesOverRelativeEntries) {
     testing_support::TempDir dir;
-    dir.write("plain/dosbox", "data");          // not executable
-    dir.write("here/dosbox", "#!/bin/sh\n");    // reached only through a relative entry
+    dir.write("plain/dosbox", "data");       // not executable
+    dir.write("here/dosbox", "#!/bin/sh\n"); // reached only through a relative entry
     dir.write("bin/dosbox", "#!/bin/sh\n");
     dir.write("later/dosbox", "#!/bin/sh\n");
     fs::create_directories(dir.path() / "dir" / "dosbox"); // a directory of that name
-    for (const char* d : {"here", "bin", "later"})
-        ::chmod((dir.path() / d / "dosbox").c_str(), 0755);
+    for (const char* d : {"here", "bin", "later"}) ::chmod((dir.path() / d / "dosbox").c_str(), 0755);
     const std::string p = dir.path().string();
-    const std::string path = "::here:" + p + "/plain:" + p + "/dir:" + p + "/missing:" + p +
-                             "/bin:" + p + "/later";
+    const std::string path = "::here:" + p + "/plain:" + p + "/dir:" + p + "/missing:" + p + "/bin:" + p + "/later";
     EXPECT_EQ(platform::findOnSearchPath("dosbox", path), dir.path() / "bin" / "dosbox");
     EXPECT_EQ(platform::findOnSearchPath("dosbox", p + "/plain:here"), fs::path());
     EXPECT_EQ(platform::findOnSearchPath("dosbox", ""), fs::path());

@@ -73,8 +73,8 @@ TEST_F(EmulatorStartOnTheHost, AFlatpakGetsExactlyTheFoldersThroughTheLinksAndTh
     ASSERT_FALSE(started.failed());
     EXPECT_EQ(started->argv, (Args{(bin() / "flatpak").string(), "run", "--filesystem=" + g, "--filesystem=" + d,
                                    "io.github.dosbox-staging", "--nolocalconf", "--conf", g + "/DosBox.Conf",
-                                   "--noautoexec", "-c", "MOUNT C \"" + g + "\"", "-c", "MOUNT D \"" + d + "\"",
-                                   "-c", "C:", "-c", "C:\\MENUE.EXE", "-c", "EXIT"}));
+                                   "--noautoexec", "-c", "MOUNT C \"" + g + "\"", "-c", "MOUNT D \"" + d + "\"", "-c",
+                                   "C:", "-c", "C:\\MENUE.EXE", "-c", "EXIT"}));
     EXPECT_EQ(started->emulator.kind, EmulatorKind::staging);
 }
 
@@ -86,10 +86,9 @@ TEST_F(EmulatorStartOnTheHost, ANativeDosboxGetsTheGamesConfAfterThePlayersAndTh
     const auto started = start(settings());
     ASSERT_FALSE(started.failed());
     EXPECT_EQ(started->argv,
-              (Args{(bin() / "dosbox").string(), "-userconf", "-conf", (game() / "dosbox.conf").string(),
-                    "-noautoexec", "-c", "MOUNT C \"" + game().string() + "\"", "-c",
-                    "MOUNT D \"" + (links() / "d:").string() + "\"", "-c", "C:", "-c", "C:\\MENUE.EXE", "-c",
-                    "EXIT"}));
+              (Args{(bin() / "dosbox").string(), "-userconf", "-conf", (game() / "dosbox.conf").string(), "-noautoexec",
+                    "-c", "MOUNT C \"" + game().string() + "\"", "-c", "MOUNT D \"" + (links() / "d:").string() + "\"",
+                    "-c", "C:", "-c", "C:\\MENUE.EXE", "-c", "EXIT"}));
     EXPECT_EQ(started->emulator.kind, EmulatorKind::dosbox);
 }
 
@@ -115,9 +114,10 @@ TEST_F(EmulatorStartOnTheHost, ASnapReadsTheHomeAndIsRefusedAFolderOutsideIt) {
     ASSERT_TRUE(refused.failed());
     EXPECT_EQ(refused.failure().number, platform::FailureNumber::fileNotFound);
     ASSERT_TRUE(refused.failure().cause);
-    EXPECT_EQ(refused.failure().cause->kind, HostCause::Kind::snapCannotRead);
-    EXPECT_EQ(refused.failure().cause->path, fs::canonical(outside.path()).string());
-    EXPECT_EQ(refused.failure().cause->detail, "DOSBox-X");
+    const auto* unread = std::get_if<platform::SnapCannotRead>(&*refused.failure().cause);
+    ASSERT_NE(unread, nullptr);
+    EXPECT_EQ(unread->folder, fs::canonical(outside.path()).string());
+    EXPECT_EQ(unread->emulatorTitle, "DOSBox-X");
 }
 
 TEST_F(EmulatorStartOnTheHost, AChosenEmulatorThatIsNotThereStartsNothingElse) {
@@ -131,9 +131,10 @@ TEST_F(EmulatorStartOnTheHost, AChosenEmulatorThatIsNotThereStartsNothingElse) {
         ASSERT_TRUE(refused.failed());
         EXPECT_EQ(refused.failure().number, platform::FailureNumber::fileNotFound);
         ASSERT_TRUE(refused.failure().cause);
-        EXPECT_EQ(refused.failure().cause->kind, HostCause::Kind::emulatorNotThere);
-        EXPECT_EQ(refused.failure().cause->path, choice);
-        EXPECT_EQ(refused.failure().cause->detail, "VARNOK_EMULATOR");
+        const auto* missing = std::get_if<platform::ChosenEmulatorMissing>(&*refused.failure().cause);
+        ASSERT_NE(missing, nullptr);
+        EXPECT_EQ(missing->emulator, choice);
+        EXPECT_EQ(missing->chosenIn, "VARNOK_EMULATOR");
     }
     auto s = settings();
     s.choice = "dosbox";
@@ -156,9 +157,15 @@ TEST_F(EmulatorStartOnTheHost, WithoutAWindowOrAnEmulatorTheFailureNamesTheProgr
         const auto refused = start(s);
         ASSERT_TRUE(refused.failed());
         ASSERT_TRUE(refused.failure().cause);
-        EXPECT_EQ(refused.failure().cause->kind,
-                  display ? HostCause::Kind::emulatorMissing : HostCause::Kind::noDisplay);
-        EXPECT_EQ(refused.failure().cause->path, (game() / "MENUE.EXE").string());
+        const HostCause& cause = *refused.failure().cause;
+        const std::string program = (game() / "MENUE.EXE").string();
+        if (display) {
+            ASSERT_TRUE(std::holds_alternative<platform::EmulatorMissing>(cause));
+            EXPECT_EQ(std::get<platform::EmulatorMissing>(cause).program, program);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<platform::NoDisplay>(cause));
+            EXPECT_EQ(std::get<platform::NoDisplay>(cause).program, program);
+        }
         if (!display) {
             EXPECT_EQ(looks, 0);
         }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <string>
+#include <vector>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -37,25 +39,20 @@ int reap(pid_t pid, std::int64_t end) {
         ::nanosleep(&pause, nullptr);
     }
     ::kill(pid, SIGKILL);
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return -1;
 }
 
-} // namespace
-
-ProgramOutput runForOutput(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                           std::chrono::milliseconds deadline) {
-    ProgramOutput result;
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return result;
-
+// Starts `program` with `arguments` and the launcher's environment, its standard output the pipe's
+// end `output`, its standard input and error /dev/null, and none of the launcher's other
+// descriptors or held signals; its process id, or -1 when it could not start.
+pid_t spawnWithOutput(const std::filesystem::path& program, const std::vector<std::string>& arguments, int output) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawnattr_init(&attributes);
     ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
     ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // The launcher's own descriptors (the terminal, an open file) stay its own.
     ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
@@ -82,27 +79,45 @@ ProgramOutput runForOutput(const std::filesystem::path& program, const std::vect
     const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attributes);
-    ::close(pipeFds[1]);
-    if (spawned != 0) {
-        ::close(pipeFds[0]);
-        return result;
-    }
+    return spawned == 0 ? pid : -1;
+}
 
-    const std::int64_t end = nowMs() + deadline.count();
+// What comes through the pipe's end `input` until it ends or `end` (milliseconds on the
+// monotonic clock) has passed: its first programOutputLimit bytes.
+std::string readOutputUntil(int input, std::int64_t end) {
+    std::string output;
     char buffer[512];
     while (true) {
         const std::int64_t left = end - nowMs();
         if (left <= 0) break;
-        pollfd waitFor{pipeFds[0], POLLIN, 0};
+        pollfd waitFor{input, POLLIN, 0};
         const int ready = ::poll(&waitFor, 1, static_cast<int>(left));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) continue;
-        const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
+        const ssize_t got = ::read(input, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;  // the end of its output: it has ended or closed it
-        const std::size_t room = programOutputLimit - result.output.size();
-        result.output.append(buffer, std::min(room, static_cast<std::size_t>(got)));
+        if (got <= 0) break; // the end of its output: it has ended or closed it
+        const std::size_t room = programOutputLimit - output.size();
+        output.append(buffer, std::min(room, static_cast<std::size_t>(got)));
     }
+    return output;
+}
+
+} // namespace
+
+ProgramOutput runForOutput(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                           std::chrono::milliseconds deadline) {
+    ProgramOutput result;
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return result;
+    const pid_t pid = spawnWithOutput(program, arguments, pipeFds[1]);
+    ::close(pipeFds[1]);
+    if (pid < 0) {
+        ::close(pipeFds[0]);
+        return result;
+    }
+    const std::int64_t end = nowMs() + deadline.count();
+    result.output = readOutputUntil(pipeFds[0], end);
     ::close(pipeFds[0]);
     result.exitStatus = reap(pid, end);
     return result;
