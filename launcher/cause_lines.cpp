@@ -239,6 +239,13 @@ std::string emulatorCauseLine(const platform::NoDisplay&) {
                      "on the desktop.");
 }
 
+std::string emulatorCauseLine(const platform::DisplayNotAnswering& cause) {
+    return formatMessage(translate("varnok: DOSBox cannot open the game's window: no display that it can use "
+                                   "answers (%s). Start Varnok in a terminal on the desktop, or start that "
+                                   "display again."),
+                         shownSafely(cause.looked).c_str());
+}
+
 // The terminal.
 
 // The 256-colour entry that fits the terminal named by TERM: GNU screen and tmux have their own.
@@ -307,6 +314,7 @@ std::optional<std::string> causeLine(const LauncherEnd& end, const fs::path& gam
             [](const platform::SnapCannotRead& c) { return emulatorCauseLine(c); },
             [](const platform::FlatpakCannotShare& c) { return emulatorCauseLine(c); },
             [](const platform::NoDisplay& c) { return emulatorCauseLine(c); },
+            [](const platform::DisplayNotAnswering& c) { return emulatorCauseLine(c); },
             [](const platform::FewColours& c) { return terminalLine(c); },
             [](const platform::LinkOfAnotherUser& c) { return foreignLinkLine(c.link, c.owner); },
         },

@@ -23,6 +23,7 @@ platform::EmulatorSettings emulatorSettings(const LaunchEnvironment& environment
     emulator.places.searchPath = environment.searchPath;
     emulator.places.flatpakInstallations = environment.flatpakInstallations;
     emulator.home = environment.home;
+    emulator.configHome = environment.configHome;
     emulator.display = environment.display;
     emulator.log = environment.emulatorLog;
     emulator.announce = [](const platform::Emulator& found, const fs::path& log,

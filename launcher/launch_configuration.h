@@ -16,8 +16,8 @@ namespace launcher {
 // The emulator's settings: the player's choice, VARNOK_EMULATOR before the `emulator =` of
 // varnok.conf (`settings`, read from `settingsFile`), each named as its source; a relative path
 // in VARNOK_EMULATOR is taken from `current` (where the launcher was started), one in varnok.conf
-// from the configuration folder (emulatorChoice). Then the places, the home, the display and the
-// log of the environment; the emulator is announced on standard error (emulatorLine).
+// from the configuration folder (emulatorChoice). Then the places, the home and XDG_CONFIG_HOME,
+// the display's names and the log of the environment; the emulator is announced on standard error (emulatorLine).
 platform::EmulatorSettings emulatorSettings(const LaunchEnvironment& environment, const VarnokConf& settings,
                                             const std::filesystem::path& settingsFile,
                                             const std::filesystem::path& current);

@@ -10,18 +10,20 @@
 
 #include "platform/console/closing_wait.h"
 #include "platform/console/terminal.h"
+#include "platform/emulator/display_sockets.h"
 
 namespace launcher {
 
 struct LaunchEnvironment {
     std::filesystem::path home;          // HOME
     std::filesystem::path configuration; // the configuration folder (XDG_CONFIG_HOME, HOME)
+    std::filesystem::path configHome;    // XDG_CONFIG_HOME itself, where emulators keep their settings
     std::filesystem::path emulatorLog;   // DOSBox's log (XDG_STATE_HOME, HOME)
     platform::TerminalEnvironment terminal;
     std::string emulatorChoice; // VARNOK_EMULATOR
     std::string searchPath;     // PATH
     std::vector<std::filesystem::path> flatpakInstallations;
-    bool display = false;              // whether an emulator could open its window
+    platform::DisplayNames display;    // what names the display of the emulator's window
     platform::RemoteLogin remoteLogin; // SSH_TTY, SSH_CONNECTION, SSH_CLIENT
 };
 
@@ -30,7 +32,7 @@ using EnvironmentLookup = std::function<const char*(const char* name)>;
 
 // The launcher's environment as `variable` gives it: an unset variable and an empty one read
 // alike, except where the rule of that variable tells them apart (configFolder, emulatorLogFile,
-// flatpakInstallations, emulatorHasDisplay).
+// flatpakInstallations).
 LaunchEnvironment readEnvironment(const EnvironmentLookup& variable);
 
 } // namespace launcher

@@ -11,7 +11,11 @@ void Flow::startSequence() {
     auto& console = services_.console;
     auto& dos = services_.dos;
     installHandler(FailureHandler::graphicsFailure);
-    step([&] { console.setGraphicsMode13(); });
+    // The graphics proof: a DOS game draws in the PC emulator's window, which the DOS services
+    // prove there; any other game in this terminal, which must show mode 13h's 256 colours.
+    step([&] {
+        if (dos.graphicsScreen(texts::gameProgram) == platform::GraphicsScreen::terminal) console.setGraphicsMode13();
+    });
     console.setTextMode();
     console.clearScreen();
     console.setColor(15, 0);

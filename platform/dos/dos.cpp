@@ -412,6 +412,22 @@ void Dos::runProgram(std::string_view name) {
     replaceProcess(std::move(command), *here, state_->config);
 }
 
+GraphicsScreen Dos::graphicsScreen(std::string_view name) {
+    // Whatever keeps the program from being found or read is runProgram's to report.
+    auto located = state_->locate(name, Wildcards::refused);
+    if (located.failed() || located->name.components.empty()) return GraphicsScreen::terminal;
+    if (located->name.components.back().find('.') == std::string::npos) located->name.components.back() += ".EXE";
+    if (state_->findOnHost(located.value()).failed()) return GraphicsScreen::terminal;
+    const HostName& host = located->host;
+    if (host.state != HostName::State::found || host.isDirectory) return GraphicsScreen::terminal;
+    const auto file = readProgramFile(host.path);
+    if (file.failed() || !isDosProgram(std::string_view(file->header.data(), file->header.size())))
+        return GraphicsScreen::terminal;
+    // The hand-off takes the emulator found here, asking the host no second time.
+    state_->config.emulator.found = valueOrRaise(emulatorWindow(state_->config.emulator, host.path)).emulator;
+    return GraphicsScreen::emulatorWindow;
+}
+
 std::string Dos::currentDirectory() const {
     const auto& place = state_->place;
     return dosUpper(dosForm({place.currentDrive, place.directoryOf(place.currentDrive)}));

@@ -17,6 +17,9 @@
 
 namespace platform {
 
+// Where a program shows its graphics.
+enum class GraphicsScreen { terminal, emulatorWindow };
+
 struct DosConfig {
     // The directory the launcher was started in: drive C:\ unless the drive map names c:.
     // Empty: the process's current directory.
@@ -122,6 +125,13 @@ public:
     // emulator's log. When the host then refuses to run the program, reclaimHost is called and
     // pathFileAccessError (no permission) or fileNotFound (not a program the host runs) is raised.
     [[noreturn]] void runProgram(std::string_view name);
+    // Where the program `name`, found as runProgram finds it, shows its graphics: a DOS program in
+    // the window of the PC emulator that runProgram would start, once that emulator is installed
+    // and the display its window opens on answers (else the failure runProgram would meet is
+    // raised here: fileNotFound with the cause), which runProgram then starts; any other program
+    // on the launcher's terminal, and so does one that cannot be found or read, which runProgram
+    // reports.
+    GraphicsScreen graphicsScreen(std::string_view name);
 
     // The current drive and directory in DOS form, such as C:\GAMES.
     std::string currentDirectory() const;

@@ -16,23 +16,25 @@ namespace fs = std::filesystem;
 
 bool isDosProgram(std::string_view header) { return header.starts_with("MZ") || header.starts_with("ZM"); }
 
-ProgramFile openProgramFile(const fs::path& program) {
+FailureOr<ProgramFile> readProgramFile(const fs::path& program) {
     auto opened = host::openExisting(program, host::Access::read);
-    if (opened.failed()) raiseFailure(failureForHostError(HostAction::openProgram, opened.error(), program));
+    if (opened.failed()) return failureForHostError(HostAction::openProgram, opened.error(), program);
     ProgramFile file;
     file.path = program;
     file.file = std::move(opened->descriptor);
     std::size_t got = 0;
     while (got < file.header.size()) {
         const auto r = host::readSome(file.file, file.header.data() + got, file.header.size() - got);
-        if (r.failed()) raiseFailure(failureForHostError(HostAction::openProgram, r.error(), program));
+        if (r.failed()) return failureForHostError(HostAction::openProgram, r.error(), program);
         if (r.value() == 0) break;
         got += r.value();
     }
     if (got < file.header.size())
-        raiseFailure(failureOnHost(FailureNumber::fileNotFound, program, host::HostCondition::notExecutable));
+        return failureOnHost(FailureNumber::fileNotFound, program, host::HostCondition::notExecutable);
     return file;
 }
+
+ProgramFile openProgramFile(const fs::path& program) { return valueOrRaise(readProgramFile(program)); }
 
 HandOffCommand nativeCommand(ProgramFile file, const DosConfig& config) {
     const auto ownership = host::ownershipOf(file.file);
@@ -48,7 +50,7 @@ HandOffCommand nativeCommand(ProgramFile file, const DosConfig& config) {
 
 HandOffCommand emulatorCommand(EmulatorRun run, const EmulatorSettings& settings) {
     EmulatorStart start = valueOrRaise(emulatorStart(std::move(run), settings));
-    return {start.argv.front(), std::move(start.argv), std::move(start.emulator), {}};
+    return {start.argv.front(), std::move(start.argv), std::move(start.emulator), {}, std::move(start.inheritance)};
 }
 
 void replaceProcess(HandOffCommand command, const fs::path& directory, const DosConfig& config) {
@@ -75,8 +77,10 @@ void replaceProcess(HandOffCommand command, const fs::path& directory, const Dos
     // run, whatever has been put at its name since.
     const ProgramFile& file = command.file;
     const bool script = file.file.isOpen() && file.header[0] == '#' && file.header[1] == '!';
+    command.inheritance.handOver();
     const host::HostError error = config.exec({command.program, &file.file, script}, argv.data());
     // Still here: the host refused the program before anything was lost.
+    command.inheritance.takeBack();
     host::restoreOutput(terminalOutput);
     if (!previousDirectory.empty()) static_cast<void>(host::changeProcessDirectory(previousDirectory));
     if (config.reclaimHost) config.reclaimHost();

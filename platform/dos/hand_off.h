@@ -31,17 +31,20 @@ struct ProgramFile {
     host::Descriptor file;
 };
 
-// Opens the host file `program` and reads its executable header. Raises pathFileAccessError,
+// Opens the host file `program` and reads its executable header. Fails with pathFileAccessError,
 // tooManyFiles or fileNotFound when the host refuses to open or read it, fileNotFound for a file
 // shorter than the header.
+FailureOr<ProgramFile> readProgramFile(const std::filesystem::path& program);
+// The same, raising the failure.
 ProgramFile openProgramFile(const std::filesystem::path& program);
 
 // What takes the launcher's place: the host program and its whole argv (its own name first).
 struct HandOffCommand {
     std::string program;
     std::vector<std::string> arguments;
-    std::optional<Emulator> emulator; // the emulator, when it runs a DOS program
-    ProgramFile file{};               // a native program: run from its descriptor
+    std::optional<Emulator> emulator;  // the emulator, when it runs a DOS program
+    ProgramFile file{};                // a native program: run from its descriptor
+    EmulatorInheritance inheritance{}; // what the emulator's process takes over
 };
 
 // A host program run as it is, with the launcher's arguments, from the descriptor it was judged
@@ -55,10 +58,10 @@ HandOffCommand nativeCommand(ProgramFile file, const DosConfig& config);
 HandOffCommand emulatorCommand(EmulatorRun run, const EmulatorSettings& settings);
 
 // Replaces the process by `command` (through config.exec), started in the host directory
-// `directory`: releaseHost first, the emulator's output into its log. Returns only when the host
-// refuses: then the terminal output, the process directory and the host (reclaimHost) are taken
-// back, and pathFileAccessError (no permission) or fileNotFound (not a program the host runs) is
-// raised.
+// `directory`: releaseHost first, the emulator's output into its log, its inheritance handed
+// over. Returns only when the host refuses: then the inheritance, the terminal output, the process
+// directory and the host (reclaimHost) are taken back, and pathFileAccessError (no permission) or
+// fileNotFound (not a program the host runs) is raised.
 [[noreturn]] void replaceProcess(HandOffCommand command, const std::filesystem::path& directory,
                                  const DosConfig& config);
 

@@ -60,25 +60,50 @@ bool snapCanRead(const fs::path& folder, const fs::path& home) {
     return below.empty() || below == "." || !below.begin()->string().starts_with('.');
 }
 
-std::vector<std::string> emulatorOptions(EmulatorKind kind, const fs::path& configFile) {
+std::vector<std::string> emulatorOptions(const Emulator& emulator, const EmulatorConfiguration& configuration) {
     std::vector<std::string> options;
-    switch (kind) {
+    const bool native = emulator.installation == EmulatorInstallation::native;
+    auto files = [&](const char* option) {
+        for (const std::string* file : {&configuration.playerFile, &configuration.gameFile}) {
+            if (!file->empty()) options.insert(options.end(), {option, *file});
+        }
+    };
+    switch (emulator.kind) {
     case EmulatorKind::staging:
-        // Its primary configuration (the player's own settings) is read as always; a dosbox.conf
-        // in the current directory, which DOSBox Staging would read on its own, is left to the
-        // "--conf" of the game directory's, so that the game's current folder does not decide.
+        // Its primary file is the player's, read as one of the files given: so DOSBox Staging
+        // writes no default one where the player has none. A dosbox.conf in its working
+        // directory would be read on its own.
+        if (native) options.push_back("--noprimaryconf");
         options.push_back("--nolocalconf");
-        if (!configFile.empty()) options.insert(options.end(), {"--conf", configFile.string()});
+        files("--conf");
         options.push_back("--noautoexec");
         break;
     case EmulatorKind::dosboxX:
         // Without these DOSBox-X may ask for a working folder and shows its BIOS logo and banner.
         options.insert(options.end(), {"-fastlaunch", "-nopromptfolder"});
-        [[fallthrough]];
+        if (native) {
+            // Its own search reads a dosbox-x.conf or dosbox.conf of its working directory before
+            // the player's file, and "-userconf" reads only the versioned file (writing a default
+            // one where it is missing): the files are given, and no search made.
+            options.push_back("-defaultconf");
+            files("-conf");
+        } else if (!configuration.gameFile.empty()) {
+            options.insert(options.end(), {"-userconf", "-conf", configuration.gameFile});
+        }
+        options.push_back("-noautoexec");
+        break;
     case EmulatorKind::dosbox:
-        // "-conf" alone would read that file in place of the player's own; "-userconf" first
-        // keeps theirs.
-        if (!configFile.empty()) options.insert(options.end(), {"-userconf", "-conf", configFile.string()});
+        if (native) {
+            // Given no file, DOSBox reads a dosbox.conf of its working directory in place of the
+            // player's; "-userconf" would write a default file where the player has none.
+            files("-conf");
+            if (configuration.playerFile.empty() && configuration.gameFile.empty() && !configuration.emptyFile.empty())
+                options.insert(options.end(), {"-conf", configuration.emptyFile});
+        } else if (!configuration.gameFile.empty()) {
+            // "-conf" alone would read that file in place of the player's own; "-userconf" first
+            // keeps theirs.
+            options.insert(options.end(), {"-userconf", "-conf", configuration.gameFile});
+        }
         options.push_back("-noautoexec");
         break;
     }
@@ -86,7 +111,7 @@ std::vector<std::string> emulatorOptions(EmulatorKind kind, const fs::path& conf
 }
 
 EmulatorInvocation emulatorInvocation(const Emulator& emulator, const std::vector<std::string>& commands,
-                                      const fs::path& configFile, const std::vector<fs::path>& folders,
+                                      const EmulatorConfiguration& configuration, const std::vector<fs::path>& folders,
                                       const fs::path& home) {
     EmulatorInvocation invocation;
     auto refuse = [&](const fs::path& folder) {
@@ -111,7 +136,7 @@ EmulatorInvocation emulatorInvocation(const Emulator& emulator, const std::vecto
         }
         break;
     }
-    const auto options = emulatorOptions(emulator.kind, configFile);
+    const auto options = emulatorOptions(emulator, configuration);
     invocation.argv.insert(invocation.argv.end(), options.begin(), options.end());
     invocation.argv.insert(invocation.argv.end(), commands.begin(), commands.end());
     return invocation;

@@ -1,6 +1,6 @@
 // What the host has installed of the PC emulators: PATH, the Flatpak installations' export
-// folders, Flatpak itself, the Snap commands, what a program says of its version, and whether an
-// emulator can open its window. The contract; each host's folder holds how it finds out.
+// folders, Flatpak itself, the Snap commands and what a program says of its version. The
+// contract; each host's folder holds how it finds out.
 #pragma once
 
 #include "platform/emulator/emulator_search.h"
@@ -25,11 +25,6 @@ struct EmulatorPlaces {
 // ($FLATPAK_SYSTEM_DIR, else /var/lib/flatpak). Null: unset.
 std::vector<std::filesystem::path> flatpakInstallations(const char* flatpakUserDir, const char* xdgDataHome,
                                                         const char* home, const char* flatpakSystemDir);
-
-// Whether the emulator has a graphical session to open its window in: DISPLAY or WAYLAND_DISPLAY
-// set, or an SDL_VIDEODRIVER the player chose on purpose (null: unset). Without one DOSBox would
-// draw the game as text art over the terminal.
-bool emulatorHasDisplay(const char* display, const char* waylandDisplay, const char* sdlVideoDriver);
 
 // The first regular, executable file called `name` in the directories of `searchPath`
 // (separated by colons, as in PATH). Empty and relative entries are passed over, so that a

@@ -22,11 +22,24 @@ std::optional<EmulatorKind> kindInName(std::string_view name) {
     return std::nullopt;
 }
 
-// DOSBox Staging's own builds call their program `dosbox` as DOSBox does; only its version
-// text tells them apart ("DOSBox Staging version 0.82.0" beside "DOSBox version 0.74-3").
-EmulatorKind kindOfProgram(const fs::path& program, const EmulatorLookup& lookup) {
-    if (const auto named = kindInName(program.filename().string())) return *named;
-    return mentions(lookup.versionText(program), "staging") ? EmulatorKind::staging : EmulatorKind::dosbox;
+// The version a version text names: the word after "version" ("DOSBox version 0.74-3,
+// copyright ..." gives 0.74-3); empty when it names none.
+std::string versionIn(std::string_view text) {
+    constexpr std::string_view word = "version ";
+    const auto at = host::asciiLowered(text).find(word);
+    if (at == std::string::npos) return {};
+    const std::string_view rest = text.substr(at + word.size());
+    return std::string(rest.substr(0, rest.find_first_of(", \t\r\n")));
+}
+
+// A native or Snap program as the emulator it is. DOSBox Staging's own builds call their program
+// `dosbox` as DOSBox does; only its version text tells them apart ("dosbox-staging, version
+// 0.83.0" beside "DOSBox version 0.74-3"), and DOSBox's names the player's settings file.
+Emulator programEmulator(const fs::path& program, EmulatorInstallation installation, const EmulatorLookup& lookup) {
+    if (const auto named = kindInName(program.filename().string())) return {*named, installation, program, {}};
+    const std::string text = lookup.versionText(program);
+    const EmulatorKind kind = mentions(text, "staging") ? EmulatorKind::staging : EmulatorKind::dosbox;
+    return {kind, installation, program, {}, versionIn(text)};
 }
 
 EmulatorKind kindOfApp(std::string_view appId) {
@@ -57,7 +70,7 @@ std::optional<Emulator> chosenProgram(const fs::path& program, const EmulatorLoo
     if (isFlatpakExport(program)) return flatpakApp(program.filename().string(), lookup);
     const auto installation =
         inSnapDirectory(program, lookup) ? EmulatorInstallation::snap : EmulatorInstallation::native;
-    return Emulator{kindOfProgram(program, lookup), installation, program, {}};
+    return programEmulator(program, installation, lookup);
 }
 
 std::optional<Emulator> chosenEmulator(std::string_view choice, const EmulatorLookup& lookup) {
@@ -136,8 +149,7 @@ std::optional<Emulator> findEmulator(std::string_view choice, const EmulatorLook
             const fs::path program = lookup.onSearchPath(dosboxProgram);
             plainDosbox.emplace();
             if (!program.empty() && !inSnapDirectory(program, lookup))
-                plainDosbox->emplace(
-                    Emulator{kindOfProgram(program, lookup), EmulatorInstallation::native, program, {}});
+                plainDosbox->emplace(programEmulator(program, EmulatorInstallation::native, lookup));
         }
         return *plainDosbox;
     };

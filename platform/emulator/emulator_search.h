@@ -21,6 +21,9 @@ struct Emulator {
     // What is run: the emulator's program (native, Snap) or Flatpak's own (flatpak).
     std::filesystem::path program;
     std::string appId; // the Flatpak app's id
+    // The version it gave when asked to tell DOSBox Staging from DOSBox ("0.74-3"); empty when
+    // it was not asked.
+    std::string version{};
     bool operator==(const Emulator&) const = default;
 };
 
@@ -44,8 +47,8 @@ struct EmulatorLookup {
     // Whether Flatpak itself knows the app (`flatpak info`): a program run, asked only for an
     // app the player chose.
     std::function<bool(std::string_view appId)> flatpakKnows;
-    // What a program says of itself when asked for its version (`--version`); empty when it
-    // says nothing.
+    // What a program says of itself when asked for its version; empty when it says nothing.
+    // Asked so that no emulator writes its default settings for it.
     std::function<std::string(const std::filesystem::path& program)> versionText;
     // Where Snap puts the commands of its snaps.
     std::filesystem::path snapDirectory = "/snap/bin";

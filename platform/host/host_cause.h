@@ -69,6 +69,13 @@ struct NoDisplay {
     std::string program;
 };
 
+// No display that the emulator can use answers, for the DOS program `program`; `looked` names the
+// variables that named the displays looked at ("DISPLAY=:1, WAYLAND_DISPLAY=wayland-1").
+struct DisplayNotAnswering {
+    std::string program;
+    std::string looked;
+};
+
 // The terminal named by `term` (TERM) shows fewer than 256 colours.
 struct FewColours {
     std::string term;
@@ -89,7 +96,7 @@ struct UntrustedProgram {
 
 using HostCause = std::variant<HostRefusal, DriveNotReady, DriveMissing, ProgramMissing, EmulatorMissing,
                                ChosenEmulatorMissing, EmulatorUnfit, SnapCannotRead, FlatpakCannotShare, NoDisplay,
-                               FewColours, LinkOfAnotherUser, UntrustedProgram>;
+                               DisplayNotAnswering, FewColours, LinkOfAnotherUser, UntrustedProgram>;
 
 // The host's refusal the cause names: a HostRefusal's error; none for every other cause.
 inline std::optional<host::HostError> hostErrorOf(const HostCause& cause) {

@@ -2,6 +2,7 @@
 // a fatal report, the host's cause and its fix on standard error, in English or German as the
 // locale says; where it finds the game; how it hands a DOS program to DOSBox.
 #include "support/e2e_game.h"
+#include "support/listening_socket.h"
 
 #include <gtest/gtest.h>
 
@@ -49,15 +50,21 @@ void makeDosGame(const E2eGame& game) {
     game.write("menue.exe", "MZ" + std::string(62, '\x01'));
 }
 
-// A stand-in for DOSBox in `bin`: records its arguments beside itself, writes a banner and a
-// sound error as DOSBox does, and ends with status 7.
-void writeStandInEmulator(const fs::path& bin) {
-    testing_support::writeFile(bin / "dosbox", "#!/bin/sh\n"
-                                               "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"\n"
-                                               "echo 'DOSBox version 0.74-3'\n"
-                                               "echo 'ALSA lib: cannot open the audio device' >&2\n"
-                                               "exit 7\n");
-    fs::permissions(bin / "dosbox", fs::perms::owner_all);
+// A stand-in for DOSBox (or the emulator `name`) in `bin`: records its arguments beside itself,
+// writes a banner and a sound error as DOSBox does, and ends with status 7.
+void writeStandInEmulator(const fs::path& bin, const std::string& name = "dosbox") {
+    testing_support::writeFile(bin / name, "#!/bin/sh\n"
+                                           "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"\n"
+                                           "echo 'DOSBox version 0.74-3'\n"
+                                           "echo 'ALSA lib: cannot open the audio device' >&2\n"
+                                           "exit 7\n");
+    fs::permissions(bin / name, fs::perms::owner_all);
+}
+
+// A display server's socket that answers, in `folder`: the value of DISPLAY that names it.
+std::string answeringDisplay(const fs::path& folder, std::optional<testing_support::ListeningSocket>& server) {
+    server.emplace(testing_support::ListeningSocket::atPath(folder / "X0"));
+    return (folder / "X0").string();
 }
 
 struct CauseCase {
@@ -104,6 +111,19 @@ std::vector<CauseCase> causeCases() {
                                 "DISPLAY nor WAYLAND_DISPLAY is set.");
          },
          "DOSBox braucht für das Fenster des Spiels eine grafische Sitzung"},
+        {"a display that does not answer",
+         [](E2eGame& game, Program& program, const fs::path& scratch) {
+             makeDosGame(game);
+             writeStandInEmulator(scratch);
+             program.environment.push_back({"PATH", scratch.string() + ":/usr/bin:/bin"});
+             program.environment.push_back({"DISPLAY", (scratch / "X9").string()});
+         },
+         false, 2,
+         [](const E2eGame&) {
+             return std::string("varnok: DOSBox cannot open the game's window: no display that it can use answers "
+                                "(DISPLAY=");
+         },
+         "DOSBox kann das Fenster des Spiels nicht öffnen"},
         {"eight colours",
          [](E2eGame&, Program& program, const fs::path&) {
              program.term = "xterm";
@@ -230,18 +250,29 @@ TEST(CauseOnStandardError, AFullTempDriveNamesTheFileAndTheFullDisk) {
 }
 
 // The stand-in DOSBox gets the game; its own output goes to the log, the terminal shows one line.
+// Its window would open on an X server or a Wayland compositor that answers, or where the player's
+// own SDL_VIDEODRIVER says (DOSBox opens on X only, DOSBox-X on Wayland too).
 TEST(DosboxHandOff, WithADisplayTheGameGoesToDosboxAndItsOutputToTheLog) {
-    const std::vector<std::pair<std::string, std::string>> displays = {
-        {"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"SDL_VIDEODRIVER", "dummy"}};
-    for (const auto& [name, value] : displays) {
-        SCOPED_TRACE(name);
+    const struct {
+        const char* variable;
+        const char* emulator;
+        const char* title;
+    } displays[] = {{"DISPLAY", "dosbox", "DOSBox"},
+                    {"WAYLAND_DISPLAY", "dosbox-x", "DOSBox-X"},
+                    {"SDL_VIDEODRIVER", "dosbox", "DOSBox"}};
+    for (const auto& d : displays) {
+        SCOPED_TRACE(d.variable);
         E2eGame game{thisBuild()};
-        const TempDir bin;
+        const TempDir bin, sockets;
+        std::optional<testing_support::ListeningSocket> server;
+        const std::string value = std::string(d.variable) == "SDL_VIDEODRIVER"
+                                      ? std::string("dummy")
+                                      : answeringDisplay(sockets.path(), server);
         makeDosGame(game);
-        writeStandInEmulator(bin.path());
+        writeStandInEmulator(bin.path(), d.emulator);
         Program program = game.program();
         program.environment.push_back({"PATH", bin.path().string() + ":/usr/bin:/bin"});
-        program.environment.push_back({name, value});
+        program.environment.push_back({d.variable, value});
         // The log holds the last run only: an earlier one's is gone.
         const fs::path log = game.stateHome() / "varnok" / "dosbox.log";
         fs::create_directories(log.parent_path());
@@ -250,14 +281,15 @@ TEST(DosboxHandOff, WithADisplayTheGameGoesToDosboxAndItsOutputToTheLog) {
         ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
         session.sendKeys("\r");
         EXPECT_EQ(session.waitForExit(), ExitStatus::exited(7)) << "the game's status: " << session.screen().dump();
-        EXPECT_TRUE(session.screen().contains("varnok: the game runs in DOSBox's window; its messages go to"))
+        EXPECT_TRUE(session.screen().contains("varnok: the game runs in " + std::string(d.title) +
+                                              "'s window; its messages go to"))
             << session.screen().dump();
         EXPECT_NE(session.received().find(log.string()), std::string::npos) << "the log named (wrapped on screen)";
         EXPECT_FALSE(session.screen().contains("DOSBox version")) << "DOSBox's output is in the log";
         EXPECT_FALSE(session.screen().contains("ALSA lib"));
         EXPECT_EQ(readAll(log), "DOSBox version 0.74-3\nALSA lib: cannot open the audio device\n");
         const std::string arguments = readAll(bin.path() / "arguments");
-        EXPECT_TRUE(arguments.starts_with("-noautoexec\n")) << arguments;
+        EXPECT_NE(arguments.find("-noautoexec\n-c\nMOUNT C \"/proc/self/fd/"), std::string::npos) << arguments;
         EXPECT_NE(arguments.find("C:\\MENUE.EXE\n"), std::string::npos) << arguments;
         EXPECT_TRUE(session.termiosUnchanged());
     }
@@ -286,12 +318,13 @@ TEST(DosboxHandOff, AFifoOrALinkAtTheLogsPlaceIsNeverWrittenAndNeverWaitedFor) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         E2eGame game{thisBuild()};
-        const TempDir bin, home;
+        const TempDir bin, home, sockets;
+        std::optional<testing_support::ListeningSocket> server;
         makeDosGame(game);
         writeStandInEmulator(bin.path());
         Program program = game.program();
         program.environment.push_back({"PATH", bin.path().string() + ":/usr/bin:/bin"});
-        program.environment.push_back({"DISPLAY", ":99"});
+        program.environment.push_back({"DISPLAY", answeringDisplay(sockets.path(), server)});
         const fs::path log = game.stateHome() / "varnok" / "dosbox.log";
         fs::create_directories(log.parent_path());
         const fs::path precious = home.path() / "notes.txt";
@@ -326,7 +359,8 @@ TEST(DosboxHandOff, WithoutADisplayDosboxIsNeverStarted) {
     TerminalSession session(program);
     ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
     session.sendKeys("\r");
-    ASSERT_TRUE(session.waitForText("Ändern sie das Laufwerk im Setupmenü!")) << "the temp-files notice";
+    // The game's graphics have no window to appear in: the graphics proof fails.
+    ASSERT_TRUE(session.waitForText("Grafikmodus 13h konnte nicht gestartet werden!")) << session.screen().dump();
     EXPECT_TRUE(testing_support::pressUntilExit(session, " "));
     testing_support::expectCleanEnd(session, ExitStatus::exited(2));
     EXPECT_FALSE(fs::exists(bin.path() / "arguments"));

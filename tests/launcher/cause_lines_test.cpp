@@ -141,6 +141,10 @@ TEST(CauseLine, EachCauseGivesItsLine) {
         {endWith(2, 53, platform::NoDisplay{"/games/varnok/MENUE.EXE"}), elsewhere,
          "varnok: DOSBox needs a graphical session for the game's window, and neither DISPLAY nor WAYLAND_DISPLAY "
          "is set. Start Varnok in a terminal on the desktop."},
+        {endWith(2, 53, platform::DisplayNotAnswering{"/games/varnok/MENUE.EXE", "DISPLAY=localhost:10\x1b[2J"}),
+         elsewhere,
+         "varnok: DOSBox cannot open the game's window: no display that it can use answers "
+         "(DISPLAY=localhost:10\\x1B[2J). Start Varnok in a terminal on the desktop, or start that display again."},
         // The terminal, a link of another user's.
         {endWith(2, 5, platform::FewColours{"xterm"}), elsewhere,
          "varnok: the terminal shows fewer than 256 colours (TERM=xterm). Set COLORTERM=truecolor if it shows true "

@@ -250,6 +250,21 @@ const std::vector<FaultCase>& faultCases() {
              EXPECT_EQ(s.h.textAt(11, 14, 37), onScreen("Beim erstellen der temporären Dateien"));
              EXPECT_EQ(s.h.audio.played.size(), 1u);
          }},
+        {"NoEmulatorForADosGame", 53, false, "menue.exe is a DOS program and no emulator is installed",
+         "graphics failure", "error notice and alarm tune, a new key ends the launcher (exit 0)",
+         [](Scene& s) {
+             s.h.game.write("menue.exe", "MZ" + std::string(62, '\x01'));
+             s.h.emulator.display.x11 = ":0";
+             s.h.emulator.findProgram = [](std::string_view) { return fs::path{}; };
+             s.h.emulator.places.snapDirectory = s.h.scratch.path() / "snap";
+             s.h.type(keys::enter);
+             s.h.typeAt(3, "k");
+         },
+         [](const Scene& s, FlowHarness::End end) {
+             expectPlainEnd(s.h, end);
+             EXPECT_EQ(s.h.textAt(12, 14, 46), "Grafikmodus 13h konnte nicht gestartet werden!");
+             EXPECT_FALSE(s.h.game.exists("DATA.LAB")) << "no level record";
+         }},
         {"NoSoundSettingInFallback", 53, true,
          "Data\\Sound.lab missing when the FX-failure handler's speaker fallback reads it", "FX failure (its step)",
          "fatal report at 0006:0040, key prompt, exit 0",

@@ -20,7 +20,8 @@ launcher::LaunchEnvironment environmentChoosing(const std::string& emulator) {
     environment.emulatorChoice = emulator;
     environment.searchPath = "/usr/bin";
     environment.flatpakInstallations = {"/var/lib/flatpak"};
-    environment.display = true;
+    environment.display = {":0", "wayland-0", "/run/user/7", ""};
+    environment.configHome = "/x/config";
     return environment;
 }
 
@@ -57,7 +58,8 @@ TEST(EmulatorSettings, CarryTheEnvironmentsPlacesDisplayAndLog) {
     EXPECT_EQ(settings.places.flatpakInstallations, std::vector<fs::path>{"/var/lib/flatpak"});
     EXPECT_EQ(settings.places.snapDirectory, "/snap/bin");
     EXPECT_EQ(settings.home, "/home/p");
-    EXPECT_TRUE(settings.display);
+    EXPECT_EQ(settings.configHome, "/x/config");
+    EXPECT_EQ(settings.display, (platform::DisplayNames{":0", "wayland-0", "/run/user/7", ""}));
     EXPECT_EQ(settings.log, "/home/p/.local/state/varnok/dosbox.log");
     EXPECT_TRUE(settings.announce);
     EXPECT_FALSE(settings.findProgram) << "the real search of PATH";

@@ -21,7 +21,7 @@ struct EnvironmentCase {
     fs::path configuration;
     fs::path emulatorLog;
     Paths flatpakInstallations;
-    bool display;
+    platform::DisplayNames display;
 };
 
 launcher::LaunchEnvironment readFrom(const Variables& variables) {
@@ -33,41 +33,42 @@ launcher::LaunchEnvironment readFrom(const Variables& variables) {
 
 TEST(LaunchEnvironment, FollowsTheRuleOfEachVariable) {
     const EnvironmentCase cases[] = {
-        {"NothingSet", {}, {}, {}, {"/var/lib/flatpak"}, false},
+        {"NothingSet", {}, {}, {}, {"/var/lib/flatpak"}, {}},
         {"ADesktopSession",
          {{"HOME", "/home/p"}, {"DISPLAY", ":0"}},
          "/home/p/.config/varnok",
          "/home/p/.local/state/varnok/dosbox.log",
          {"/home/p/.local/share/flatpak", "/var/lib/flatpak"},
-         true},
+         {":0", "", "", ""}},
         {"TheXdgBases",
          {{"HOME", "/home/p"},
           {"XDG_CONFIG_HOME", "/x/config"},
           {"XDG_STATE_HOME", "/x/state"},
           {"XDG_DATA_HOME", "/x/data"},
-          {"WAYLAND_DISPLAY", "wayland-0"}},
+          {"WAYLAND_DISPLAY", "wayland-0"},
+          {"XDG_RUNTIME_DIR", "/run/user/7"}},
          "/x/config/varnok",
          "/x/state/varnok/dosbox.log",
          {"/x/data/flatpak", "/var/lib/flatpak"},
-         true},
+         {"", "wayland-0", "/run/user/7", ""}},
         {"RelativeXdgBasesAreIgnored",
          {{"HOME", "/home/p"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_STATE_HOME", "state"}, {"XDG_DATA_HOME", "data"}},
          "/home/p/.config/varnok",
          "/home/p/.local/state/varnok/dosbox.log",
          {"/home/p/.local/share/flatpak", "/var/lib/flatpak"},
-         false},
+         {}},
         {"EmptyValuesCountAsUnset",
          {{"HOME", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"FLATPAK_SYSTEM_DIR", ""}},
          {},
          {},
          {"/var/lib/flatpak"},
-         false},
+         {}},
         {"FlatpaksOwnFoldersAndAVideoDriverChosenOnPurpose",
          {{"HOME", "/home/p"}, {"FLATPAK_USER_DIR", "/u"}, {"FLATPAK_SYSTEM_DIR", "/s"}, {"SDL_VIDEODRIVER", "dummy"}},
          "/home/p/.config/varnok",
          "/home/p/.local/state/varnok/dosbox.log",
          {"/u", "/s"},
-         true},
+         {"", "", "", "dummy"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,6 +88,7 @@ TEST(LaunchEnvironment, TakesTheTerminalsTheSearchPathAndTheChoiceAsTheyAre) {
                                        {"TERMINFO_DIRS", "/a:/b"},
                                        {"PATH", "/usr/bin:bin"},
                                        {"VARNOK_EMULATOR", "~/dosbox x"},
+                                       {"XDG_CONFIG_HOME", "config"},
                                        {"SSH_TTY", "/dev/pts/3"}});
     EXPECT_EQ(environment.home, "/home/p");
     EXPECT_EQ(environment.terminal.term, "xterm-256color");
@@ -96,6 +98,7 @@ TEST(LaunchEnvironment, TakesTheTerminalsTheSearchPathAndTheChoiceAsTheyAre) {
     EXPECT_EQ(environment.terminal.terminfoDirs, "/a:/b");
     EXPECT_EQ(environment.searchPath, "/usr/bin:bin");
     EXPECT_EQ(environment.emulatorChoice, "~/dosbox x");
+    EXPECT_EQ(environment.configHome, "config") << "each emulator's own rule reads it";
     EXPECT_EQ(environment.remoteLogin.terminal, "/dev/pts/3");
     EXPECT_FALSE(environment.remoteLogin.connection);
     // Either of the connection's variables marks a remote login.

@@ -1,10 +1,16 @@
 // The start sequence: graphics proof, the files for the game, the hand-off and its fatal notices.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+
 #include "support/flow_harness.h"
+#include "support/listening_socket.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+using platform::HostCause;
 using testing_support::cp437;
 using testing_support::FlowHarness;
 
@@ -115,6 +121,76 @@ TEST(StartSequence, ALevelRecordThatCannotBeWrittenGivesTheGraphicsNotice) {
     EXPECT_EQ(h.run(), FlowHarness::End::exited);
     EXPECT_EQ(h.textAt(12, 14, 46), "Grafikmodus 13h konnte nicht gestartet werden!") << h.dump();
     EXPECT_FALSE(h.game.exists("MUENZE1.LAB"));
+}
+
+// A game program that is a DOS program, handed to a stand-in DOSBox-X in the scratch folder whose
+// window opens on a display socket there.
+struct DosGame {
+    DosGame() {
+        h.game.write("menue.exe", "MZ" + std::string(62, '\x01'));
+        h.scratch.write("bin/dosbox-x", "#!/bin/sh\nexit 0\n");
+        ::chmod(emulator().c_str(), 0755);
+        h.emulator.choice = emulator().string();
+        h.emulator.places.snapDirectory = h.scratch.path() / "snap";
+        h.emulator.display.x11 = display().string();
+    }
+    fs::path emulator() const { return h.scratch.path() / "bin" / "dosbox-x"; }
+    fs::path display() const { return h.scratch.path() / "X0"; }
+
+    FlowHarness h;
+    testing_support::ListeningSocket server = testing_support::ListeningSocket::atPath(display());
+};
+
+// The game's graphics appear in the emulator's window: the terminal's colours do not decide.
+TEST(DosGameProof, ATerminalOfSixteenColoursStartsADosGame) {
+    DosGame dos;
+    FlowHarness& h = dos.h;
+    h.terminal.setCanShow256Colours(false);
+    h.type("\r");
+    ASSERT_EQ(h.run(), FlowHarness::End::handedOff) << h.dump();
+    EXPECT_EQ(h.handedOff->path, dos.emulator().string());
+    EXPECT_EQ(h.textAt(13, 30, 15), "Bitte Warten...") << h.dump();
+    EXPECT_TRUE(h.game.exists("DATA.LAB"));
+    EXPECT_TRUE(h.game.exists("MUENZE20.LAB"));
+}
+
+// Without an emulator, or without a display that answers, a DOS game cannot show its graphics
+// whatever the terminal shows: the graphics notice, before any file of the game is written, and
+// the cause kept for the line after the end.
+TEST(DosGameProof, WithoutTheEmulatorsWindowTheGraphicsNoticeEndsTheStart) {
+    const struct {
+        const char* name;
+        std::function<void(FlowHarness&)> arrange;
+        HostCause cause; // its kind only
+    } cases[] = {
+        {"no emulator",
+         [](FlowHarness& h) {
+             h.emulator.choice.clear();
+             h.emulator.findProgram = [](std::string_view) { return fs::path{}; };
+         },
+         platform::EmulatorMissing{}},
+        {"a display that does not answer",
+         [](FlowHarness& h) {
+             testing_support::leaveDeadSocket(h.scratch.path() / "X1");
+             h.emulator.display.x11 = (h.scratch.path() / "X1").string();
+         },
+         platform::DisplayNotAnswering{}},
+        {"no display named", [](FlowHarness& h) { h.emulator.display = {}; }, platform::NoDisplay{}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DosGame dos;
+        FlowHarness& h = dos.h;
+        c.arrange(h);
+        h.type("\r");
+        h.typeAt(5.0, "y");
+        EXPECT_EQ(h.run(), FlowHarness::End::exited);
+        EXPECT_EQ(h.exitCode, 2) << "the start abandoned";
+        EXPECT_EQ(h.textAt(12, 14, 46), "Grafikmodus 13h konnte nicht gestartet werden!") << h.dump();
+        EXPECT_FALSE(h.game.exists("DATA.LAB")) << "no level record";
+        ASSERT_TRUE(h.ending.cause);
+        EXPECT_EQ(h.ending.cause->index(), c.cause.index());
+    }
 }
 
 } // namespace

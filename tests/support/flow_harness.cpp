@@ -50,6 +50,7 @@ FlowHarness::End FlowHarness::run() {
     config.arguments = {};
     config.releaseHost = [this] { console_->release(); };
     config.reclaimHost = [] {};
+    config.emulator = emulator;
     config.exec = [](const platform::host::ProcessProgram& program, char* const argv[]) -> platform::host::HostError {
         HandedOff off{program.path.string(), {}};
         for (int i = 0; argv[i]; ++i) off.argv.emplace_back(argv[i]);
@@ -73,6 +74,7 @@ FlowHarness::End FlowHarness::run() {
         end = End::waitingForKey;
     }
     finalState = flow.state();
+    ending = flow.end();
     dos_.reset();
     return end;
 }

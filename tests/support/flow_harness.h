@@ -43,6 +43,8 @@ public:
     RecordingAudio audio{clock};
     // Where the launcher is started; empty: the game directory itself.
     std::filesystem::path startDirectory;
+    // The emulator a DOS game program is handed to; none and no display unless a test sets them.
+    platform::EmulatorSettings emulator;
 
     // Makes `letter` (lower case) a drive: a new folder under `drives`, or `target` if given.
     std::filesystem::path mapDrive(char letter, std::optional<std::filesystem::path> target = {});
@@ -65,6 +67,7 @@ public:
     int exitCode = -1;
     std::optional<HandedOff> handedOff;
     std::optional<launcher::LauncherState> finalState;
+    launcher::LauncherEnd ending; // how the flow ended, its failure and cause
     // Every failure handed to a handler of the flow, in order (a fatal report's is not).
     std::vector<platform::FailureNumber> failuresHandled;
 

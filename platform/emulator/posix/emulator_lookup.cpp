@@ -1,4 +1,4 @@
-// The emulator lookup on a POSIX host's files and programs, and its desktop's display.
+// The emulator lookup on a POSIX host's files and programs.
 #include "platform/emulator/emulator_lookup.h"
 
 #include "platform/host/program_output.h"
@@ -33,10 +33,6 @@ std::vector<fs::path> flatpakInstallations(const char* flatpakUserDir, const cha
         installations.push_back(fs::path(home) / ".local" / "share" / "flatpak");
     installations.emplace_back(isSet(flatpakSystemDir) ? flatpakSystemDir : "/var/lib/flatpak");
     return installations;
-}
-
-bool emulatorHasDisplay(const char* display, const char* waylandDisplay, const char* sdlVideoDriver) {
-    return isSet(display) || isSet(waylandDisplay) || isSet(sdlVideoDriver);
 }
 
 fs::path findOnSearchPath(std::string_view name, std::string_view searchPath) {
@@ -75,7 +71,11 @@ EmulatorLookup hostEmulatorLookup(EmulatorPlaces places, std::function<fs::path(
         if (flatpak.empty()) return false;
         return host::runForOutput(flatpak, {"info", std::string(appId)}).exitStatus == 0;
     };
-    lookup.versionText = [](const fs::path& program) { return host::runForOutput(program, {"--version"}).output; };
+    // A plain --version has DOSBox Staging write its default settings file where the player has
+    // none; --noprimaryconf keeps it from that, and DOSBox passes the option over.
+    lookup.versionText = [](const fs::path& program) {
+        return host::runForOutput(program, {"--noprimaryconf", "--version"}).output;
+    };
     lookup.snapDirectory = places.snapDirectory;
     return lookup;
 }

@@ -5,6 +5,7 @@
 #include "platform/host/host_error.h"
 #include "platform/host/posix/native.h"
 #include "platform/host/process.h"
+#include "support/listening_socket.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -38,12 +39,28 @@ protected:
         c.arguments = {"--eins", "zwei drei"};
         c.releaseHost = [this] { events_.push_back("release"); };
         c.reclaimHost = [this] { events_.push_back("reclaim"); };
-        c.emulator.display = true;
+        c.emulator.display.x11 = display().string();
         return c;
     }
     void useRecordingConfig() { dos_ = std::make_unique<platform::Dos>(recordingConfig()); }
+    fs::path display() const { return scratch_.path() / "X0"; }
     std::vector<std::string> events_;
+    // The display the emulator's window would open on.
+    testing_support::ListeningSocket server_ = testing_support::ListeningSocket::atPath(display());
 };
+
+// The folder a "MOUNT X "/proc/self/fd/N"" command names, and whether that descriptor is left
+// open across the exec.
+struct Mounted {
+    fs::path folder;
+    bool inherited = false;
+};
+Mounted mountedBy(const std::string& command) {
+    const auto quote = command.find('"');
+    const std::string name = command.substr(quote + 1, command.size() - quote - 2);
+    const int fd = std::stoi(name.substr(std::string("/proc/self/fd/").size()));
+    return {fs::canonical(name), (::fcntl(fd, F_GETFD) & FD_CLOEXEC) == 0};
+}
 
 // The host cause a failing operation carries; nullopt for a failure without one or no failure.
 template <typename Operation>
@@ -105,11 +122,15 @@ TEST_F(RunProgram, TheProgramGetsExeAddedAndTheLaunchersArgumentsAfterTheChannel
 }
 
 // A DOS program goes to the emulator, which gets the drives, the place and the arguments; the
-// program file itself need not be executable on the host.
+// program file itself need not be executable on the host. The drives' folders reach it as the
+// descriptors it inherits, SDL is held to the display that answered, and both are taken back
+// when the host refuses the exec.
 TEST_F(RunProgram, ADosProgramIsHandedToTheEmulatorWithTheLaunchersDrivesAndPlace) {
     auto c = recordingConfig();
     std::string path;
     std::vector<std::string> argv;
+    std::vector<Mounted> mounts;
+    std::string videoDriver;
     fs::path currentDirectory;
     c.emulator.findProgram = [](std::string_view name) {
         return name == "dosbox" ? fs::path("/opt/emu/bin/dosbox") : fs::path{};
@@ -119,6 +140,10 @@ TEST_F(RunProgram, ADosProgramIsHandedToTheEmulatorWithTheLaunchersDrivesAndPlac
         path = p.path.string();
         EXPECT_TRUE(p.file == nullptr || !p.file->isOpen()) << "the emulator is run by its name";
         for (int i = 0; a[i] != nullptr; ++i) argv.emplace_back(a[i]);
+        for (const auto& argument : argv)
+            if (argument.starts_with("MOUNT ")) mounts.push_back(mountedBy(argument));
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        videoDriver = driver ? driver : "";
         currentDirectory = fs::current_path();
         return platform::host::HostError(platform::host::HostCondition::notFound);
     };
@@ -132,21 +157,31 @@ TEST_F(RunProgram, ADosProgramIsHandedToTheEmulatorWithTheLaunchersDrivesAndPlac
     fs::permissions(game() / "Games" / "menue.exe", fs::perms::owner_read | fs::perms::owner_write);
     dos().openFile("Data.lab", OpenMode::output, 1);
     dos().changeDirectory("games");
+    ::unsetenv("SDL_VIDEODRIVER");
 
     EXPECT_EQ(failureOf([&] { dos().runProgram("menue"); }), 53); // the emulator is not there
     EXPECT_EQ(path, "/opt/emu/bin/dosbox");
-    EXPECT_EQ(argv, (std::vector<std::string>{
-                        "/opt/emu/bin/dosbox", "-noautoexec", "-c", "MOUNT C \"" + game().string() + "\"", "-c",
-                        "MOUNT D \"" + (links() / "d:").string() + "\"", "-c", "C:", "-c", "CD \\GAMES", "-c",
-                        "C:\\GAMES\\MENUE.EXE --eins zwei drei", "-c", "EXIT"}));
+    ASSERT_EQ(argv.size(), 16u);
+    EXPECT_EQ(argv[0], "/opt/emu/bin/dosbox");
+    EXPECT_EQ(argv[1], "-conf") << "no dosbox.conf of the working directory read in place of the player's";
+    EXPECT_EQ((std::vector<std::string>{argv[3], argv[4], argv[6], argv[8], argv[9], argv[10], argv[11], argv[12],
+                                        argv[13], argv[14], argv[15]}),
+              (std::vector<std::string>{"-noautoexec", "-c", "-c", "-c", "C:", "-c", "CD \\GAMES", "-c",
+                                        "C:\\GAMES\\MENUE.EXE --eins zwei drei", "-c", "EXIT"}));
+    ASSERT_EQ(mounts.size(), 2u);
+    EXPECT_TRUE(argv[5].starts_with("MOUNT C ") && argv[7].starts_with("MOUNT D "));
+    EXPECT_EQ(mounts[0].folder, fs::canonical(game()));
+    EXPECT_EQ(mounts[1].folder, fs::canonical(ram));
+    EXPECT_TRUE(mounts[0].inherited && mounts[1].inherited);
+    EXPECT_EQ(videoDriver, "x11");
+    EXPECT_EQ(std::getenv("SDL_VIDEODRIVER"), nullptr) << "taken back after the refusal";
     EXPECT_EQ(currentDirectory, game() / "Games");
     EXPECT_EQ(events_, (std::vector<std::string>{"release", "exec", "reclaim"}));
     EXPECT_FALSE(dos().isOpen(1));
 }
 
-TEST_F(RunProgram, ADosProgramWithoutEmulatorDisplayOrASafeDriveIs53AndNothingIsGivenUp) {
+TEST_F(RunProgram, ADosProgramWithoutEmulatorDisplayOrASafeCommandIs53AndNothingIsGivenUp) {
     fs::path emulator;
-    const fs::path oddLinks = scratch_.path() / "links\"\nEXIT";
     auto c = recordingConfig();
     c.emulator.findProgram = [&](std::string_view name) { return name == "dosbox" ? emulator : fs::path{}; };
     c.exec = [&](const platform::host::ProcessProgram&, char* const[]) {
@@ -165,13 +200,15 @@ TEST_F(RunProgram, ADosProgramWithoutEmulatorDisplayOrASafeDriveIs53AndNothingIs
     EXPECT_TRUE(std::holds_alternative<platform::EmulatorMissing>(*causeOf([&] { dos().runProgram("menue.exe"); })));
 
     emulator = "/opt/emu/bin/dosbox";
-    c.emulator.display = false; // no graphical session for DOSBox's window
+    c.emulator.display = {}; // no graphical session for DOSBox's window
     EXPECT_EQ(attempt(), 53);
     EXPECT_TRUE(std::holds_alternative<platform::NoDisplay>(*causeOf([&] { dos().runProgram("menue.exe"); })));
-    c.emulator.display = true;
-    fs::create_directories(oddLinks);
-    fs::create_directory_symlink(scratch_.path(), oddLinks / "d:");
-    c.driveMapDirectory = oddLinks; // D:'s path would end the quoted path and the command
+    c.emulator.display.x11 = (scratch_.path() / "X1").string(); // named, and nobody listens there
+    EXPECT_EQ(attempt(), 53);
+    EXPECT_TRUE(
+        std::holds_alternative<platform::DisplayNotAnswering>(*causeOf([&] { dos().runProgram("menue.exe"); })));
+    c.emulator.display.x11 = display().string();
+    c.arguments = {"\"EXIT"}; // would end the command line of the game
     EXPECT_EQ(attempt(), 53);
     EXPECT_TRUE(std::holds_alternative<platform::EmulatorUnfit>(*causeOf([&] { dos().runProgram("menue.exe"); })));
     EXPECT_TRUE(events_.empty());

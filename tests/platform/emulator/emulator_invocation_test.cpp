@@ -1,5 +1,6 @@
-// Each emulator's whole command line, natively, as a Flatpak app with its sandbox opened for
-// exactly the folders it needs, and as a Snap, which is refused for a folder it cannot read.
+// Each emulator's whole command line, natively (the player's and the game's settings files given,
+// no search of its own), as a Flatpak app with its sandbox opened for exactly the folders it
+// needs, and as a Snap, which is refused for a folder it cannot read.
 #include "platform/emulator/emulator_invocation.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::Emulator;
+using platform::EmulatorConfiguration;
 using platform::EmulatorInstallation;
 using platform::EmulatorKind;
 using Args = std::vector<std::string>;
@@ -24,7 +26,7 @@ Args concat(Args a, const Args& b) {
 struct LineCase {
     std::string name;
     Emulator emulator;
-    fs::path configFile;
+    EmulatorConfiguration configuration;
     std::vector<fs::path> folders;
     Args argv; // empty: refused
 };
@@ -35,7 +37,7 @@ class EmulatorInvocation : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(EmulatorInvocation, IsTheEmulatorsOwnCommandLine) {
     const auto& c = GetParam();
-    const auto invocation = platform::emulatorInvocation(c.emulator, commands, c.configFile, c.folders, home);
+    const auto invocation = platform::emulatorInvocation(c.emulator, commands, c.configuration, c.folders, home);
     if (c.argv.empty()) {
         EXPECT_TRUE(invocation.refused());
         EXPECT_TRUE(invocation.argv.empty());
@@ -45,8 +47,14 @@ TEST_P(EmulatorInvocation, IsTheEmulatorsOwnCommandLine) {
     EXPECT_EQ(invocation.argv, c.argv);
 }
 
-const fs::path conf = "/home/spieler/varnok/DOSBOX.CONF";
-const std::string confText = conf.string();
+const std::string confText = "/home/spieler/varnok/DOSBOX.CONF";
+// A native emulator's files as it inherits them, the player's by its own path.
+const std::string gameFile = "/proc/self/fd/7";
+const std::string emptyFile = "/proc/self/fd/8";
+const EmulatorConfiguration nothing{{}, {}, emptyFile};
+const EmulatorConfiguration gameOnlyFile{{}, gameFile, emptyFile};
+const EmulatorConfiguration sandboxGame{{}, confText, {}};
+EmulatorConfiguration both(const std::string& player) { return {player, gameFile, emptyFile}; }
 const Emulator nativeDosbox{EmulatorKind::dosbox, EmulatorInstallation::native, "/usr/bin/dosbox", {}};
 const Emulator nativeStaging{EmulatorKind::staging, EmulatorInstallation::native, "/usr/bin/dosbox-staging", {}};
 const Emulator nativeX{EmulatorKind::dosboxX, EmulatorInstallation::native, "/usr/bin/dosbox-x", {}};
@@ -60,27 +68,32 @@ const Emulator dosboxApp{EmulatorKind::dosbox, EmulatorInstallation::flatpak, "/
 INSTANTIATE_TEST_SUITE_P(
     Emulators, EmulatorInvocation,
     ::testing::Values(
-        // DOSBox 0.74: -userconf -conf, -noautoexec (dosbox(1)).
-        LineCase{"Dosbox", nativeDosbox, {}, gameOnly, concat({"/usr/bin/dosbox", "-noautoexec"}, commands)},
-        LineCase{"DosboxWithTheGamesConf", nativeDosbox, conf, gameOnly,
-                 concat({"/usr/bin/dosbox", "-userconf", "-conf", confText, "-noautoexec"}, commands)},
-        // DOSBox Staging 0.82: --nolocalconf, --conf, --noautoexec; the primary configuration kept.
-        LineCase{"Staging",
-                 nativeStaging,
-                 {},
+        // DOSBox 0.74: -conf for each file, always one at least (dosbox(1)); -noautoexec.
+        LineCase{"Dosbox", nativeDosbox, nothing, gameOnly,
+                 concat({"/usr/bin/dosbox", "-conf", emptyFile, "-noautoexec"}, commands)},
+        LineCase{"DosboxWithTheGamesConf", nativeDosbox, gameOnlyFile, gameOnly,
+                 concat({"/usr/bin/dosbox", "-conf", gameFile, "-noautoexec"}, commands)},
+        LineCase{"DosboxWithThePlayersAndTheGamesConf", nativeDosbox, both("/home/spieler/.dosbox/dosbox-0.74-3.conf"),
                  gameOnly,
-                 concat({"/usr/bin/dosbox-staging", "--nolocalconf", "--noautoexec"}, commands)},
-        LineCase{"StagingWithTheGamesConf", nativeStaging, conf, gameOnly,
-                 concat({"/usr/bin/dosbox-staging", "--nolocalconf", "--conf", confText, "--noautoexec"}, commands)},
-        // DOSBox-X: -fastlaunch, -nopromptfolder, -userconf -conf, -noautoexec.
-        LineCase{"DosboxX",
-                 nativeX,
-                 {},
-                 gameOnly,
-                 concat({"/usr/bin/dosbox-x", "-fastlaunch", "-nopromptfolder", "-noautoexec"}, commands)},
-        LineCase{"DosboxXWithTheGamesConf", nativeX, conf, gameOnly,
-                 concat({"/usr/bin/dosbox-x", "-fastlaunch", "-nopromptfolder", "-userconf", "-conf", confText,
+                 concat({"/usr/bin/dosbox", "-conf", "/home/spieler/.dosbox/dosbox-0.74-3.conf", "-conf", gameFile,
                          "-noautoexec"},
+                        commands)},
+        // DOSBox Staging 0.83: its primary file given as any other, none written, no local one read.
+        LineCase{"Staging", nativeStaging, nothing, gameOnly,
+                 concat({"/usr/bin/dosbox-staging", "--noprimaryconf", "--nolocalconf", "--noautoexec"}, commands)},
+        LineCase{"StagingWithThePlayersAndTheGamesConf", nativeStaging,
+                 both("/home/spieler/.config/dosbox/dosbox-staging.conf"), gameOnly,
+                 concat({"/usr/bin/dosbox-staging", "--noprimaryconf", "--nolocalconf", "--conf",
+                         "/home/spieler/.config/dosbox/dosbox-staging.conf", "--conf", gameFile, "--noautoexec"},
+                        commands)},
+        // DOSBox-X: -fastlaunch, -nopromptfolder, -defaultconf and each file with -conf, -noautoexec.
+        LineCase{
+            "DosboxX", nativeX, nothing, gameOnly,
+            concat({"/usr/bin/dosbox-x", "-fastlaunch", "-nopromptfolder", "-defaultconf", "-noautoexec"}, commands)},
+        LineCase{"DosboxXWithThePlayersAndTheGamesConf", nativeX, both("/home/spieler/.config/dosbox-x/dosbox-x.conf"),
+                 gameOnly,
+                 concat({"/usr/bin/dosbox-x", "-fastlaunch", "-nopromptfolder", "-defaultconf", "-conf",
+                         "/home/spieler/.config/dosbox-x/dosbox-x.conf", "-conf", gameFile, "-noautoexec"},
                         commands)},
         // Flatpak: one --filesystem= for each folder, none inside another, before the app id.
         LineCase{"StagingFlatpakInTheHome",
@@ -92,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                         commands)},
         LineCase{"FlatpakWithADriveOutsideTheHomeAndOneInsideTheGame",
                  xApp,
-                 conf,
+                 sandboxGame,
                  {"/home/spieler/varnok", "/media/spieler/STICK", "/home/spieler/varnok/SAVE", "/home/spieler/varnok",
                   "/tmp/ram disk"},
                  concat({"/usr/bin/flatpak", "run", "--filesystem=/home/spieler/varnok",
@@ -106,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                  concat({"/usr/bin/flatpak", "run", "--filesystem=/media/stick", "--filesystem=/media/stick2",
                          "io.github.dosbox-staging", "--nolocalconf", "--noautoexec"},
                         commands)},
-        LineCase{"DosboxFlatpakWithTheGamesConf", dosboxApp, conf, gameOnly,
+        LineCase{"DosboxFlatpakWithTheGamesConf", dosboxApp, sandboxGame, gameOnly,
                  concat({"/usr/bin/flatpak", "run", "--filesystem=/home/spieler/varnok", "com.dosbox.DOSBox",
                          "-userconf", "-conf", confText, "-noautoexec"},
                         commands)},
@@ -119,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"/home/spieler/varnok", "/media/spieler/STICK", "/run/media/spieler/X", "/mnt/ram"},
                  concat({"/snap/bin/dosbox-x", "-fastlaunch", "-nopromptfolder", "-noautoexec"}, commands)},
-        LineCase{"StagingSnap", stagingSnap, conf, gameOnly,
+        LineCase{"StagingSnap", stagingSnap, sandboxGame, gameOnly,
                  concat({"/snap/bin/dosbox-staging", "--nolocalconf", "--conf", confText, "--noautoexec"}, commands)},
         LineCase{"SnapCannotReadTmp", xSnap, {}, {"/home/spieler/varnok", "/tmp/ram"}, {}},
         LineCase{"SnapCannotReadAHiddenFolderOfTheHome", xSnap, {}, {"/home/spieler/.local/share/varnok"}, {}},

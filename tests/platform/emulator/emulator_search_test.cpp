@@ -64,6 +64,11 @@ Emulator app(EmulatorKind kind, std::string id) {
 Emulator snap(EmulatorKind kind, fs::path program) {
     return {kind, EmulatorInstallation::snap, std::move(program), {}};
 }
+// A `dosbox` asked its version keeps it: it names DOSBox's settings file.
+Emulator asked(Emulator emulator, std::string version) {
+    emulator.version = std::move(version);
+    return emulator;
+}
 
 struct SearchCase {
     std::string name;
@@ -96,9 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SearchCase{"NothingInstalled", with({}), "", std::nullopt},
         SearchCase{"DebiansDosbox", with({{"dosbox", "/usr/bin/dosbox"}}), "",
-                   native(EmulatorKind::dosbox, "/usr/bin/dosbox")},
+                   asked(native(EmulatorKind::dosbox, "/usr/bin/dosbox"), "0.74-3")},
         SearchCase{"StagingsOwnBuildCalledDosbox", with({{"dosbox", "/opt/staging/dosbox"}}, {}, {}, staging), "",
-                   native(EmulatorKind::staging, "/opt/staging/dosbox")},
+                   asked(native(EmulatorKind::staging, "/opt/staging/dosbox"), "0.82.0")},
         SearchCase{"StagingBeforeDosboxX",
                    with({{"dosbox-x", "/usr/bin/dosbox-x"}, {"dosbox-staging", "/usr/bin/dosbox-staging"}}), "",
                    native(EmulatorKind::staging, "/usr/bin/dosbox-staging")},
@@ -106,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                    native(EmulatorKind::dosboxX, "/usr/bin/dosbox-x")},
         SearchCase{"AStagingDosboxBeforeDosboxX",
                    with({{"dosbox-x", "/usr/bin/dosbox-x"}, {"dosbox", "/usr/local/bin/dosbox"}}, {}, {}, staging), "",
-                   native(EmulatorKind::staging, "/usr/local/bin/dosbox")},
+                   asked(native(EmulatorKind::staging, "/usr/local/bin/dosbox"), "0.82.0")},
         SearchCase{"ANativeDosboxXBeforeAStagingFlatpak",
                    with({{"dosbox-x", "/usr/bin/dosbox-x"}, {"flatpak", flatpak}}, {"io.github.dosbox-staging"}), "",
                    app(EmulatorKind::staging, "io.github.dosbox-staging")},
@@ -128,11 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The player's choice.
         SearchCase{"ChosenByNameOverTheOrder",
                    with({{"dosbox-staging", "/usr/bin/dosbox-staging"}, {"dosbox", "/usr/bin/dosbox"}}), "dosbox",
-                   native(EmulatorKind::dosbox, "/usr/bin/dosbox")},
+                   asked(native(EmulatorKind::dosbox, "/usr/bin/dosbox"), "0.74-3")},
         SearchCase{"ChosenByPath", with({}, {}, {"/opt/dosbox-x/bin/dosbox-x"}), "/opt/dosbox-x/bin/dosbox-x",
                    native(EmulatorKind::dosboxX, "/opt/dosbox-x/bin/dosbox-x")},
         SearchCase{"ChosenByPathToAStagingCalledDosbox", with({}, {}, {"/opt/s/dosbox"}, staging), "/opt/s/dosbox",
-                   native(EmulatorKind::staging, "/opt/s/dosbox")},
+                   asked(native(EmulatorKind::staging, "/opt/s/dosbox"), "0.82.0")},
         SearchCase{
             "ChosenAppOverANativeOne",
             with({{"dosbox-staging", "/usr/bin/dosbox-staging"}, {"flatpak", flatpak}}, {"com.dosbox_x.DOSBox-X"}),

@@ -44,12 +44,15 @@ TEST_F(EmulatorLookupOnTheHost, FindsTheExportedAppAndAsksFlatpakOnlyForAChosenO
     EXPECT_EQ(platform::findEmulator("org.example.Other", lookup), std::nullopt);
 }
 
+// A `dosbox` is asked its version so that DOSBox Staging writes no default settings file for it
+// (a plain --version would), and the version is kept: it names DOSBox's settings file.
 TEST_F(EmulatorLookupOnTheHost, TellsADosboxByItsVersionAndFindsSnaps) {
-    const fs::path dosbox = program("bin/dosbox", "[ \"$1\" = --version ] && echo 'DOSBox Staging version 0.82.0'\n");
+    const fs::path dosbox = program("bin/dosbox", "[ \"$*\" = '--noprimaryconf --version' ] && "
+                                                  "echo 'dosbox-staging, version 0.83.0-RC1 (d1802)'\n");
     const fs::path snapX = program("snap/dosbox-x", "exit 0\n");
     const auto lookup = platform::hostEmulatorLookup(places());
     EXPECT_EQ(platform::findEmulator("", lookup),
-              (Emulator{EmulatorKind::staging, EmulatorInstallation::native, dosbox, {}}));
+              (Emulator{EmulatorKind::staging, EmulatorInstallation::native, dosbox, {}, "0.83.0-RC1"}));
     EXPECT_EQ(platform::findEmulator("dosbox-x", lookup),
               (Emulator{EmulatorKind::dosboxX, EmulatorInstallation::snap, snapX, {}}));
 
@@ -58,20 +61,12 @@ TEST_F(EmulatorLookupOnTheHost, TellsADosboxByItsVersionAndFindsSnaps) {
               (Emulator{EmulatorKind::dosboxX, EmulatorInstallation::snap, snapX, {}}));
     fs::remove(snapX);
     EXPECT_EQ(platform::findEmulator("", lookup),
-              (Emulator{EmulatorKind::dosbox, EmulatorInstallation::native, dosbox, {}}));
+              (Emulator{EmulatorKind::dosbox, EmulatorInstallation::native, dosbox, {}, "0.74-3"}));
 }
 
 } // namespace
 
 namespace {
-
-TEST(EmulatorDisplay, ASessionOrAVideoDriverChosenOnPurpose) {
-    EXPECT_FALSE(platform::emulatorHasDisplay(nullptr, nullptr, nullptr));
-    EXPECT_FALSE(platform::emulatorHasDisplay("", "", ""));
-    EXPECT_TRUE(platform::emulatorHasDisplay(":0", nullptr, nullptr));
-    EXPECT_TRUE(platform::emulatorHasDisplay(nullptr, "wayland-0", nullptr));
-    EXPECT_TRUE(platform::emulatorHasDisplay(nullptr, nullptr, "dummy"));
-}
 
 TEST(SearchPath, FindsTheFirstExecutableFileAndPassesOverRelativeEntries) {
     testing_support::TempDir dir;

@@ -1,0 +1,19 @@
+// Whether a display server answers at one of its sockets: a connection made and closed at once,
+// within a short deadline, so that a display that is gone or a host that does not reply never
+// holds the launcher up. The contract; the host's folder holds how it connects.
+#pragma once
+
+#include "platform/emulator/display_sockets.h"
+
+#include <chrono>
+
+namespace platform {
+
+// The longest a look at one socket takes, a host name's lookup included.
+inline constexpr std::chrono::milliseconds displayDeadline{1000};
+
+// Whether something listens at `socket` and takes the connection within `deadline`. A local
+// server too busy to take it at once counts as there.
+bool socketAnswers(const DisplaySocket& socket, std::chrono::milliseconds deadline = displayDeadline);
+
+} // namespace platform
