@@ -65,6 +65,40 @@ bool roomWaitedFor(platform::Console& console) {
     return true;
 }
 
+// The player's settings file and what it holds, read before the terminal is taken; its warnings
+// stand before the title (and again at the end, where the picture no longer covers them).
+struct PlayerSettings {
+    std::filesystem::path file;
+    VarnokConf settings;
+};
+PlayerSettings readPlayerSettings(const std::filesystem::path& configuration) {
+    PlayerSettings player{varnokConfFile(configuration), {}};
+    player.settings = readVarnokConf(player.file);
+    for (const auto& warning : player.settings.warnings) sayOnStandardError(warning);
+    return player;
+}
+
+// The terminal the launcher runs in; none, with the line that says so, when it has none.
+std::unique_ptr<platform::Terminal> openTerminal(platform::Clock& clock,
+                                                 const platform::TerminalEnvironment& terminal) {
+    auto opened = platform::openHostTerminal(clock, terminal);
+    if (!opened.failed()) return std::move(opened.value());
+    sayOnStandardError("varnok: " + platform::noTerminal());
+    return nullptr;
+}
+
+// What the hand-off gives up right before the game program takes the launcher's place, and
+// takes back when the host refused to start it.
+void handOffThrough(platform::DosConfig& config, platform::Console& console, platform::Speaker& speaker,
+                    platform::SdlAudio& audio) {
+    config.releaseHost = [&] {
+        speaker.stop();
+        audio.close();
+        console.releaseForHandOff();
+    };
+    config.reclaimHost = [&console] { console.reclaim(); };
+}
+
 } // namespace
 
 int runMain(int argc, char** argv) {
@@ -74,36 +108,23 @@ int runMain(int argc, char** argv) {
     if (!gameDirectory)
         return endWith({noGameLine(current, environment.configuration)}, environment.remoteLogin,
                        exitStatus::cannotRunHere);
-
-    // The player's settings, read before the terminal is taken. Their warnings stand before the
-    // title and again at the end, where the picture no longer covers them.
-    const std::filesystem::path settingsFile = varnokConfFile(environment.configuration);
-    const VarnokConf settings = readVarnokConf(settingsFile);
-    for (const auto& warning : settings.warnings) sayOnStandardError(warning);
-    std::vector<std::string> endLines = settings.warnings;
+    const PlayerSettings player = readPlayerSettings(environment.configuration);
+    std::vector<std::string> endLines = player.settings.warnings;
 
     platform::SystemClock clock;
-    auto opened = platform::openHostTerminal(clock, environment.terminal);
-    if (opened.failed()) {
-        sayOnStandardError("varnok: " + platform::noTerminal());
-        return exitStatus::cannotRunHere;
-    }
-    const std::unique_ptr<platform::Terminal> terminal = std::move(opened.value());
+    const std::unique_ptr<platform::Terminal> terminal = openTerminal(clock, environment.terminal);
+    if (!terminal) return exitStatus::cannotRunHere;
     platform::Console console(*terminal, clock, environment.terminal);
     // A window too small at the start is waited for before any file of the game is read.
     if (!roomWaitedFor(console)) return endWith(endLines, environment.remoteLogin, exitStatus::interrupted);
     platform::SdlAudio audio;
     platform::Speaker speaker(clock, audio);
 
+    // The launcher takes no command line of its own; the game program gets the one it was given.
     platform::DosConfig config =
         dosConfig(*gameDirectory, environment.configuration, {argv + (argc > 0 ? 1 : 0), argv + argc},
-                  emulatorSettings(environment, settings, settingsFile, current));
-    config.releaseHost = [&] {
-        speaker.stop();
-        audio.close();
-        console.releaseForHandOff();
-    };
-    config.reclaimHost = [&] { console.reclaim(); };
+                  emulatorSettings(environment, player.settings, player.file, current));
+    handOffThrough(config, console, speaker, audio);
     platform::Dos dos(config);
     Flow flow({console, clock, speaker, dos});
     const int status = flow.run();
