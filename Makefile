@@ -9,7 +9,7 @@ PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: format all deps deps-player build build-san build-fuzz build-player check-layers test test-fast test-windows fuzz fuzz-ci demo install bench deb windows windows-zip clean
+.PHONY: format all deps deps-player deps-dos build build-san build-fuzz build-player build-player-dos check-layers test test-fast test-windows fuzz fuzz-ci demo demo-dos install bench deb windows windows-zip clean
 
 all: build
 
@@ -19,6 +19,9 @@ deps:
 
 deps-player:
 	@tools/deps.sh player
+
+deps-dos:
+	@tools/deps.sh dos
 
 # The developers' builds stop at any warning; the player's build and the package do not.
 $(BUILD)/CMakeCache.txt:
@@ -117,10 +120,29 @@ demo: build-player
 	cp $(BUILD_PLAYER)/menue $(BUILD_PLAYER)/demo-game/menue.exe
 	cd $(BUILD_PLAYER)/demo-game && { ../varnok || [ $$? -eq 130 ]; }
 
-# Installs the launcher (stripped), its manual page and desktop entry under PREFIX.
+# The player's build with the DOS stand-in game, assembled with nasm; CMake looks for nasm again,
+# which a player's build made before it was installed did not find.
+build-player-dos: deps-dos $(BUILD_PLAYER)/CMakeCache.txt
+	cmake -S . -B $(BUILD_PLAYER) >/dev/null
+	cmake --build $(BUILD_PLAYER) -j $(JOBS) --target varnok menue_dos
+
+# The DOS stand-in game as menue.exe in a fresh copy of the example game directory, handed to the
+# PC emulator the player has (DOSBox Staging, DOSBox-X or DOSBox): the player's build and the
+# assembler only, none of the tests' packages.
+demo-dos: build-player-dos
+	rm -rf $(BUILD_PLAYER)/demo-dos
+	cp -r examples/game $(BUILD_PLAYER)/demo-dos
+	cp $(BUILD_PLAYER)/menue-dos.exe $(BUILD_PLAYER)/demo-dos/menue.exe
+	cd $(BUILD_PLAYER)/demo-dos && { ../varnok || [ $$? -eq 130 ]; }
+
+# Installs the launcher (stripped), its manual pages and desktop entry under PREFIX. Under sudo
+# the player's build is given back to whoever called sudo, so that their next `make demo` can
+# build in it again.
 install: build-player
 	cmake --build $(BUILD_PLAYER) -j $(JOBS)
 	cmake --install $(BUILD_PLAYER) --strip --prefix $(PREFIX)
+	@if [ "$$(id -u)" -eq 0 ] && [ -n "$${SUDO_UID:-}" ] && [ "$$SUDO_UID" != 0 ]; then \
+	  chown -R -h "$$SUDO_UID:$${SUDO_GID:-$$SUDO_UID}" '$(BUILD_PLAYER)'; fi
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true

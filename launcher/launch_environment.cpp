@@ -24,6 +24,7 @@ LaunchEnvironment readEnvironment(const EnvironmentLookup& variable) {
     environment.flatpakInstallations = platform::flatpakInstallations(
         variable("FLATPAK_USER_DIR"), variable("XDG_DATA_HOME"), home, variable("FLATPAK_SYSTEM_DIR"));
     environment.display = {text("DISPLAY"), text("WAYLAND_DISPLAY"), text("XDG_RUNTIME_DIR"), text("SDL_VIDEODRIVER")};
+    environment.remoteLogin = {text("SSH_TTY"), !text("SSH_CONNECTION").empty() || !text("SSH_CLIENT").empty()};
     return environment;
 }
 

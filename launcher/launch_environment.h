@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/closing_wait.h"
 #include "platform/console/terminal.h"
 #include "platform/emulator/display_sockets.h"
 
@@ -22,7 +23,8 @@ struct LaunchEnvironment {
     std::string emulatorChoice; // VARNOK_EMULATOR
     std::string searchPath;     // PATH
     std::vector<std::filesystem::path> flatpakInstallations;
-    platform::DisplayNames display; // what names the display of the emulator's window
+    platform::DisplayNames display;    // what names the display of the emulator's window
+    platform::RemoteLogin remoteLogin; // SSH_TTY, SSH_CONNECTION, SSH_CLIENT
 };
 
 // The value of the environment variable `name`; null when it is not set (as getenv gives it).

@@ -56,7 +56,7 @@ public:
     // Shows the model: sends what changed since the last call, at once.
     virtual void present(const Screen& screen) = 0;
     // The bytes the terminal has sent since the last call, at most `most` of them (the rest stays
-    // for the next call); never waits.
+    // for the next call), fewer only when it had no more; never waits.
     virtual std::string readInput(std::size_t most) = 0;
     // Whether the terminal reports keys as keys (a Windows console's key events) rather than as
     // bytes for the key decoder; readKeys then takes readInput's place.

@@ -347,6 +347,37 @@ void Dos::deleteFiles(std::string_view name) {
     }
 }
 
+void Dos::removeEmptyTwin(std::string_view name) {
+    auto located = state_->locate(name, Wildcards::refused);
+    if (located.failed() || located.value().name.components.empty()) return;
+    Located& folder = located.value();
+    const std::string component = folder.name.components.back();
+    folder.name.components.pop_back();
+    if (state_->findOnHost(folder).failed() || folder.host.state != HostName::State::found || !folder.host.isDirectory)
+        return;
+    const fs::path& directory = folder.host.path;
+    const auto matches = state_->filesMatching(directory, component);
+    if (matches.failed() || matches.value().size() < 2) return;
+    // A file's size from a look at the file itself, not a link; -1 when it cannot be looked at.
+    auto sizeOf = [&](const std::string& match) -> std::int64_t {
+        const auto opened = host::openExisting(directory / match, host::Access::read, false);
+        return opened.failed() ? -1 : opened->facts.size;
+    };
+    const std::string created = hostSpelling(dosUpper(component));
+    bool createdEmpty = false;
+    bool anotherHoldsData = false;
+    for (const auto& match : matches.value()) {
+        const std::int64_t size = sizeOf(match);
+        if (match == created)
+            createdEmpty = size == 0;
+        else
+            anotherHoldsData = anotherHoldsData || size > 0;
+    }
+    const fs::path twin = directory / created;
+    if (!createdEmpty || !anotherHoldsData || state_->channels.holds(twin)) return;
+    if (!host::removeFile(twin).failed()) state_->listings.noteRemoved(directory, created);
+}
+
 void Dos::changeDirectory(std::string_view path) {
     if (path.empty()) raiseFailure(F::pathNotFound);
     auto located = state_->locate(path, Wildcards::refused);

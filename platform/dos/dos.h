@@ -98,6 +98,11 @@ public:
     // fileAlreadyOpen a match is open, pathFileAccessError a match is read-only,
     // permissionDenied, and the drive conditions deviceUnavailable, diskNotReady.
     void deleteFiles(std::string_view name);
+    // Where the host holds more than one file for the DOS file `name` (spellings that differ only
+    // in case, which DOS never holds side by side), removes the empty one in capitals, as openFile
+    // creates a missing file, when another of them holds data; never any other, nor one that is
+    // open. Raises nothing: a name DOS refuses or a removal the host refuses leaves all as it is.
+    void removeEmptyTwin(std::string_view name);
     // Makes `path` the current directory of its drive; the current drive stays. Failures:
     // pathFileAccessError, pathNotFound (a directory that does not exist, a drive that cannot be
     // used).

@@ -47,6 +47,36 @@ TEST(VarnokConf, IsReadOnlyFromAnOrdinaryFile) {
     EXPECT_EQ(launcher::readVarnokConf(dir.path() / "big.conf").warnings.size(), 1u);
 }
 
+// A settings file that is simply not there is no warning, whatever is missing on the way (the
+// folder, or a plain file where the folder should be, or a link that leads nowhere); one that is
+// there and cannot be read is.
+TEST(VarnokConf, SaysNothingOfAnAbsentFileAndWarnsOfOneThatCannotBeRead) {
+    testing_support::TempDir dir;
+    namespace fs = std::filesystem;
+    dir.write("plain", "not a folder");
+    fs::create_symlink(dir.path() / "nowhere", dir.path() / "dangling.conf");
+    fs::create_symlink(dir.path() / "loop-b.conf", dir.path() / "loop-a.conf");
+    fs::create_symlink(dir.path() / "loop-a.conf", dir.path() / "loop-b.conf");
+    fs::create_directory(dir.path() / "folder.conf");
+    struct Case {
+        const char* what;
+        fs::path file;
+        bool warns;
+    };
+    for (const Case& c : {Case{"no file", dir.path() / "varnok.conf", false},
+                          Case{"no folder", dir.path() / "varnok" / "varnok.conf", false},
+                          Case{"a plain file where the folder should be", dir.path() / "plain" / "varnok.conf", false},
+                          Case{"a link that leads nowhere", dir.path() / "dangling.conf", false},
+                          Case{"a loop of links", dir.path() / "loop-a.conf", true},
+                          Case{"a folder", dir.path() / "folder.conf", true}}) {
+        const auto conf = launcher::readVarnokConf(c.file);
+        EXPECT_EQ(conf.warnings.size(), c.warns ? 1u : 0u) << c.what;
+        if (c.warns && !conf.warnings.empty()) {
+            EXPECT_NE(conf.warnings[0].find("cannot be read"), std::string::npos) << c.what;
+        }
+    }
+}
+
 } // namespace
 
 namespace {

@@ -1,14 +1,23 @@
-// The wait for a key before the window closes, on Windows: a launcher started by a double click
-// is the only process of its console, which closes with it.
+// The start's facts and the wait for a key before the window closes, on Windows: a launcher
+// started by a double click is the only process of its console, which closes with it.
 #include "platform/console/closing_wait.h"
 
 #include <windows.h>
 
 namespace platform {
 
-bool windowClosesAtTheEnd() {
+StartFacts hostStartFacts() {
+    // A double click gives the launcher a console of its own, which closes with it: it is then
+    // the only process of that console, as a session's leader on POSIX. Started from cmd or
+    // PowerShell, the shell shares the console and stays.
+    StartFacts facts;
     DWORD processes[2] = {};
-    return ::GetConsoleProcessList(processes, 2) == 1;
+    const DWORD count = ::GetConsoleProcessList(processes, 2);
+    if (count == 0) return facts;
+    facts.errorTerminal = "CONOUT$";
+    facts.leadsSession = count == 1;
+    facts.parentOnTheTerminal = count > 1;
+    return facts;
 }
 
 void waitForAKeyBeforeTheWindowCloses(std::string_view prompt) {

@@ -89,7 +89,8 @@ struct ConsoleTerminal::State {
     DWORD foundOutMode = 0;
     UINT foundInputCodePage = 0;
     UINT foundOutputCodePage = 0;
-    ScreenRenderer renderer{ColourDepth::trueColour};
+    // The picture stands on the alternate screen, a page of its own blanked in the PC's black.
+    ScreenRenderer renderer{ColourDepth::trueColour, false, true};
     bool released = false;
     bool presented = false;
     bool tooSmall = false;
@@ -150,21 +151,26 @@ struct ConsoleTerminal::State {
         writeAll(bytes);
     }
 
-    // A window that changed its size: the notice while it is too small, the picture again after.
+    // The size notice in a window of `size`, on the page's black.
+    std::string notice(const Size& size, std::string_view problem) const {
+        return sizeNotice(size.rows, size.columns, problem,
+                          blankWindow(size.rows, size.columns, renderer.depth(), false));
+    }
+
+    // A window that changed its size: the notice while it is too small, the picture again after,
+    // its page blanked in the whole window.
     void takeSize() {
         if (released) return;
         const Size size = windowSize();
         if (const auto problem = sizeProblem(size.rows, size.columns)) {
             tooSmall = true;
             renderer.forget();
-            writeAll(sizeNotice(size.rows, size.columns, *problem));
+            writeAll(notice(size, *problem));
             return;
         }
-        if (tooSmall) {
-            tooSmall = false;
-            writeAll("\x1b[0m\x1b[2J");
-            show(renderer.redraw());
-        }
+        renderer.setWindow(size.rows, size.columns);
+        tooSmall = false;
+        show(renderer.redraw());
     }
 
     void pushBreak(std::string_view value) {
@@ -253,7 +259,11 @@ host::HostResult<std::unique_ptr<Terminal>> ConsoleTerminal::open(Clock& clock, 
     const State::Size size = s->windowSize();
     if (const auto problem = sizeProblem(size.rows, size.columns)) {
         s->tooSmall = true;
-        bytes += std::string(resizeRequest) + sizeNotice(size.rows, size.columns, *problem);
+        bytes += std::string(resizeRequest) + s->notice(size, *problem);
+    } else {
+        // The page is the PC's black from the start, before the first frame is drawn.
+        if (size.rows > 0 && size.columns > 0) s->renderer.setWindow(size.rows, size.columns);
+        bytes += s->renderer.blankPage();
     }
     s->writeAll(bytes);
     return std::unique_ptr<Terminal>(new ConsoleTerminal(std::move(s)));
