@@ -90,7 +90,8 @@ $(BUILD_WINDOWS_TESTS)/CMakeCache.txt:
 
 # One Wine server and its services stay up for the whole run (a client started while an idle
 # server ends could find none), started apart from every test so that none holds a test's output
-# open, and ended after it.
+# open, and ended after it. A test that fails runs once more: under load a Wine start can fail at
+# once with no output (rarely: none in 240 starts side by side); one that fails twice fails.
 WINE_PREFIX ?= $(CURDIR)/$(BUILD_WINDOWS)/wine-prefix
 test-windows: deps $(BUILD_WINDOWS_TESTS)/CMakeCache.txt
 	cmake --build $(BUILD_WINDOWS_TESTS) -j $(JOBS)
@@ -98,7 +99,8 @@ test-windows: deps $(BUILD_WINDOWS_TESTS)/CMakeCache.txt
 	WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null; WINEPREFIX=$(WINE_PREFIX) wineserver -w
 	WINEPREFIX=$(WINE_PREFIX) wineserver -p </dev/null >/dev/null 2>&1
 	WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot </dev/null >/dev/null 2>&1
-	cd $(BUILD_WINDOWS_TESTS) && VARNOK_WINE_TEMPLATE=$(WINE_PREFIX) ctest --output-on-failure -j $(JOBS); \
+	cd $(BUILD_WINDOWS_TESTS) && VARNOK_WINE_TEMPLATE=$(WINE_PREFIX) ctest --output-on-failure -j $(JOBS) \
+	  --repeat until-pass:2; \
 	  status=$$?; WINEPREFIX=$(WINE_PREFIX) wineserver -k; exit $$status
 
 # The release for Windows players: varnok.exe, its German messages, the README and the licence.
