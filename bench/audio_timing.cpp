@@ -7,7 +7,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/sound/music.h"
-#include "platform/sound/sdl_audio.h"
+#include "platform/sound/posix/sdl_audio.h"
 #include "platform/sound/speaker.h"
 
 namespace bench {

@@ -3,6 +3,8 @@
 // formatting only what it is given. English here, translated through gettext (po/).
 #include "launcher/cause_lines.h"
 
+#include "launcher/host_advice.h"
+
 #include <string_view>
 #include <variant>
 
@@ -76,9 +78,7 @@ std::string fixOnADrive(const MaybeError& error, FailureNumber failure) {
     case HostCondition::readOnlyFileSystem:
         return translate("Make the medium writable, or choose another temp drive in the setup menu "
                          "(Esc on the title screen).");
-    case HostCondition::accessDenied:
-        return translate("Give your user the right to write there (chmod u+w), or choose another temp "
-                         "drive in the setup menu (Esc on the title screen).");
+    case HostCondition::accessDenied: return writeRightFix();
     case HostCondition::diskFull:
     case HostCondition::quotaExceeded:
         return translate("Free some space there, or choose another temp drive in the setup menu (Esc on "
@@ -100,10 +100,7 @@ std::string fixInTheGameDirectory(const MaybeError& error, FailureNumber failure
     case HostCondition::readOnlyFileSystem:
         return translate("The game directory is on a read-only medium: copy the whole game to a folder "
                          "you can write, and start Varnok there.");
-    case HostCondition::accessDenied:
-        return formatMessage(translate("Give your user the right to write the file and its folder (chmod u+w "
-                                       "'%s' '%s')."),
-                             shownSafely(file.string()).c_str(), shownSafely(file.parent_path().string()).c_str());
+    case HostCondition::accessDenied: return fileWriteRightFix(file);
     case HostCondition::diskFull:
     case HostCondition::quotaExceeded: return translate("Free some space on the disk of the game directory.");
     default: return translate("Copy the game's files again, complete.");
@@ -144,20 +141,14 @@ std::string refusalLine(const platform::HostRefusal& cause, FailureNumber failur
 
 std::string driveLine(const platform::DriveNotReady& cause) {
     const std::string drive = std::string(1, cause.letter) + ":";
-    return formatMessage(translate("varnok: drive %s is not ready: its link leads to %s, which is not "
-                                   "there. Mount the medium, or choose another temp drive in the setup "
-                                   "menu (Esc on the title screen)."),
-                         shownSafely(drive).c_str(), shownSafely(cause.linkTarget).c_str());
+    return driveNotReadyLine(drive, cause.linkTarget);
 }
 
 std::string driveLine(const platform::DriveMissing& cause) {
     const std::string drive = std::string(1, cause.letter) + ":";
     // The drive's link is named by its small letter.
     const std::string link = platform::host::asciiLowered(std::string(1, cause.letter)) + ":";
-    return formatMessage(translate("varnok: there is no drive %s. Link it to a folder (ln -s FOLDER %s), "
-                                   "or choose another temp drive in the setup menu (Esc on the title "
-                                   "screen)."),
-                         shownSafely(drive).c_str(), shownSafely((fs::path(cause.linkFolder) / link).string()).c_str());
+    return driveMissingLine(drive, fs::path(cause.linkFolder) / link);
 }
 
 // The game program.
@@ -169,38 +160,12 @@ std::string gameProgramLine(const platform::ProgramMissing& cause) {
 }
 
 std::string gameProgramLine(const platform::UntrustedProgram& cause) {
-    const std::string program = shownSafely(cause.program);
-    return formatMessage(translate("varnok: %s is not run: it belongs to %s, or others than its owner may "
-                                   "change it, and Varnok runs a game program only when it belongs to you or "
-                                   "root and nobody else may write it. Put the game's own menue.exe there, "
-                                   "owned by you or root, and take the others' write permission away "
-                                   "(chmod go-w %s)."),
-                         program.c_str(), shownSafely(cause.owner).c_str(), program.c_str());
+    return untrustedProgramLine(cause.program, cause.owner);
 }
 
 // The emulator.
 
-// How to install the emulator a player chose.
-std::string installHint(platform::EmulatorKind kind) {
-    switch (kind) {
-    case platform::EmulatorKind::staging:
-        return translate("Install it: flatpak install flathub io.github.dosbox-staging, or sudo snap install "
-                         "dosbox-staging.");
-    case platform::EmulatorKind::dosboxX:
-        return translate("Install it: flatpak install flathub com.dosbox_x.DOSBox-X, or sudo snap install "
-                         "dosbox-x.");
-    case platform::EmulatorKind::dosbox: break;
-    }
-    return translate("Install it: sudo apt install dosbox, or flatpak install flathub com.dosbox.DOSBox.");
-}
-
-std::string emulatorCauseLine(const platform::EmulatorMissing& cause) {
-    return formatMessage(translate("varnok: %s is a DOS program, and DOSBox is needed to run it (DOSBox "
-                                   "Staging, DOSBox-X or DOSBox). Install Debian's package dosbox (sudo apt "
-                                   "install dosbox), or DOSBox Staging from Flathub (flatpak install flathub "
-                                   "io.github.dosbox-staging)."),
-                         shownSafely(cause.program).c_str());
-}
+std::string emulatorCauseLine(const platform::EmulatorMissing& cause) { return emulatorMissingLine(cause.program); }
 
 std::string emulatorCauseLine(const platform::ChosenEmulatorMissing& cause) {
     return formatMessage(translate("varnok: the emulator %s, chosen in %s, is not installed; no other is "

@@ -56,6 +56,9 @@ void Flow::runFxChecks() {
 
 Flow::FxFileCheck Flow::checkFxFile(const std::string& name) {
     auto& dos = services_.dos;
+    // A missing file is created empty here (the game then plays speaker sound); once the real
+    // one is back in another spelling, the empty one goes, as DOS would only ever have had one.
+    dos.removeEmptyTwin(name);
     step([&] { dos.openFile(name, platform::OpenMode::binary, 1); });
     if (step([&] { return dos.fileLength(1); }) == 0) {
         step([&] { dos.closeFile(1); });

@@ -58,13 +58,15 @@ fs::path driveMapFolder(const fs::path& configFolder) {
     return configFolder.empty() ? configFolder : configFolder / "dosdevices";
 }
 
-std::optional<fs::path> findGameDirectory(const fs::path& current, const fs::path& configFolder) {
+std::optional<fs::path> findGameDirectory(const fs::path& current, const fs::path& configFolder,
+                                          const fs::path& configured) {
     if (holdsGame(current)) return current;
-    if (configFolder.empty() || gameLinkOfAnotherUser(configFolder)) return std::nullopt;
+    if (auto linked = linkedGameDirectory(configFolder)) return linked;
+    if (configured.empty()) return std::nullopt;
     std::error_code ec;
-    const fs::path linked = fs::canonical(configFolder / "game", ec);
-    if (ec || !fs::is_directory(linked, ec) || !holdsGame(linked)) return std::nullopt;
-    return linked;
+    const fs::path named = fs::canonical(configured, ec);
+    if (ec || !fs::is_directory(named, ec) || !holdsGame(named)) return std::nullopt;
+    return named;
 }
 
 std::optional<platform::host::ForeignLink> gameLinkOfAnotherUser(const fs::path& configFolder) {

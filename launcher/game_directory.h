@@ -23,13 +23,18 @@ std::filesystem::path configFolder(const char* xdgConfigHome, const char* home);
 // no drive is mapped).
 std::filesystem::path driveMapFolder(const std::filesystem::path& configFolder);
 
-// The game directory: `current` when it holds a game, else the directory the link `game` in
-// `configFolder` leads to when that holds one; nullopt otherwise, before anything is read or
-// written. A game directory with a Data folder and no menue.exe is one all the same: its
-// missing game program is found out at the hand-off. The link, and the configuration folder, are
-// followed only when they are the player's or root's (gameLinkOfAnotherUser tells).
+// The game directory: `current` when it holds a game, else the one the host's configuration
+// names (linkedGameDirectory), else `configured` (varnok.conf's `game =`) when it holds one;
+// nullopt otherwise, before anything is read or written. A game directory with a Data folder
+// and no menue.exe is one all the same: its missing game program is found out at the hand-off.
 std::optional<std::filesystem::path> findGameDirectory(const std::filesystem::path& current,
-                                                       const std::filesystem::path& configFolder);
+                                                       const std::filesystem::path& configFolder,
+                                                       const std::filesystem::path& configured = {});
+
+// The game directory the host's configuration folder names, when it holds a game (posix/: the
+// link `game` in `configFolder`, followed only when it and the folder are the player's or root's,
+// as gameLinkOfAnotherUser tells; windows/: none, as Windows players keep no links).
+std::optional<std::filesystem::path> linkedGameDirectory(const std::filesystem::path& configFolder);
 
 // The configuration folder or its link `game` when one of them is a link of another user's,
 // which findGameDirectory does not follow.

@@ -14,15 +14,17 @@ LaunchEnvironment readEnvironment(const EnvironmentLookup& variable) {
     const char* home = variable("HOME");
     LaunchEnvironment environment;
     environment.home = text("HOME");
-    environment.configuration = configFolder(variable("XDG_CONFIG_HOME"), home);
+    const LauncherFolders folders = launcherFolders(variable);
+    environment.configuration = folders.configuration;
+    environment.emulatorLog = folders.emulatorLog;
     environment.configHome = text("XDG_CONFIG_HOME");
-    environment.emulatorLog = emulatorLogFile(variable("XDG_STATE_HOME"), home);
     environment.terminal = {text("TERM"), text("COLORTERM"), text("TERMINFO"), text("HOME"), text("TERMINFO_DIRS")};
     environment.emulatorChoice = text("VARNOK_EMULATOR");
     environment.searchPath = text("PATH");
     environment.flatpakInstallations = platform::flatpakInstallations(
         variable("FLATPAK_USER_DIR"), variable("XDG_DATA_HOME"), home, variable("FLATPAK_SYSTEM_DIR"));
     environment.display = {text("DISPLAY"), text("WAYLAND_DISPLAY"), text("XDG_RUNTIME_DIR"), text("SDL_VIDEODRIVER")};
+    environment.remoteLogin = {text("SSH_TTY"), !text("SSH_CONNECTION").empty() || !text("SSH_CLIENT").empty()};
     return environment;
 }
 

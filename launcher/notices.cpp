@@ -18,14 +18,6 @@ std::string foreignLinkLine(const fs::path& link, const std::string& owner) {
                          shownSafely(link.string()).c_str(), shownSafely(owner).c_str(), shownSafely(owner).c_str());
 }
 
-std::string noGameDirectoryLine(const fs::path& current, const fs::path& link) {
-    return formatMessage(translate("varnok: there is no game in %s (no menue.exe, no Data folder), and no link "
-                                   "%s to one. Start Varnok in the game's directory, or link it once: "
-                                   "mkdir -p %s && ln -s GAME-DIRECTORY %s"),
-                         shownSafely(current.string()).c_str(), shownSafely(link.string()).c_str(),
-                         shownSafely(link.parent_path().string()).c_str(), shownSafely(link.string()).c_str());
-}
-
 std::string emulatorLine(const platform::Emulator& emulator, const fs::path& log,
                          const std::optional<platform::host::HostError>& logError) {
     const std::string title(platform::emulatorTitle(emulator.kind));

@@ -11,7 +11,8 @@
 
 namespace launcher {
 
-// No game in `current` and none behind the link `link`: both ways named.
+// No game in `current` and none behind the link `link` (on Windows: none named by the settings
+// file beside it): both ways named. Defined with the host's advice (posix/, windows/).
 std::string noGameDirectoryLine(const std::filesystem::path& current, const std::filesystem::path& link);
 
 // A link of `owner`'s (another user) that is not followed: named, and what to do about it.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "launcher/cause_lines.h"
 #include "launcher/flow.h"
@@ -22,7 +23,7 @@
 #include "platform/console/size_notice.h"
 #include "platform/dos/dos.h"
 #include "platform/host/directories.h"
-#include "platform/sound/sdl_audio.h"
+#include "platform/sound/host_audio.h"
 #include "platform/sound/speaker.h"
 
 namespace launcher {
@@ -33,12 +34,14 @@ void sayOnStandardError(const std::string& line) { std::fprintf(stderr, "%s\n", 
 
 const char* hostVariable(const char* name) { return std::getenv(name); }
 
-// The line that ends the launcher; from a desktop start, where the window closes with the end,
-// it stays readable until a key (the status stays the end's own).
-int endWith(const std::string& line, int status) {
-    sayOnStandardError(line);
+// The lines that end the launcher; from a desktop start, where the window closes with the end,
+// they stay readable until a key (the status stays the end's own). None: no wait.
+int endWith(const std::vector<std::string>& lines, const platform::RemoteLogin& remote, int status) {
+    if (lines.empty()) return status;
+    for (const auto& line : lines) sayOnStandardError(line);
     std::fflush(stderr);
-    if (platform::windowClosesAtTheEnd()) platform::waitForAKeyBeforeTheWindowCloses(closeWindowPrompt());
+    if (platform::windowClosesAtTheEnd(platform::hostStartFacts(), remote))
+        platform::waitForAKeyBeforeTheWindowCloses(closeWindowPrompt());
     return status;
 }
 
@@ -62,47 +65,73 @@ bool roomWaitedFor(platform::Console& console) {
     return true;
 }
 
-} // namespace
+// The player's settings file and what it holds, read before the terminal is taken; its warnings
+// stand before the title (and again at the end, where the picture no longer covers them).
+struct PlayerSettings {
+    std::filesystem::path file;
+    VarnokConf settings;
+};
+PlayerSettings readPlayerSettings(const std::filesystem::path& configuration) {
+    PlayerSettings player{varnokConfFile(configuration), {}};
+    player.settings = readVarnokConf(player.file);
+    for (const auto& warning : player.settings.warnings) sayOnStandardError(warning);
+    return player;
+}
 
-int runMain(int argc, char** argv) {
-    const LaunchEnvironment environment = readEnvironment(hostVariable);
-    const std::filesystem::path current = platform::host::processDirectory();
-    const auto gameDirectory = findGameDirectory(current, environment.configuration);
-    if (!gameDirectory) return endWith(noGameLine(current, environment.configuration), exitStatus::cannotRunHere);
+// The terminal the launcher runs in; none, with the line that says so, when it has none.
+std::unique_ptr<platform::Terminal> openTerminal(platform::Clock& clock,
+                                                 const platform::TerminalEnvironment& terminal) {
+    auto opened = platform::openHostTerminal(clock, terminal);
+    if (!opened.failed()) return std::move(opened.value());
+    sayOnStandardError("varnok: " + platform::noTerminal());
+    return nullptr;
+}
 
-    // The player's settings, read before the terminal is taken: their warnings stay readable.
-    const std::filesystem::path settingsFile = varnokConfFile(environment.configuration);
-    const VarnokConf settings = readVarnokConf(settingsFile);
-    for (const auto& warning : settings.warnings) sayOnStandardError(warning);
-
-    platform::SystemClock clock;
-    auto opened = platform::openHostTerminal(clock, environment.terminal);
-    if (opened.failed()) {
-        sayOnStandardError("varnok: " + platform::noTerminal());
-        return exitStatus::cannotRunHere;
-    }
-    const std::unique_ptr<platform::Terminal> terminal = std::move(opened.value());
-    platform::Console console(*terminal, clock, environment.terminal);
-    // A window too small at the start is waited for before any file of the game is read.
-    if (!roomWaitedFor(console)) return exitStatus::interrupted;
-    platform::SdlAudio audio;
-    platform::Speaker speaker(clock, audio);
-
-    platform::DosConfig config =
-        dosConfig(*gameDirectory, environment.configuration, {argv + (argc > 0 ? 1 : 0), argv + argc},
-                  emulatorSettings(environment, settings, settingsFile, current));
+// What the hand-off gives up right before the game program takes the launcher's place, and
+// takes back when the host refused to start it.
+void handOffThrough(platform::DosConfig& config, platform::Console& console, platform::Speaker& speaker,
+                    platform::HostAudio& audio) {
     config.releaseHost = [&] {
         speaker.stop();
         audio.close();
         console.releaseForHandOff();
     };
-    config.reclaimHost = [&] { console.reclaim(); };
+    config.reclaimHost = [&console] { console.reclaim(); };
+}
+
+} // namespace
+
+int runMain(int argc, char** argv) {
+    const LaunchEnvironment environment = readEnvironment(hostVariable);
+    const std::filesystem::path current = platform::host::processDirectory();
+    // The player's settings first: they may name the game directory (game =).
+    const PlayerSettings player = readPlayerSettings(environment.configuration);
+    const auto gameDirectory = findGameDirectory(current, environment.configuration, player.settings.game);
+    if (!gameDirectory)
+        return endWith({noGameLine(current, environment.configuration)}, environment.remoteLogin,
+                       exitStatus::cannotRunHere);
+    std::vector<std::string> endLines = player.settings.warnings;
+
+    platform::SystemClock clock;
+    const std::unique_ptr<platform::Terminal> terminal = openTerminal(clock, environment.terminal);
+    if (!terminal) return exitStatus::cannotRunHere;
+    platform::Console console(*terminal, clock, environment.terminal);
+    // A window too small at the start is waited for before any file of the game is read.
+    if (!roomWaitedFor(console)) return endWith(endLines, environment.remoteLogin, exitStatus::interrupted);
+    const std::unique_ptr<platform::HostAudio> audio = platform::openHostAudio();
+    platform::Speaker speaker(clock, *audio);
+
+    // The launcher takes no command line of its own; the game program gets the one it was given.
+    platform::DosConfig config =
+        dosConfig(*gameDirectory, environment.configuration, {argv + (argc > 0 ? 1 : 0), argv + argc},
+                  emulatorSettings(environment, player.settings, player.file, current));
+    handOffThrough(config, console, speaker, *audio);
     platform::Dos dos(config);
     Flow flow({console, clock, speaker, dos});
     const int status = flow.run();
-    // The terminal is given back by now: the line stands below the last screen.
-    if (const auto line = causeLine(flow.end(), *gameDirectory)) return endWith(*line, status);
-    return status;
+    // The terminal is given back by now: the lines stand below the last screen.
+    if (const auto line = causeLine(flow.end(), *gameDirectory)) endLines.push_back(*line);
+    return endWith(endLines, environment.remoteLogin, status);
 }
 
 } // namespace launcher

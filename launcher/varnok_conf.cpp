@@ -43,10 +43,12 @@ VarnokConf parseVarnokConf(std::string_view text, const std::string& name) {
         const std::string_view value = trimmed(line.substr(equals + 1));
         if (key == "emulator") {
             conf.emulator = value;
+        } else if (key == "game") {
+            conf.game = value;
         } else {
             conf.warnings.push_back(formatMessage(translate("varnok: %s, line %d: the setting \"%s\" is "
-                                                            "unknown and left out; the known one is "
-                                                            "\"emulator\"."),
+                                                            "unknown and left out; the known ones are "
+                                                            "\"emulator\" and \"game\"."),
                                                   shownSafely(name).c_str(), lineNumber, shownSafely(key).c_str()));
         }
     }

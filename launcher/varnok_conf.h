@@ -1,5 +1,5 @@
 // The player's settings file $XDG_CONFIG_HOME/varnok/varnok.conf: lines "key = value", blank
-// lines and lines that begin with "#" left out. Today it holds one setting, the emulator.
+// lines and lines that begin with "#" left out. It holds the emulator and the game directory.
 #pragma once
 
 #include <filesystem>
@@ -11,6 +11,7 @@ namespace launcher {
 
 struct VarnokConf {
     std::string emulator; // "emulator = ...": a program name, a path or a Flatpak app id; empty: none
+    std::string game;     // "game = ...": the game directory, where no link names one; empty: none
     // A "varnok:" line for each line that is not understood (an unknown key, no "="), and for a
     // file that cannot be read. None of them stops the launcher.
     std::vector<std::string> warnings;

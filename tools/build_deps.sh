@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 dpkg-checkbuilddeps >/dev/null 2>&1 && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+. tools/apt_get.sh
 echo "Installing the build dependencies of debian/control"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q >/dev/null
-"${sudo[@]}" apt-get build-dep -y -q --no-install-recommends ./ >/dev/null
+apt_get update -q >/dev/null
+apt_get build-dep -y -q --no-install-recommends ./ >/dev/null

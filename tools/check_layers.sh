@@ -23,20 +23,28 @@ subsystem_of() {  # the folder without a trailing host folder
   echo "$d"
 }
 
-# The headers of one host's own system (POSIX's here): only a host folder includes them, so that
-# the rest of the tree, which every host shares, sees no errno, descriptor or POSIX type.
-host_system_headers='unistd\.h|fcntl\.h|dirent\.h|pwd\.h|grp\.h|signal\.h|csignal|spawn\.h|poll\.h|pthread\.h|termios\.h|dlfcn\.h|cerrno|errno\.h|sys/[a-z_]+\.h'
+# The headers of each host's own system: only that host's folder includes them, so that the rest
+# of the tree, which every host shares, sees no errno, descriptor, handle or system type, and a
+# host's folder none of another host's.
+posix_headers='unistd\.h|fcntl\.h|dirent\.h|pwd\.h|grp\.h|signal\.h|csignal|spawn\.h|poll\.h|pthread\.h|termios\.h|dlfcn\.h|libintl\.h|cerrno|errno\.h|sys/[a-z_]+\.h'
+windows_headers='windows\.h|win[a-z0-9_]*\.h|mmsystem\.h|mmreg\.h|aclapi\.h|sddl\.h|shlobj\.h|shellapi\.h|objbase\.h|io\.h|direct\.h|conio\.h|[a-z]+api\.h'
+host_of() {  # the host folder a file lies in, or nothing
+  case /$1/ in */posix/*) echo posix ;; */windows/*) echo windows ;; esac
+}
+refuse_headers() {  # refuse_headers <file> <pattern> <whose>
+  while IFS= read -r line; do
+    inc=${line#*<}; inc=${inc%%>*}
+    echo "$1: includes <$inc>, a header of one host's system ($3), which only a $3/ folder includes"
+    status=1
+  done < <(grep -E "^[[:space:]]*#[[:space:]]*include[[:space:]]*<($2)>" "$1" || true)
+}
 
 status=0
 for f in $(find app launcher files platform -type f \( -name '*.h' -o -name '*.cpp' \) | sort); do
   folder=$(subsystem_of "$(dirname "$f")")
-  if [ "$folder" = "$(dirname "$f")" ]; then
-    while IFS= read -r line; do
-      inc=${line#*<}; inc=${inc%%>*}
-      echo "$f: includes <$inc>, a header of one host's system, which only a host folder (posix/) includes"
-      status=1
-    done < <(grep -E "^[[:space:]]*#[[:space:]]*include[[:space:]]*<($host_system_headers)>" "$f" || true)
-  fi
+  host=$(host_of "$(dirname "$f")")
+  [ "$host" = posix ] || refuse_headers "$f" "$posix_headers" posix
+  [ "$host" = windows ] || refuse_headers "$f" "$windows_headers" windows
   if [ -z "${allowed_for[$folder]+row}" ]; then
     echo "$f: a source file in $folder/, which is no layer or subsystem (platform/ holds only subsystem folders)"
     status=1

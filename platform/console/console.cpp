@@ -24,6 +24,10 @@ struct Console::State {
     std::uint64_t beepsRung = 0;
 
     bool changed = false; // drawn since the last frame sent
+    // The last read brought keys and took all the terminal had, and nothing has been sent or
+    // waited for since: the flow's poll right after them would read nothing that the next wait
+    // does not find first.
+    bool drained = false;
     bool breakEnds = true;
     bool shownOnce = false;
     bool startTaken = false;
@@ -32,6 +36,7 @@ struct Console::State {
     // waits, or gives the terminal up: the screen is complete whenever the player can act.
     void markChanged() { changed = true; }
     void flush(Console& console) {
+        drained = false;
         if (!changed) return;
         changed = false;
         // Before the first frame: the answers to the terminal's questions that have come decide
@@ -118,6 +123,12 @@ std::string Console::pollKey() {
     // already queued are taken first: a flow that polls as fast as keys come (a paste on the
     // title) reads the terminal only when it has taken them all, and so loses none.
     if (!state_->queue.empty()) return state_->takeKey();
+    // The flow polls again as soon as it has taken the keys of a read, and waits when the poll
+    // is empty: one read a key, the wait's. A second poll reads again.
+    if (state_->drained) {
+        state_->drained = false;
+        return {};
+    }
     pumpInput();
     if (state_->queue.empty()) return {};
     return state_->takeKey();
@@ -180,11 +191,19 @@ void Console::pumpInput() {
     auto& s = *state_;
     // Read in bounded pieces: each byte makes at most one key, so a read brings no more keys than
     // the queue holds, and memory stays flat whatever arrives.
-    const auto bytes = s.terminal.readInput(KeyQueue::capacity);
+    std::vector<KeyOrAnswer> events;
+    if (s.terminal.readsKeys()) {
+        for (auto& key : s.terminal.readKeys(KeyQueue::capacity)) events.emplace_back(std::move(key));
+        s.drained = !events.empty() && events.size() < KeyQueue::capacity;
+    } else {
+        const auto bytes = s.terminal.readInput(KeyQueue::capacity);
+        s.drained = !bytes.empty() && bytes.size() < KeyQueue::capacity;
+        const auto now = s.clock.now();
+        s.decoder.feed(bytes, now);
+        events = s.decoder.take(now);
+    }
     const bool unseen = s.terminal.inputUnseen();
-    const auto now = s.clock.now();
-    s.decoder.feed(bytes, now);
-    for (auto& event : s.decoder.take(now)) {
+    for (auto& event : events) {
         // Answers to the terminal's own queries are no keys.
         if (const auto* answer = std::get_if<TerminalAnswer>(&event)) {
             if (const auto* at = std::get_if<CursorReport>(answer)) takeStartCursor({at->row, at->column});
@@ -194,14 +213,17 @@ void Console::pumpInput() {
         auto& key = std::get<Key>(event);
         if (key.value == keys::ctrlZ) {
             s.terminal.suspend();
+            s.drained = false;
             continue;
         }
-        if (s.breakEnds && (key.value == keys::ctrlC || key.value == keys::ctrlBreak)) {
+        const bool isBreak = key.value == keys::ctrlC || key.value == keys::ctrlBreak;
+        if (s.breakEnds && isBreak) {
             s.queue.clear();
             throw BreakPressed{};
         }
-        // No key acts on a picture the player cannot see; the timed waits go on.
-        if (unseen) continue;
+        // No key acts on a picture the player cannot see, but Ctrl+C and Ctrl+Break: the way out
+        // of every wait, whatever the window's size. The timed waits go on.
+        if (unseen && !isBreak) continue;
         ++s.presses;
         // A key that finds the queue full is dropped.
         if (!key.value.empty()) s.queue.push(key.value);
@@ -231,7 +253,7 @@ bool Console::waitForInput(std::optional<Monotonic> deadline) {
 
 void Console::waitForKey() {
     state_->flush(*this);
-    pumpInput();
+    // The wait itself tells when keys have come: they are read once, after it.
     while (state_->queue.empty()) {
         waitForInput(std::nullopt);
         pumpInput();
@@ -281,6 +303,7 @@ void Console::releaseForHandOff() {
 }
 
 void Console::reclaim() {
+    state_->drained = false;
     state_->terminal.reclaim();
     state_->markChanged();
 }

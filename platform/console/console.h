@@ -42,7 +42,9 @@ public:
     void locate(int row, int column);
     void locate(int row, int column, int cursorShown);
     void printLine(std::string_view text);
-    // Never waits: the empty value, one character, or character 0 and a scan code.
+    // Never waits: the empty value, one character, or character 0 and a scan code. The first
+    // poll after the keys of a read that took all the terminal had, before a frame is sent or a
+    // wait begins, reads nothing again: a key typed meanwhile is the next wait's or poll's.
     std::string pollKey();
     // The line editor. Throws Interrupted on Ctrl+C / Ctrl+Break.
     std::string inputLine(std::string_view prompt);
@@ -65,7 +67,8 @@ public:
     // Until a key is in the queue or the monotonic clock reaches `deadline`; true for a key.
     bool waitForKeyUntil(Monotonic deadline);
     // Reads what the terminal has sent into the key queue, without waiting; keys typed while
-    // the picture was hidden behind the size notice are dropped. Throws BreakPressed.
+    // the picture was hidden behind the size notice are dropped, but Ctrl+C and Ctrl+Break.
+    // Throws BreakPressed.
     void pumpInput();
     // While the window is too small for the picture (at the start): waits until it is large
     // enough, every key but Ctrl+C and Ctrl+Break dropped. Throws BreakPressed.

@@ -61,7 +61,34 @@ std::string attributeSequence(unsigned char attribute, ColourDepth depth) {
     return s + "m";
 }
 
+std::string blankWindow(int rows, int columns, ColourDepth depth, bool eraseFillsBackground) {
+    // The erase also ends what the terminal keeps of the rows (lines it joined when the window
+    // was narrower), which blanks written over them would leave.
+    std::string out = attributeSequence(pageAttribute, depth) + "\x1b[2J";
+    if (eraseFillsBackground) return out;
+    const int width = std::clamp(columns, 1, largestPaintedColumns);
+    const std::string blanks(static_cast<std::size_t>(width), ' ');
+    for (int row = 1; row <= std::clamp(rows, 1, largestPaintedRows); ++row) out += position(row, 1) + blanks;
+    return out;
+}
+
+void ScreenRenderer::setWindow(int rows, int columns) {
+    windowRows_ = std::max(rows, Screen::rows);
+    windowColumns_ = std::max(columns, Screen::columns);
+}
+
+std::string ScreenRenderer::blankPage() {
+    if (!ownsPage_ || pageBlanked_) return {};
+    pageBlanked_ = true;
+    shown_.fill(Cell{' ', pageAttribute});
+    attribute_ = pageAttribute;
+    cursor_.reset();
+    synced_ = false; // every row is compared with the blank page
+    return blankWindow(windowRows_, windowColumns_, depth_, eraseFillsBackground_);
+}
+
 void ScreenRenderer::forget() {
+    pageBlanked_ = false;
     synced_ = false;
     shown_.fill(std::nullopt);
     attribute_.reset();
@@ -119,6 +146,11 @@ std::string ScreenRenderer::render(const Screen& screen) {
     if (!visible && cursorVisible_ != false) {
         out += "\x1b[?25l";
         cursorVisible_ = false;
+    }
+    if (ownsPage_ && !pageBlanked_) {
+        out += blankPage();
+        // Nothing is left on the blank page to scroll with the model.
+        scrolls_ = screen.scrolls();
     }
     const bool scrolled = screen.scrolls() != scrolls_;
     if (scrolled) followScrolling(screen, out);

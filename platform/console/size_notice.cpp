@@ -42,10 +42,10 @@ std::optional<std::string> sizeProblem(int rows, int columns) {
                          columns, rows);
 }
 
-std::string sizeNotice(int rows, int columns, std::string_view message) {
+std::string sizeNotice(int rows, int columns, std::string_view message, std::string_view blank) {
     const auto width = static_cast<std::size_t>(std::max(columns, 1));
     const auto lines = wrapWords(message, width);
-    std::string out = "\x1b[0m\x1b[?25l\x1b[2J";
+    std::string out = "\x1b[?25l" + std::string(blank);
     const int top = std::max(1, (rows - static_cast<int>(lines.size())) / 2 + 1);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int length = static_cast<int>(std::min(lines[i].size(), width));

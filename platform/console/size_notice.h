@@ -15,8 +15,9 @@ std::string noTerminal();
 // the terminal does not report, taken as large enough).
 std::optional<std::string> sizeProblem(int rows, int columns);
 
-// The bytes that show `message` instead of the picture in a window of rows x columns: the window
-// blanked and the message centred, on one line where it fits, else broken between words.
-std::string sizeNotice(int rows, int columns, std::string_view message);
+// The bytes that show `message` instead of the picture in a window of rows x columns: the cursor
+// hidden, the window blanked by `blank` (the page's colours left in force: blankWindow) and the
+// message centred, on one line where it fits, else broken between words.
+std::string sizeNotice(int rows, int columns, std::string_view message, std::string_view blank);
 
 } // namespace platform

@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock/clock.h"
+#include "platform/console/key_decoder.h"
 #include "platform/console/terminal_answers.h"
 
 namespace platform {
@@ -54,8 +56,13 @@ public:
     // Shows the model: sends what changed since the last call, at once.
     virtual void present(const Screen& screen) = 0;
     // The bytes the terminal has sent since the last call, at most `most` of them (the rest stays
-    // for the next call); never waits.
+    // for the next call), fewer only when it had no more; never waits.
     virtual std::string readInput(std::size_t most) = 0;
+    // Whether the terminal reports keys as keys (a Windows console's key events) rather than as
+    // bytes for the key decoder; readKeys then takes readInput's place.
+    virtual bool readsKeys() { return false; }
+    // The keys pressed since the last call, at most `most` of them; never waits.
+    virtual std::vector<Key> readKeys(std::size_t /*most*/) { return {}; }
     // Blocks until the terminal has sent something or the monotonic clock reaches `deadline`
     // (nullopt: no limit); true when there is input.
     virtual bool waitForInput(std::optional<Monotonic> deadline) = 0;

@@ -11,6 +11,19 @@ namespace {
 
 constexpr std::string_view resetSequence = "\x1b[0m\x1b[?25h";
 
+// The background bits of an attribute byte; 0 is the page's black.
+constexpr unsigned char backgroundBits = 0x70;
+
+// Whether the launcher's cell shows something: a glyph (code page 437's 0 and 255 are blanks too),
+// or a background other than the page's black. A blank the launcher wrote on black looks like
+// the end of the picture, and the shell may take its row.
+bool showsSomething(const Screen& screen, int row, int column) {
+    if (screen.takenOver(row, column)) return false;
+    const Cell cell = screen.cell(row, column);
+    const bool blank = cell.character == ' ' || cell.character == 0 || cell.character == 0xFF;
+    return !blank || (cell.attribute & backgroundBits) != 0;
+}
+
 } // namespace
 
 std::size_t endBytes(const TerminalEnd& end, char (&out)[endBytesRoom]) {
@@ -44,11 +57,17 @@ int rowBelowPicture(const Screen& screen, std::optional<CursorPosition> start) {
     int lowest = 0;
     for (int row = Screen::rows; row >= 1 && lowest == 0; --row)
         for (int column = 1; column <= Screen::columns; ++column)
-            if (!screen.takenOver(row, column)) {
+            if (showsSomething(screen, row, column)) {
                 lowest = row;
                 break;
             }
-    if (lowest == 0) return start ? start->row : 0;
+    if (lowest == 0) {
+        // A page the launcher blanked and wrote nothing on: its top row.
+        bool drawn = false;
+        for (int row = 1; row <= Screen::rows && !drawn; ++row)
+            for (int column = 1; column <= Screen::columns && !drawn; ++column) drawn = !screen.takenOver(row, column);
+        return start ? start->row : (drawn ? 1 : 0);
+    }
     return std::max(lowest + 1, start ? start->row : 0);
 }
 

@@ -35,9 +35,11 @@ struct TerminalEnd {
 // popped, colours reset, the cursor shown, the alternate screen left. Returns their count.
 std::size_t endBytes(const TerminalEnd& end, char (&out)[endBytesRoom]);
 
-// The row an end leaves the cursor on: below the lowest row the launcher has written, and not
-// above the row the cursor stood on at start (what the display had lies above it); 0 when
-// neither is known.
+// The row an end leaves the cursor on: below the lowest row where the launcher's picture shows
+// something (a glyph, or a background other than black; blank rows below it are free for the
+// shell, so that the picture stays whole), and not above the row the cursor stood on at start
+// (what the display had lies above it); 1 on a page blanked with nothing shown, 0 when nothing
+// is known. 26, the line below row 25, only when row 25 shows something.
 int rowBelowPicture(const Screen& screen, std::optional<CursorPosition> start);
 
 } // namespace platform

@@ -10,9 +10,11 @@
 #include "platform/dos/hand_off.h"
 #include "platform/dos/host_errors.h"
 #include "platform/dos/host_names.h"
+#include "platform/host/command_interpreter.h"
 #include "platform/host/directories.h"
 #include "platform/host/files.h"
 
+#include <algorithm>
 #include <array>
 #include <type_traits>
 
@@ -216,12 +218,33 @@ struct Dos::State {
     void captureDirectory(std::string_view fileName) {
         Located target = valueOrRaise(locate(fileName, Wildcards::refused));
         findOnHostOrRaise(target);
-        const std::string line =
-            dosUpper(dosForm({place.currentDrive, place.directoryOf(place.currentDrive)})) + "\r\n";
+        const std::string where = dosUpper(dosForm({place.currentDrive, place.directoryOf(place.currentDrive)}));
         captured.reset();
+        if (captureThroughInterpreter(target, where)) return;
+        const std::string line = where + "\r\n";
         const host::FileIdentity written =
             valueOrRaiseOn(channels.writeFile(target.key, target.host, line), target.host.path);
         captured = Captured{target.key, written};
+    }
+
+    // Where the host has the interpreter DOS programs knew, it writes the capture: its own CD,
+    // started in the current directory as DOS names it (a case-blind host finds it so, and the
+    // interpreter writes it as it was given). Only a file name that fits in the interpreter's
+    // quotes reaches it, so that nothing after "cd >" is ever a further command; a capture the
+    // interpreter cannot write is written by the launcher, which names the failure as it always does.
+    bool captureThroughInterpreter(const Located& target, const std::string& where) {
+        if (!host::hasCommandInterpreter()) return false;
+        const auto here = currentHostDirectory();
+        const std::string file = target.host.path.string();
+        const bool plain = std::all_of(where.begin(), where.end(), [](char c) { return c > ' ' && c < 0x7F; });
+        if (!here || !host::fitsInterpreterQuotes(file)) return false;
+        const fs::path directory = plain ? fs::path(where) : *here;
+        const auto ran = host::runThroughInterpreter("cd > \"" + file + "\"", directory);
+        if (ran.failed() || ran.value() != 0) return false;
+        const host::FileIdentity written = host::identityAt(target.host.path);
+        if (written == host::FileIdentity{}) return false;
+        captured = Captured{target.key, written};
+        return true;
     }
 
     // The capture's file, until it is next opened: reading it back finds the file written, not
@@ -326,6 +349,37 @@ void Dos::deleteFiles(std::string_view name) {
     }
 }
 
+void Dos::removeEmptyTwin(std::string_view name) {
+    auto located = state_->locate(name, Wildcards::refused);
+    if (located.failed() || located.value().name.components.empty()) return;
+    Located& folder = located.value();
+    const std::string component = folder.name.components.back();
+    folder.name.components.pop_back();
+    if (state_->findOnHost(folder).failed() || folder.host.state != HostName::State::found || !folder.host.isDirectory)
+        return;
+    const fs::path& directory = folder.host.path;
+    const auto matches = state_->filesMatching(directory, component);
+    if (matches.failed() || matches.value().size() < 2) return;
+    // A file's size from a look at the file itself, not a link; -1 when it cannot be looked at.
+    auto sizeOf = [&](const std::string& match) -> std::int64_t {
+        const auto opened = host::openExisting(directory / match, host::Access::read, false);
+        return opened.failed() ? -1 : opened->facts.size;
+    };
+    const std::string created = hostSpelling(dosUpper(component));
+    bool createdEmpty = false;
+    bool anotherHoldsData = false;
+    for (const auto& match : matches.value()) {
+        const std::int64_t size = sizeOf(match);
+        if (match == created)
+            createdEmpty = size == 0;
+        else
+            anotherHoldsData = anotherHoldsData || size > 0;
+    }
+    const fs::path twin = directory / created;
+    if (!createdEmpty || !anotherHoldsData || state_->channels.holds(twin)) return;
+    if (!host::removeFile(twin).failed()) state_->listings.noteRemoved(directory, created);
+}
+
 void Dos::changeDirectory(std::string_view path) {
     if (path.empty()) raiseFailure(F::pathNotFound);
     auto located = state_->locate(path, Wildcards::refused);
@@ -376,7 +430,7 @@ void Dos::runProgram(std::string_view name) {
 
     // The host runs no DOS program itself: the PC emulator takes the launcher's place and runs it
     // on the same drives.
-    HandOffCommand command = isDosProgram(std::string_view(file.header.data(), file.header.size()))
+    HandOffCommand command = runsInTheEmulator(file)
                                  ? emulatorCommand(state_->emulatorRun(located.name, program), state_->config.emulator)
                                  : nativeCommand(std::move(file), state_->config);
     closeAllFiles();
@@ -392,8 +446,7 @@ GraphicsScreen Dos::graphicsScreen(std::string_view name) {
     const HostName& host = located->host;
     if (host.state != HostName::State::found || host.isDirectory) return GraphicsScreen::terminal;
     const auto file = readProgramFile(host.path);
-    if (file.failed() || !isDosProgram(std::string_view(file->header.data(), file->header.size())))
-        return GraphicsScreen::terminal;
+    if (file.failed() || !runsInTheEmulator(file.value())) return GraphicsScreen::terminal;
     // The hand-off takes the emulator found here, asking the host no second time; a `dosbox`
     // whose answer cannot fail the proof is asked during the start's wait.
     state_->config.emulator.found = valueOrRaise(provenEmulator(state_->config.emulator, host.path));

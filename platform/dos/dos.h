@@ -98,14 +98,20 @@ public:
     // fileAlreadyOpen a match is open, pathFileAccessError a match is read-only,
     // permissionDenied, and the drive conditions deviceUnavailable, diskNotReady.
     void deleteFiles(std::string_view name);
+    // Where the host holds more than one file for the DOS file `name` (spellings that differ only
+    // in case, which DOS never holds side by side), removes the empty one in capitals, as openFile
+    // creates a missing file, when another of them holds data; never any other, nor one that is
+    // open. Raises nothing: a name DOS refuses or a removal the host refuses leaves all as it is.
+    void removeEmptyTwin(std::string_view name);
     // Makes `path` the current directory of its drive; the current drive stays. Failures:
     // pathFileAccessError, pathNotFound (a directory that does not exist, a drive that cannot be
     // used).
     void changeDirectory(std::string_view path);
-    // Runs a command line through the launcher's own small command interpreter; no host shell
-    // is ever started. It knows "cd >" + file name: the current drive and directory in DOS form
-    // and CR LF are written into that file, whole and as an output channel writes. Any other
-    // line runs nothing. Failures: illegalFunctionCall for more than 124 characters; when the
+    // Runs a command line as DOS's command interpreter would. It knows "cd >" + file name: the
+    // current drive and directory in DOS form and CR LF are written into that file, by the host's
+    // own interpreter where it has the one DOS programs knew (%COMSPEC% on Windows, given only a
+    // file name that fits in its quotes), else whole and as an output channel writes; no POSIX
+    // shell is ever started. Any other line runs nothing. Failures: illegalFunctionCall for more than 124 characters; when the
     // file cannot be written, the failure of that (badFileName, pathNotFound, pathFileAccessError,
     // permissionDenied, diskFull, the drive conditions ...), so that what is read back afterwards
     // is only ever what was written.

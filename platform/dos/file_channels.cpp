@@ -149,7 +149,7 @@ FailureOr<void> FileChannels::open(int channel, OpenMode mode, const std::string
         if (file.state == HostName::State::found) listings_.confirm(directory);
         if (const auto created = host::createEmpty(file.path); created.failed())
             return refused(HostAction::createShared, created.error());
-        listings_.noteCreated(directory, file.path.filename().native());
+        listings_.noteCreated(directory, file.path.filename().string());
         opened = openWithAccess(file.path, mode);
     }
     if (opened.failed()) return refused(openAction(mode), opened.error());

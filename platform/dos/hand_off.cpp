@@ -3,10 +3,12 @@
 
 #include "platform/dos/host_errors.h"
 #include "platform/host/directories.h"
+#include "platform/host/executable.h"
 #include "platform/host/failure.h"
 #include "platform/host/files.h"
 #include "platform/host/process.h"
 
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -15,6 +17,32 @@ namespace platform {
 namespace fs = std::filesystem;
 
 bool isDosProgram(std::string_view header) { return header.starts_with("MZ") || header.starts_with("ZM"); }
+
+bool isPortableExecutableSignature(std::string_view bytes) { return bytes == std::string_view("PE\0\0", 4); }
+
+namespace {
+
+// Where an MZ header keeps the offset of a newer program's header (e_lfanew).
+constexpr std::int64_t newHeaderOffsetAt = 0x3C;
+
+// Whether the MZ file open on `file` leads to a Windows program's header.
+bool leadsToWindowsHeader(const host::Descriptor& file) {
+    char offset[4] = {};
+    const auto got = host::readSome(file, offset, sizeof offset, newHeaderOffsetAt);
+    if (got.failed() || got.value() != sizeof offset) return false;
+    std::int64_t at = 0;
+    for (int i = 3; i >= 0; --i) at = at * 256 + static_cast<unsigned char>(offset[i]);
+    char signature[4] = {};
+    const auto read = host::readSome(file, signature, sizeof signature, at);
+    return !read.failed() && read.value() == sizeof signature &&
+           isPortableExecutableSignature({signature, sizeof signature});
+}
+
+} // namespace
+
+bool runsInTheEmulator(const ProgramFile& file) {
+    return isDosProgram({file.header.data(), file.header.size()}) && !file.windowsProgram;
+}
 
 FailureOr<ProgramFile> readProgramFile(const fs::path& program) {
     auto opened = host::openExisting(program, host::Access::read);
@@ -31,6 +59,8 @@ FailureOr<ProgramFile> readProgramFile(const fs::path& program) {
     }
     if (got < file.header.size())
         return failureOnHost(FailureNumber::fileNotFound, program, host::HostCondition::notExecutable);
+    if (host::runsWindowsPrograms() && isDosProgram({file.header.data(), file.header.size()}))
+        file.windowsProgram = leadsToWindowsHeader(file.file);
     return file;
 }
 

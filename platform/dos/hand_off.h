@@ -23,17 +23,28 @@ inline constexpr std::size_t programHeaderSize = 28;
 // Whether an executable header marks a DOS program: "MZ", or "ZM" as early linkers wrote it.
 bool isDosProgram(std::string_view header);
 
+// Whether the bytes found where an MZ header's e_lfanew leads are the signature of a Windows
+// program ("PE" and two zero bytes): every Windows program begins with MZ too.
+bool isPortableExecutableSignature(std::string_view bytes);
+
 // The game program's file, opened once: its executable header, and the open file that a native
 // program is judged on and run from (closed with it).
 struct ProgramFile {
     std::filesystem::path path;
     std::array<char, programHeaderSize> header{};
     host::Descriptor file;
+    // An MZ file with a Windows program's header, looked for where the host runs such programs.
+    bool windowsProgram = false;
 };
 
-// Opens the host file `program` and reads its executable header. Fails with pathFileAccessError,
-// tooManyFiles or fileNotFound when the host refuses to open or read it, fileNotFound for a file
-// shorter than the header.
+// Whether the game program is run by the PC emulator: a DOS program, unless the host runs it
+// itself (a Windows program on Windows).
+bool runsInTheEmulator(const ProgramFile& file);
+
+// Opens the host file `program` and reads its executable header (and where the host runs
+// Windows programs, whether an MZ file is one). Fails with pathFileAccessError, tooManyFiles or
+// fileNotFound when the host refuses to open or read it, fileNotFound for a file shorter than
+// the header.
 FailureOr<ProgramFile> readProgramFile(const std::filesystem::path& program);
 // The same, raising the failure.
 ProgramFile openProgramFile(const std::filesystem::path& program);

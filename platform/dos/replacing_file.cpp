@@ -94,7 +94,7 @@ host::HostResult<host::Descriptor> createBeside(DirectoryListings& listings, con
         created = directory / ("." + target.filename().string() + suffix);
         r = host::createExclusive(created, like);
     }
-    if (!r.failed()) listings.noteCreated(directory, created.filename().native());
+    if (!r.failed()) listings.noteCreated(directory, created.filename().string());
     return r;
 }
 
@@ -103,14 +103,14 @@ host::HostResult<void> putInPlace(DirectoryListings& listings, const std::filesy
     const auto directory = target.parent_path();
     listings.confirm(directory);
     auto moved = host::renameOver(created, target);
-    if (!moved.failed()) listings.noteRenamed(directory, created.filename().native(), target.filename().native());
+    if (!moved.failed()) listings.noteRenamed(directory, created.filename().string(), target.filename().string());
     return moved;
 }
 
 void discard(DirectoryListings& listings, const std::filesystem::path& created) {
     const auto directory = created.parent_path();
     listings.confirm(directory);
-    if (!host::removeFile(created).failed()) listings.noteRemoved(directory, created.filename().native());
+    if (!host::removeFile(created).failed()) listings.noteRemoved(directory, created.filename().string());
 }
 
 // Whether the ordinary file open for reading as `file`, `size` bytes long, holds exactly `count`

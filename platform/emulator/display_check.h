@@ -16,4 +16,9 @@ inline constexpr std::chrono::milliseconds displayDeadline{1000};
 // server too busy to take it at once counts as there.
 bool socketAnswers(const DisplaySocket& socket, std::chrono::milliseconds deadline = displayDeadline);
 
+// The displays this host offers an emulator's window, from the names of the environment: on
+// POSIX those names; on Windows, whose every session has its desktop, SDL's back end of Windows
+// where the player chose none.
+DisplayNames hostDisplayNames(const DisplayNames& environment);
+
 } // namespace platform

@@ -26,7 +26,7 @@ std::string batchText(std::string_view text) {
 // the like are plain characters, and only a double quote or a line break could end the
 // argument or the command.
 bool fitsHostPath(const fs::path& path) {
-    const std::string& text = path.native();
+    const std::string text = path.string();
     if (!path.is_absolute() || text.size() > maximumEmulatorPathLength) return false;
     for (const char c : text) {
         if (c == '"' || isControl(static_cast<unsigned char>(c))) return false;
@@ -87,7 +87,7 @@ EmulatorCommandLine emulatorCommandLine(const EmulatorRun& run) {
         // Z: holds the emulator's own programs (MOUNT among them) and cannot be replaced.
         if (drive.letter < 'A' || drive.letter >= 'Z') continue;
         if (!fitsHostPath(drive.root)) return {{}, true};
-        std::string mount = "MOUNT " + std::string(1, drive.letter) + " \"" + batchText(drive.root.native()) + "\"";
+        std::string mount = "MOUNT " + std::string(1, drive.letter) + " \"" + batchText(drive.root.string()) + "\"";
         // DOS's floppy drives: the emulator then reports a medium's change as a floppy drive does.
         if (drive.letter == 'A' || drive.letter == 'B') mount += " -t floppy";
         commands.push_back(std::move(mount));

@@ -44,7 +44,7 @@ std::vector<fs::path> outermost(const std::vector<fs::path>& folders) {
 } // namespace
 
 bool flatpakCanShare(const fs::path& folder) {
-    const std::string& text = folder.native();
+    const std::string text = folder.string();
     if (!folder.is_absolute() || text.find_first_of(":\\") != std::string::npos) return false;
     return !reservedByFlatpak(folder);
 }

@@ -74,17 +74,19 @@ std::optional<Emulator> settledEmulator(const EmulatorSettings& settings) {
 
 FailureOr<EmulatorWindow> emulatorWindow(const EmulatorSettings& settings, const fs::path& programFile) {
     const std::string program = programFile.string();
-    if (!namesADisplay(settings.display)) return cannotStart(NoDisplay{program});
+    const DisplayNames names = hostDisplayNames(settings.display);
+    if (!namesADisplay(names)) return cannotStart(NoDisplay{program});
     const auto emulator = settledEmulator(settings);
     if (!emulator) return missing(settings, program);
-    const WindowDisplay display = windowDisplay(*emulator, settings.display, answers);
+    const WindowDisplay display = windowDisplay(*emulator, names, answers);
     if (!display.answers) return cannotStart(DisplayNotAnswering{program, display.looked});
     return EmulatorWindow{*emulator, display.videoDriver};
 }
 
 FailureOr<std::optional<Emulator>> provenEmulator(const EmulatorSettings& settings, const fs::path& programFile) {
     const std::string program = programFile.string();
-    if (settings.found || !namesADisplay(settings.display)) {
+    const DisplayNames names = hostDisplayNames(settings.display);
+    if (settings.found || !namesADisplay(names)) {
         auto window = emulatorWindow(settings, programFile);
         if (window.failed()) return window.failure();
         return std::optional<Emulator>(window->emulator);
@@ -98,11 +100,11 @@ FailureOr<std::optional<Emulator>> provenEmulator(const EmulatorSettings& settin
             if (known == socket) return answer;
         return asked.emplace_back(socket, answers(socket)).second;
     };
-    const WindowDisplay display = windowDisplay(possible.front(), settings.display, answersOnce);
+    const WindowDisplay display = windowDisplay(possible.front(), names, answersOnce);
     for (const Emulator& other : possible) {
         // Where the answer changes what the display allows (DOSBox opens no window on Wayland),
         // the `dosbox` is asked now.
-        if (windowDisplay(other, settings.display, answersOnce).answers == display.answers) continue;
+        if (windowDisplay(other, names, answersOnce).answers == display.answers) continue;
         auto window = emulatorWindow(settings, programFile);
         if (window.failed()) return window.failure();
         return std::optional<Emulator>(window->emulator);

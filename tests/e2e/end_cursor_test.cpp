@@ -1,6 +1,7 @@
 // Where the real launcher leaves the cursor at each of its ends on a terminal without an
-// alternate screen (vt100): at the start of the line below the picture, so that the shell's
-// prompt stands under it; and the terminal as it was found. (With an alternate screen the
+// alternate screen (vt100): at the start of the line below the lowest row the picture shows
+// something on, so that the shell's prompt stands under it and the picture stays whole (nothing
+// scrolls, unless row 25 shows something); and the terminal as it was found. (With an alternate screen the
 // player's own screen comes back instead: terminal_start_test.cpp.)
 #include "support/e2e_game.h"
 
@@ -89,7 +90,7 @@ TEST(EndCursor, AnswersThatComeDuringAQuickEndAndKeysAfterThemNeverReachTheShell
     ADD_FAILURE() << "the machine was too slow three times for the launcher to be seen waiting";
 }
 
-TEST(EndCursor, ANoticesKeyLeavesItBelowTheLastRowScrollingTheScreen) {
+TEST(EndCursor, ANoticesKeyLeavesItBelowTheLowestTextAndThePictureWhole) {
     E2eGame game{thisBuild()};
     auto program = game.program(std::nullopt, "vt100");
     // The cause's line on standard error would stand below the picture: kept apart here.
@@ -101,10 +102,13 @@ TEST(EndCursor, ANoticesKeyLeavesItBelowTheLastRowScrollingTheScreen) {
     ASSERT_EQ(session.text(11, 30, 13), "! E R R O R !");
     EXPECT_TRUE(testing_support::pressUntilExit(session, " "));
     expectCleanEnd(session, ExitStatus::exited(2));
-    // The picture fills all 25 rows: one line feed on the last row moves it up by one.
-    EXPECT_EQ(session.cursor(), (Position{25, 1})) << session.screen().dump();
-    EXPECT_EQ(session.text(10, 30, 13), "! E R R O R !") << session.screen().dump();
-    EXPECT_EQ(session.rowText(25), "");
+    // The notice stands over the title screen, whose credits on row 23 are its lowest text: the
+    // shell's prompt goes to row 24, and nothing of the picture scrolls away.
+    EXPECT_EQ(session.cursor(), (Position{24, 1})) << session.screen().dump();
+    EXPECT_EQ(session.text(11, 30, 13), "! E R R O R !") << session.screen().dump();
+    EXPECT_EQ(session.text(4, 10, 14), "! Vorm Spielen") << session.screen().dump();
+    EXPECT_EQ(session.text(23, 50, 16), "Neuauflage 2026,") << session.screen().dump();
+    EXPECT_EQ(session.rowText(24), "");
 }
 
 TEST(EndCursor, TheFatalReportAndCtrlCLeaveItBelowTheKeyPrompt) {
@@ -146,8 +150,9 @@ TEST(EndCursor, ASignalLeavesItBelowThePicture) {
     ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
     session.sendSignal(SIGTERM);
     expectCleanEnd(session, ExitStatus::killedBy(SIGTERM));
-    EXPECT_EQ(session.cursor(), (Position{25, 1})) << session.screen().dump();
-    EXPECT_EQ(session.rowText(25), "");
+    EXPECT_EQ(session.cursor(), (Position{24, 1})) << session.screen().dump();
+    EXPECT_EQ(session.text(4, 10, 14), "! Vorm Spielen") << "the picture whole: " << session.screen().dump();
+    EXPECT_EQ(session.rowText(24), "");
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // Debian's hardening flags and run inside the package build; then lintian, which must find no
 // error and no warning), installed with dpkg into a throwaway root and removed from it again; the
 // installed /usr/games/varnok reaches its title screen from a game directory, tells the package's
-// version, and man finds its page and the package its README. The machine, the source tree and
-// the folder above it stay as they were.
+// version, and man finds its page and the package its README. The source tree and the folder
+// above it stay as they were, and every dpkg run works on the throwaway root's database alone.
 //
 // One test, since every step needs the package and building it is the cost: each CTest test
 // runs in a process of its own.
@@ -31,15 +31,21 @@ using testing_support::quoted;
 using testing_support::runShell;
 using testing_support::ShellRun;
 
-// What shows whether the machine and the trees changed: the package's state in the machine's
-// dpkg database, the source tree's status, and the package files beside the source tree.
-std::string machineState() {
+// What must stay as it was: the source tree's status and the package files beside it. The
+// machine's own dpkg database is not compared: another apt or dpkg may install or remove varnok
+// there meanwhile (a player's `make deb` and `apt install`), which says nothing of this test,
+// whose dpkg runs all carry --root; the throwaway root's database shows where they went.
+struct TreeState {
+    std::string status;        // git status of the source tree
+    std::string besideTheTree; // package files in the folder above it
+};
+
+TreeState treeState() {
     const fs::path source = VARNOK_SOURCE_DIR;
-    return runShell("dpkg-query -W -f='${db:Status-Abbrev} ${Version}' varnok").output + "\n" +
-           runShell("git -C " + quoted(source) + " status --porcelain --untracked-files=all").output + "\n" +
-           runShell("ls -d " + quoted(source.parent_path()) + "/varnok_* " + quoted(source.parent_path()) +
-                    "/varnok-dbgsym_*")
-               .output;
+    return {runShell("git -C " + quoted(source) + " status --porcelain --untracked-files=all").output,
+            runShell("ls -d " + quoted(source.parent_path()) + "/varnok_* " + quoted(source.parent_path()) +
+                     "/varnok-dbgsym_* 2>/dev/null")
+                .output};
 }
 
 TEST(Package, BuildsCleanForLintianAndInstallsARunningLauncherThatItRemovesAgain) {
@@ -47,7 +53,7 @@ TEST(Package, BuildsCleanForLintianAndInstallsARunningLauncherThatItRemovesAgain
     if (runShell("command -v dpkg-buildpackage").status != 0)
         GTEST_SKIP() << "dpkg-buildpackage is missing (Debian package dpkg-dev; `make deps` installs it)";
 
-    const std::string before = machineState();
+    const TreeState before = treeState();
     const testing_support::TempDir scratch;
     // The package tools' and the compiler's temporary files stay in this test's scratch.
     fs::create_directory(scratch.path() / "tmp");
@@ -79,10 +85,14 @@ TEST(Package, BuildsCleanForLintianAndInstallsARunningLauncherThatItRemovesAgain
     const std::string dpkg = "dpkg --root=" + quoted(root) + " --log=/dev/null --force-not-root ";
     const ShellRun installed = runShell(dpkg + "--force-depends -i " + quoted(debFile));
     ASSERT_EQ(installed.status, 0) << installed.output;
+    const std::string status =
+        "dpkg-query --admindir=" + quoted(root / "var/lib/dpkg") + " -W -f='${db:Status-Abbrev}' varnok";
+    EXPECT_EQ(runShell(status).output, "ii ") << "installed into the throwaway root's database";
     for (const char* file :
-         {"usr/games/varnok", "usr/share/man/man6/varnok.6.gz", "usr/share/applications/varnok.desktop",
-          "usr/share/icons/hicolor/scalable/apps/varnok.svg", "usr/share/icons/hicolor/48x48/apps/varnok.png",
-          "usr/share/doc/varnok/copyright", "usr/share/doc/varnok/changelog.gz", "usr/share/doc/varnok/README.md.gz"})
+         {"usr/games/varnok", "usr/share/man/man6/varnok.6.gz", "usr/share/man/de/man6/varnok.6.gz",
+          "usr/share/applications/varnok.desktop", "usr/share/icons/hicolor/scalable/apps/varnok.svg",
+          "usr/share/icons/hicolor/48x48/apps/varnok.png", "usr/share/doc/varnok/copyright",
+          "usr/share/doc/varnok/changelog.gz", "usr/share/doc/varnok/README.md.gz"})
         EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
     const fs::path program = root / "usr/games/varnok";
 
@@ -91,6 +101,12 @@ TEST(Package, BuildsCleanForLintianAndInstallsARunningLauncherThatItRemovesAgain
     const fs::path manPath = root / "usr/share/man";
     const ShellRun page = runShell("MANPATH=" + quoted(manPath) + " man -w 6 varnok");
     EXPECT_EQ(page.output, (manPath / "man6/varnok.6.gz").string() + "\n");
+    const ShellRun german = runShell("MANPATH=" + quoted(manPath) + " man -L de -w 6 varnok");
+    EXPECT_EQ(german.output, (manPath / "de/man6/varnok.6.gz").string() + "\n");
+
+    // Every DOS game needs an emulator: the package recommends one of those Debian has.
+    EXPECT_EQ(runShell("dpkg-deb -f " + quoted(debFile) + " Recommends").output,
+              "libsdl2-2.0-0, dosbox | dosbox-x | dosbox-staging\n");
 
     {
         E2eGame game{{VARNOK_SOURCE_DIR, VARNOK_BUILD_DIR, program}};
@@ -102,8 +118,14 @@ TEST(Package, BuildsCleanForLintianAndInstallsARunningLauncherThatItRemovesAgain
     const ShellRun removed = runShell(dpkg + "--purge varnok");
     EXPECT_EQ(removed.status, 0) << removed.output;
     EXPECT_FALSE(fs::exists(root / "usr")) << runShell("find " + quoted(root / "usr")).output;
+    EXPECT_NE(runShell(status).output, "ii ") << "removed from the throwaway root's database";
 
-    EXPECT_EQ(machineState(), before);
+    const TreeState after = treeState();
+    EXPECT_EQ(after.status, before.status)
+        << "the source tree changed while the package was built from it (a file edited meanwhile, or one the "
+           "build wrote into the tree): git status before and after";
+    EXPECT_EQ(after.besideTheTree, before.besideTheTree)
+        << "package files appeared beside the source tree: the build wrote outside its scratch copy";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <clocale>
 #include <functional>
 #include <string>
@@ -368,6 +369,47 @@ TEST(DosboxHandOff, WithoutADisplayDosboxIsNeverStarted) {
 }
 
 // The game directory: the current directory when it holds a game, else the link.
+// A varnok.conf line the launcher does not understand is named before the title, which covers
+// it: the line stands again once the terminal is given back, below the picture, and from a
+// desktop start it waits with the closing prompt even where the end has no cause to tell.
+// The screen's rows end to end: a line wrapped at column 80 reads whole, wherever the folder's
+// path makes it wrap.
+std::string rowsEndToEnd(const TerminalSession& session) {
+    std::string text;
+    for (int row = 1; row <= 25; ++row) text += session.text(row, 1, 80);
+    return text;
+}
+
+TEST(VarnokConfWarning, StandsAgainAtTheEndAndAtTheClosingWait) {
+    const std::string warning = "varnok.conf, line 2: the setting \"fullscreen\" is unknown";
+    for (const bool desktop : {true, false}) {
+        SCOPED_TRACE(desktop ? "a desktop start" : "from a shell, without an alternate screen");
+        E2eGame game{thisBuild()};
+        testing_support::writeFile(game.configHome() / "varnok" / "varnok.conf", "# mine\nfullscreen = yes\n");
+        Program program = game.program(std::string("truecolor"), desktop ? "xterm-256color" : "vt100");
+        if (!desktop) {
+            program.args = {"-c", "\"$0\"; echo shell-after=$?", program.path.string()};
+            program.path = "/bin/sh";
+        }
+        TerminalSession session(program);
+        ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
+        EXPECT_EQ(rowsEndToEnd(session).find(warning), std::string::npos) << "covered by the title";
+        session.sendKeys("\x03");
+        if (desktop) {
+            ASSERT_TRUE(session.waitForText("Press a key to close this window."));
+            EXPECT_NE(rowsEndToEnd(session).find(warning), std::string::npos) << session.screen().dump();
+            session.pump(std::chrono::milliseconds(300));
+            EXPECT_FALSE(session.hasExited()) << "the window stays";
+            session.sendKeys(" ");
+            EXPECT_EQ(session.waitForExit(), ExitStatus::exited(130));
+        } else {
+            ASSERT_TRUE(session.waitForText("shell-after=130"));
+            EXPECT_NE(rowsEndToEnd(session).find(warning), std::string::npos) << session.screen().dump();
+            EXPECT_FALSE(session.screen().contains("Press a key")) << session.screen().dump();
+        }
+    }
+}
+
 TEST(GameDirectory, TheLinkInTheConfigurationLeadsToTheGameFromAnyDirectory) {
     E2eGame game{thisBuild()};
     const TempDir elsewhere;

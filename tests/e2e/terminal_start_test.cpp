@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
+#include <iostream>
+#include <optional>
+#include <utility>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -226,6 +230,47 @@ TEST(AlternateScreen, EveryEndGivesThePlayersScreenBack) {
     }
 }
 
+// Every cell of the window, as far as `rows` reach, stands in the PC's black: a background sent,
+// not the terminal's own (white in a light theme).
+bool allBlackBehind(const VtermScreen& screen, int rows) {
+    for (int row = 1; row <= rows; ++row)
+        for (int column = 1; column <= 80; ++column) {
+            const auto cell = screen.cell(row, column);
+            if (cell.bgDefault || cell.bg != testing_support::Rgb{0, 0, 0}) return false;
+        }
+    return true;
+}
+
+// The alternate screen is blanked in the PC's black when it is entered, where the terminal erases
+// in the colours in force (xterm-256color's bce) and where it does not (xterm-kitty): the
+// farewell, drawn on the screen as the launcher found it, and the size notice stand on black too.
+TEST(AlternateScreen, IsThePcsBlackBehindTheFarewellAndTheSizeNotice) {
+    for (const char* term : {"xterm-256color", "xterm-kitty"}) {
+        SCOPED_TRACE(term);
+        {
+            E2eGame game{thisBuild()};
+            game.writeSettings("1", "D:\\", "Auto");
+            testing_support::leaveTempFiles(game.mapDrive('d'));
+            TerminalSession session(game.program(std::string("truecolor"), term));
+            EXPECT_TRUE(session.waitForScreen(
+                [](const VtermScreen& s) { return s.contains("Varnok wird beendet...") && allBlackBehind(s, 25); },
+                testing_support::defaultTimeout, "the farewell on black"));
+            testing_support::expectCleanEnd(session);
+        }
+        {
+            E2eGame game{thisBuild()};
+            TerminalSession session(game.program(std::string("truecolor"), term));
+            ASSERT_TRUE(session.waitForText("Enter --> Spiel starten"));
+            session.resize(24, 80);
+            EXPECT_TRUE(session.waitForScreen(
+                [](const VtermScreen& s) { return s.contains("24 rows") && allBlackBehind(s, 24); },
+                testing_support::defaultTimeout, "the size notice on black"));
+            session.sendKeys("\x03");
+            EXPECT_EQ(session.waitForExit(), ExitStatus::exited(130));
+        }
+    }
+}
+
 // Before the hand-off the alternate screen is left: the game program in the terminal goes on
 // below the shell's lines.
 TEST(AlternateScreen, IsLeftBeforeTheHandOff) {
@@ -303,6 +348,62 @@ TEST(DesktopStart, FromAShellItNeverWaits) {
     ASSERT_TRUE(session.waitForText("shell-after=1"));
     EXPECT_FALSE(session.screen().contains("Press a key")) << session.screen().dump();
     EXPECT_EQ(session.waitForExit(), ExitStatus::exited(0));
+}
+
+// Over SSH the launcher may lead its session (`ssh -t host varnok`: the login's shell hands its
+// place over), but no window closes: the environment says so, and the line stands in the
+// player's own terminal without a wait. Nor where a shell of the terminal started the launcher in
+// a session of its own. A window opened from an SSH session's desktop does close: it waits.
+TEST(DesktopStart, NoWaitOverSshOrWhereTheShellStaysOnTheTerminal) {
+    struct Case {
+        const char* what;
+        std::string script; // run by /bin/sh -c, the launcher as $0
+        std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+        bool waits;
+        bool needsRoot; // setsid -c takes the shell's terminal for the launcher's session
+    };
+    const Case cases[] = {
+        {"ssh -t: SSH_TTY names the launcher's terminal",
+         "SSH_TTY=$(tty) exec \"$0\"",
+         {{"SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22"}, {"SSH_CLIENT", "10.0.0.1 50000 22"}},
+         false,
+         false},
+        {"a remote login that names no terminal", "exec \"$0\"", {{"SSH_CLIENT", "10.0.0.1 50000 22"}}, false, false},
+        {"a shell started it in a session of its own", "setsid -c \"$0\"; echo shell-after=$?", {}, false, true},
+        {"a window opened from an SSH session's desktop",
+         "exec \"$0\"",
+         {{"SSH_TTY", "/dev/pts/999"}, {"SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22"}},
+         true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0) {
+            std::cout << "[  SKIPPED ] " << c.what << ": setsid -c needs root\n";
+            continue;
+        }
+        const testing_support::TempDir scratch;
+        Program program = withoutAGame(scratch);
+        program.environment.insert(program.environment.end(), c.environment.begin(), c.environment.end());
+        program.args = {"-c", c.script, program.path.string()};
+        program.path = "/bin/sh";
+        TerminalSession session(program);
+        ASSERT_TRUE(session.waitForText("varnok: "));
+        if (c.waits) {
+            ASSERT_TRUE(session.waitForText("Press a key to close this window."));
+            session.pump(300ms);
+            EXPECT_FALSE(session.hasExited()) << "the window stays";
+            session.sendKeys(" ");
+            EXPECT_EQ(session.waitForExit(), ExitStatus::exited(1));
+            continue;
+        }
+        const auto status = session.waitForExit();
+        EXPECT_FALSE(session.screen().contains("Press a key")) << session.screen().dump();
+        EXPECT_EQ(status, c.needsRoot ? ExitStatus::exited(0) : ExitStatus::exited(1));
+        if (c.needsRoot) {
+            EXPECT_TRUE(session.screen().contains("shell-after=1")) << session.screen().dump();
+        }
+    }
 }
 
 // In tmux, whose panes keep an alternate screen of their own, a fatal notice's end: the shell's

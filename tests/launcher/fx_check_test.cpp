@@ -1,6 +1,11 @@
 // The FX sound file check, its notices and the switch to speaker sound.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "support/flow_harness.h"
@@ -47,6 +52,52 @@ TEST(FxCheck, AMissingFileIsCreatedEmptyAndSwitchesToSpeakerSound) {
     EXPECT_EQ(h.snapshotForeground(12, 14), 4);
     EXPECT_EQ(h.snapshotText(13, 14, 35), "FX-Sound kann nicht benutzt werden!");
     EXPECT_EQ(h.snapshotForeground(14, 24), 4);
+}
+
+// The empty MENUE.SND a start made for the missing file stays only while nothing better is
+// there: with the real file back in another spelling it goes, and the real one is checked; no
+// file that holds data is ever removed, nor an empty one in another spelling.
+TEST(FxCheck, TheEmptyFileItMadeGoesOnceTheRealOneIsBackInAnotherSpelling) {
+    using Files = std::vector<std::pair<std::string, std::string>>; // names and bytes, by name
+    const std::string real = FlowHarness::fxFile(1, 1);
+    struct Case {
+        const char* what;
+        Files before; // beside Bigscore.snd
+        Files after;
+        bool speakerNotice;
+    };
+    const Case cases[] = {
+        {"copied back as Menue.snd", {{"MENUE.SND", ""}, {"Menue.snd", real}}, {{"Menue.snd", real}}, false},
+        {"copied back as menue.snd", {{"MENUE.SND", ""}, {"menue.snd", real}}, {{"menue.snd", real}}, false},
+        {"only the empty one", {{"MENUE.SND", ""}}, {{"MENUE.SND", ""}}, true},
+        {"both hold data",
+         {{"MENUE.SND", real}, {"Menue.snd", real}},
+         {{"MENUE.SND", real}, {"Menue.snd", real}},
+         false},
+        {"the empty one in another spelling",
+         {{"Menue.snd", real}, {"menue.snd", ""}},
+         {{"Menue.snd", real}, {"menue.snd", ""}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlowHarness h;
+        std::filesystem::remove(h.game.path() / "Menue.snd");
+        for (const auto& [name, bytes] : c.before) h.game.write(name, bytes);
+        h.type("\r");
+        h.typeAt(3.0, "k"); // ends a notice's wait early
+        ASSERT_EQ(h.run(), FlowHarness::End::handedOff) << h.dump();
+        Files after;
+        for (const auto& entry : std::filesystem::directory_iterator(h.game.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "Bigscore.snd" && (name.ends_with(".snd") || name.ends_with(".SND")))
+                after.emplace_back(name, h.game.read(name));
+        }
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(h.terminal.showed("Datei Menue.snd nicht gefunden!"), c.speakerNotice);
+        EXPECT_EQ(h.game.read("Data/Sound.lab"), c.speakerNotice ? "1\r\n" : "2\r\n");
+    }
 }
 
 TEST(FxCheck, WrongFormatNoticeNamesTheFile) {

@@ -88,7 +88,8 @@ TEST(LaunchEnvironment, TakesTheTerminalsTheSearchPathAndTheChoiceAsTheyAre) {
                                        {"TERMINFO_DIRS", "/a:/b"},
                                        {"PATH", "/usr/bin:bin"},
                                        {"VARNOK_EMULATOR", "~/dosbox x"},
-                                       {"XDG_CONFIG_HOME", "config"}});
+                                       {"XDG_CONFIG_HOME", "config"},
+                                       {"SSH_TTY", "/dev/pts/3"}});
     EXPECT_EQ(environment.home, "/home/p");
     EXPECT_EQ(environment.terminal.term, "xterm-256color");
     EXPECT_EQ(environment.terminal.colorterm, "truecolor");
@@ -98,6 +99,11 @@ TEST(LaunchEnvironment, TakesTheTerminalsTheSearchPathAndTheChoiceAsTheyAre) {
     EXPECT_EQ(environment.searchPath, "/usr/bin:bin");
     EXPECT_EQ(environment.emulatorChoice, "~/dosbox x");
     EXPECT_EQ(environment.configHome, "config") << "each emulator's own rule reads it";
+    EXPECT_EQ(environment.remoteLogin.terminal, "/dev/pts/3");
+    EXPECT_FALSE(environment.remoteLogin.connection);
+    // Either of the connection's variables marks a remote login.
+    for (const char* name : {"SSH_CONNECTION", "SSH_CLIENT"})
+        EXPECT_TRUE(readFrom({{name, "10.0.0.1 50000 22"}}).remoteLogin.connection) << name;
 }
 
 // The test's own process has PATH and HOME; a lookup without them gives none.

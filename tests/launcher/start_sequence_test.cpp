@@ -39,6 +39,31 @@ TEST(StartSequence, AFullRunLeavesTheGameItsFilesAndHandsOff) {
     EXPECT_TRUE(h.terminal.released()) << "the terminal is given back before the hand-off";
 }
 
+// Z: is a drive like any other: the last letter, typed at the drive prompt or saved as the temp
+// drive, takes the game's files as D: does (the emulator's own Z: is the emulator's concern).
+TEST(StartSequence, EveryLetterUpToZIsATempDrive) {
+    for (const char letter : {'D', 'Y', 'Z'}) {
+        SCOPED_TRACE(std::string(1, letter));
+        for (const bool typed : {false, true}) {
+            FlowHarness h;
+            const auto drive = h.mapDrive(static_cast<char>(letter - 'A' + 'a'));
+            if (typed) {
+                h.writeSettings("0", "A:\\", "Auto"); // no disk: the drive prompt
+                h.typeAt(2.5, std::string(1, letter) + "\r");
+                h.typeAt(3.0, "\r");
+            } else {
+                h.writeSettings("0", std::string(1, letter) + ":\\", "Auto");
+                h.type("\r");
+            }
+            ASSERT_EQ(h.run(), FlowHarness::End::handedOff) << (typed ? "typed\n" : "saved\n") << h.dump();
+            EXPECT_TRUE(std::filesystem::exists(drive / "MUENZE20.LAB"));
+            EXPECT_TRUE(std::filesystem::exists(drive / "DATA.LAB"));
+            EXPECT_EQ(h.game.read("Data/data.lab"),
+                      "1\r\n\"" + std::string(1, letter) + ":\\\"\r\n\"Auto\"\r\n\"Unbenannt\"\r\n0\r\n");
+        }
+    }
+}
+
 TEST(StartSequence, WithoutGraphicsTheNoticeEndsAfterANewKey) {
     FlowHarness h;
     h.terminal.setCanShow256Colours(false);

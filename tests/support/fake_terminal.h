@@ -55,6 +55,9 @@ public:
     void setCanShow256Colours(bool can) { colours256_ = can; }
     void setStandardStreamsAreTerminal(bool are) { streamsAreTerminal_ = are; }
     void setStartCursor(std::optional<platform::CursorPosition> at) { startCursor_ = at; }
+    // From `at` on, the window is too small: the size notice hides the picture, and what is
+    // read then was typed unseen.
+    void hidePictureFrom(platform::Monotonic at) { hiddenFrom_ = at; }
 
     // Called with the model on every present, to look at screens the flow draws over later.
     void setOnPresent(std::function<void(const platform::Screen&)> onPresent) { onPresent_ = std::move(onPresent); }
@@ -81,6 +84,8 @@ public:
     // when there is no deadline and nothing left to send.
     bool waitForInput(std::optional<platform::Monotonic> deadline) override;
     void bell() override { ++bells_; }
+    bool pictureHidden() override { return hiddenFrom_ && clock_.now() >= *hiddenFrom_; }
+    bool inputUnseen() override { return pictureHidden(); }
     bool canShow256Colours() override { return colours256_; }
     bool standardStreamsAreTerminal() override { return streamsAreTerminal_; }
     void writeStandardOutput(std::string_view text) override { standardOutput_ += text; }
@@ -102,6 +107,7 @@ private:
     FakeClock& clock_;
     std::deque<Scripted> script_;
     std::optional<platform::CursorPosition> startCursor_;
+    std::optional<platform::Monotonic> hiddenFrom_;
     bool colours256_ = true;
     bool streamsAreTerminal_ = true;
     bool released_ = false;

@@ -31,6 +31,9 @@ fails_with launcher/flow.cpp '#include "platform/console/posix/planted.h"' 'whic
 # The headers of the host's own system belong to its folders alone.
 fails_with platform/host/files.h '#include <unistd.h>' 'platform/host/files.h: includes <unistd.h>, a header of one host'
 fails_with platform/dos/dos.cpp '#  include <sys/stat.h>' 'platform/dos/dos.cpp: includes <sys/stat.h>'
+fails_with platform/console/screen.cpp '#include <windows.h>' 'platform/console/screen.cpp: includes <windows.h>, a header of one host'
+fails_with platform/host/posix/files.cpp '#include <windows.h>' 'only a windows/ folder includes'
+fails_with platform/host/windows/files.cpp '#include <unistd.h>' 'only a posix/ folder includes'
 # The check reads its arrows from the table: with the row widened, the same include passes.
 mkdir "$scratch/tools"
 cp "$source_dir/tools/check_layers.sh" "$scratch/tools/"
@@ -40,4 +43,4 @@ cp -r "$source_dir"/{app,launcher,files,platform} "$scratch/tree/"
 echo '#include "platform/dos/dos.h"' >> "$scratch/tree/platform/console/screen.cpp"
 "$source_dir/tools/check_layers.sh" "$scratch/tree" >/dev/null && { echo "not refused by the real table"; exit 1; }
 out=$("$scratch/tools/check_layers.sh" "$scratch/tree") || { echo "an arrow of the widened table refused: $out"; exit 1; }
-echo "layer check: 1 tree passed, 10 planted faults refused, the table's arrows followed"
+echo "layer check: 1 tree passed, 13 planted faults refused, the table's arrows followed"

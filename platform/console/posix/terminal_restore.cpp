@@ -24,7 +24,8 @@ struct Kept {
     int wakeWrite = -1;
 };
 Kept g_kept;
-volatile sig_atomic_t g_active = 0; // raw mode is in force
+volatile sig_atomic_t g_held = 0;   // the launcher holds the terminal: not given back at an end
+volatile sig_atomic_t g_active = 0; // raw mode is in force (held, and not given up while stopped)
 volatile sig_atomic_t g_redraw = 0; // resized or continued: draw everything again
 volatile sig_atomic_t g_kitty = 0;  // the keyboard flags are pushed
 volatile sig_atomic_t g_endRow = 0;
@@ -69,6 +70,26 @@ std::size_t keptEndBytes(char (&out)[endBytesRoom]) {
 
 void enterAlternateScreen(int fd) { writeQuietly(fd, g_alternate.enter, g_alternate.enterLength); }
 
+// Whether the launcher's process group is the terminal's foreground one: only then is the
+// terminal its own to take, not the shell's that has it after a stop or a `bg`.
+bool inForeground() {
+    const pid_t group = ::tcgetpgrp(g_kept.fd);
+    return group != -1 && group == ::getpgrp();
+}
+
+// After a stop: the terminal taken again as the launcher holds it, when it still holds it and
+// is in the foreground; a terminal given back at an end, or the shell's, is left alone.
+void retakeAfterStop() {
+    if (!g_held || !inForeground()) return;
+    // Stopped by a signal that could not be caught, the shell may have changed the modes.
+    ::tcsetattr(g_kept.fd, TCSANOW, &g_kept.raw);
+    if (!g_active) {
+        enterAlternateScreen(g_kept.fd);
+        if (g_kitty) writeQuietly(g_kept.fd, kittyPush.data(), kittyPush.size());
+        g_active = 1;
+    }
+}
+
 void restoreFromSignal() {
     if (!g_active) return;
     g_active = 0;
@@ -94,7 +115,6 @@ void onEndingSignal(int sig) {
 
 void onSuspend(int) {
     const int savedErrno = errno;
-    const bool wasActive = g_active;
     restoreFromSignal();
     ::signal(SIGTSTP, SIG_DFL);
     sigset_t set;
@@ -107,20 +127,15 @@ void onSuspend(int) {
     action.sa_handler = onSuspend;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGTSTP, &action, nullptr);
-    if (wasActive) {
-        ::tcsetattr(g_kept.fd, TCSANOW, &g_kept.raw);
-        enterAlternateScreen(g_kept.fd);
-        if (g_kitty) writeQuietly(g_kept.fd, kittyPush.data(), kittyPush.size());
-        g_active = 1;
-    }
+    // Continued in the background (`bg`), it waits for the SIGCONT that brings it to the front.
+    retakeAfterStop();
     wake();
     errno = savedErrno;
 }
 
 void onContinue(int) {
     const int savedErrno = errno;
-    // Stopped by a signal that could not be caught: the shell may have changed the modes.
-    if (g_active) ::tcsetattr(g_kept.fd, TCSANOW, &g_kept.raw);
+    retakeAfterStop();
     wake();
     errno = savedErrno;
 }
@@ -190,15 +205,16 @@ void keepModes(int fd, const termios& found, const termios& raw, int wakeWrite) 
 
 void stopWaking() { g_kept.wakeWrite = -1; }
 
-void keepAlternateScreen(std::string_view enter, std::string_view leave) {
+bool keepAlternateScreen(std::string_view enter, std::string_view leave) {
     g_alternate = {};
     if (enter.empty() || leave.empty() || enter.size() > sizeof g_alternate.enter ||
         leave.size() > sizeof g_alternate.leave)
-        return;
+        return false;
     enter.copy(g_alternate.enter, enter.size());
     g_alternate.enterLength = enter.size();
     leave.copy(g_alternate.leave, leave.size());
     g_alternate.leaveLength = leave.size();
+    return true;
 }
 
 void enterRawMode(bool flush, int out, const std::function<std::string()>& first) {
@@ -208,6 +224,7 @@ void enterRawMode(bool flush, int out, const std::function<std::string()>& first
     if (g_kitty) bytes += kittyPush;
     if (first) bytes += first();
     writeQuietly(out, bytes.data(), bytes.size());
+    g_held = 1;
     g_active = 1;
 }
 
@@ -222,6 +239,7 @@ void giveBack(int out) {
     const TerminalSignalsHeld held;
     char bytes[endBytesRoom];
     const std::size_t length = keptEndBytes(bytes);
+    g_held = 0;
     g_active = 0;
     writeQuietly(out, bytes, length);
     ::tcsetattr(g_kept.fd, TCSANOW, &g_kept.found);
@@ -234,6 +252,8 @@ bool takeRedraw() {
 }
 
 bool redrawAsked() { return g_redraw != 0; }
+
+bool rawModeInForce() { return g_active != 0; }
 
 void installHandlers() {
     for (int sig : endingSignals) install(sig, onEndingSignal, SA_RESETHAND);

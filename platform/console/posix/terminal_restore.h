@@ -24,8 +24,8 @@ void stopWaking();
 
 // The terminal's alternate screen: `enter` is sent whenever raw mode begins, `leave` at every
 // end, a signal's included (both empty: none, the picture is drawn on the screen as found).
-// Strings longer than longestAlternateString are not taken.
-void keepAlternateScreen(std::string_view enter, std::string_view leave);
+// Strings longer than longestAlternateString are not taken. Whether the alternate screen is used.
+bool keepAlternateScreen(std::string_view enter, std::string_view leave);
 
 // Raw mode on the alternate screen (what was typed dropped when `flush`), the keyboard flags
 // pushed again on `out` when they were; from here on every end restores the terminal. `first`
@@ -44,11 +44,16 @@ void giveBack(int out);
 // so that everything must be drawn again. Clears it.
 bool takeRedraw();
 bool redrawAsked();
+// Whether raw mode is in force: false once the terminal is given back, and while a launcher
+// continued in the background waits to be brought to the front.
+bool rawModeInForce();
 
 // The handlers: a signal whose default action ends the process (real-time ones included) gives
 // the terminal back and then ends it as that signal would. SIGPIPE and SIGXFSZ are ignored, so
 // the write that meets them fails with an error. Ctrl+Z (SIGTSTP) gives the terminal back while
-// stopped; SIGCONT and SIGWINCH ask for a redraw; std::terminate gives it back too.
+// stopped; SIGCONT takes it again, but only while the launcher holds it (never after an end) and
+// only in the terminal's foreground (never the shell's after `bg`); SIGCONT and SIGWINCH ask for
+// a redraw; std::terminate gives it back too.
 // removeHandlers puts back each signal's action found.
 void installHandlers();
 void removeHandlers();

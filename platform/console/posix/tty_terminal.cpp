@@ -60,10 +60,11 @@ WindowSize windowSize(int fd) {
 } // namespace
 
 struct TtyTerminal::State {
-    State(Clock& c, TerminalEnvironment e, const TerminfoFacts& terminfo, const TakenTerminal& taken)
+    State(Clock& c, TerminalEnvironment e, const TerminfoFacts& terminfo, const TakenTerminal& taken, bool ownPage)
         : clock(c), environment(std::move(e)), colours(terminfo.colours), in(taken.in), out(taken.out),
-          ownFd(taken.own), streamsAreTerminal(taken.streams),
-          renderer(colourDepth(description()), terminfo.backColourErase) {}
+          ownFd(taken.own), streamsAreTerminal(taken.streams), ownsPage(ownPage),
+          eraseFillsBackground(terminfo.backColourErase),
+          renderer(colourDepth(description()), terminfo.backColourErase, ownPage) {}
     Clock& clock;
     TerminalEnvironment environment;
     int colours = -1;
@@ -72,6 +73,9 @@ struct TtyTerminal::State {
     int out = -1;
     int ownFd = -1;
     bool streamsAreTerminal = false;
+    // The picture stands on the alternate screen, a page of its own.
+    bool ownsPage = false;
+    bool eraseFillsBackground = false;
     ScreenRenderer renderer;
     bool kitty = false;
     bool released = false;
@@ -118,9 +122,20 @@ struct TtyTerminal::State {
         questionsSent = clock.now();
         if (window.problem) {
             tooSmall = true;
-            bytes += std::string(resizeRequest) + sizeNotice(window.size.ws_row, window.size.ws_col, *window.problem);
+            bytes += std::string(resizeRequest) + notice(window);
+        } else {
+            // The page is the PC's black from the start, before the first frame is drawn.
+            renderer.setWindow(window.size.ws_row, window.size.ws_col);
+            bytes += renderer.blankPage();
         }
         return bytes;
+    }
+
+    // The size notice in the window, on the page's black.
+    std::string notice(const WindowSize& window) const {
+        const int rows = window.size.ws_row, columns = window.size.ws_col;
+        return sizeNotice(rows, columns, *window.problem,
+                          blankWindow(rows, columns, renderer.depth(), eraseFillsBackground));
     }
 
     void writeAll(std::string_view bytes) const { writeQuietly(out, bytes.data(), bytes.size()); }
@@ -139,18 +154,22 @@ struct TtyTerminal::State {
         if (!takeRedraw()) return;
         char buffer[64];
         while (::read(wake[0], buffer, sizeof buffer) > 0) {}
-        if (released) return;
+        // Continued in the background, the terminal is the shell's: the SIGCONT that brings the
+        // launcher to the front asks for the redraw again.
+        if (released || !rawModeInForce()) return;
         const WindowSize window = windowSize(out);
         if (window.problem) {
             // Too small for the picture: one notice, centred; the model goes on unseen.
             tooSmall = true;
             renderer.forget();
-            writeAll(sizeNotice(window.size.ws_row, window.size.ws_col, *window.problem));
+            writeAll(notice(window));
             return;
         }
+        // The page of the redraw is blanked in the whole window, the notice's place too.
+        renderer.setWindow(window.size.ws_row, window.size.ws_col);
         if (tooSmall) {
             tooSmall = false;
-            writeAll("\x1b[0m\x1b[2J");
+            if (!ownsPage) writeAll("\x1b[0m\x1b[2J");
         }
         show(renderer.redraw());
     }
@@ -227,12 +246,12 @@ TtyTerminal::TtyTerminal(Clock& clock, TerminalEnvironment environment, const Ta
     const WindowSize window = windowSize(taken.out);
     const TerminfoFacts facts = findTerminfo(
         environment.term, {environment.terminfo.c_str(), environment.home.c_str(), environment.terminfoDirs.c_str()});
-    state_ = std::make_unique<State>(clock, std::move(environment), facts, taken);
+    const bool ownPage = keepAlternateScreen(facts.enterAlternate, facts.leaveAlternate);
+    state_ = std::make_unique<State>(clock, std::move(environment), facts, taken, ownPage);
     auto& s = *state_;
     const termios& found = taken.found;
     s.openWakers();
     keepModes(s.in, found, rawModes(found), s.wake[1]);
-    keepAlternateScreen(facts.enterAlternate, facts.leaveAlternate);
     installHandlers();
     // The alternate screen's enter, the questions and a notice go out in one write.
     enterRawMode(false, s.out, [&] {
@@ -277,8 +296,9 @@ void TtyTerminal::present(const Screen& screen) {
     if (s.released) return;
     if (redrawAsked()) s.takeSignals();
     s.presented = true;
-    if (s.tooSmall) {
-        // Kept as the picture to show when the window is large enough again.
+    if (s.tooSmall || !rawModeInForce()) {
+        // Kept as the picture to show when the window is large enough again, or the launcher
+        // is in the foreground again.
         s.renderer.render(screen);
         s.renderer.forget();
         return;
@@ -296,7 +316,8 @@ std::string TtyTerminal::readInput(std::size_t most) {
     s.pending.erase(0, bytes.size());
     char buffer[4096];
     while (bytes.size() < most) {
-        const ssize_t n = ::read(s.in, buffer, std::min(sizeof buffer, most - bytes.size()));
+        const std::size_t wanted = std::min(sizeof buffer, most - bytes.size());
+        const ssize_t n = ::read(s.in, buffer, wanted);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         const auto got = static_cast<std::size_t>(n);
@@ -304,6 +325,9 @@ std::string TtyTerminal::readInput(std::size_t most) {
         if (s.typedAheadCrToLf) std::replace(buffer, buffer + ahead, '\n', '\r');
         s.typedAhead -= ahead;
         bytes.append(buffer, got);
+        // A read that brought less than it asked for took all the terminal had: one more would
+        // find nothing, and what comes after is the next wait's.
+        if (got < wanted) break;
     }
     return bytes;
 }
@@ -383,8 +407,9 @@ void TtyTerminal::reclaim() {
     if (!s.released) return;
     s.released = false;
     ignoreWriteSignals();
-    enterRawMode(true, s.out);
     s.renderer.forget();
+    // The alternate screen entered again is blanked at once, as at the start.
+    enterRawMode(true, s.out, [&] { return s.tooSmall ? std::string() : s.renderer.blankPage(); });
 }
 
 } // namespace platform

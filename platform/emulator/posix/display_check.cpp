@@ -150,4 +150,6 @@ bool socketAnswers(const DisplaySocket& socket, std::chrono::milliseconds deadli
     return false;
 }
 
+DisplayNames hostDisplayNames(const DisplayNames& environment) { return environment; }
+
 } // namespace platform

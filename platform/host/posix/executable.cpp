@@ -11,4 +11,7 @@ std::filesystem::path executablePath() {
     return ec ? std::filesystem::path{} : executable;
 }
 
+// A Windows program is no program of POSIX's: an MZ file goes to the emulator, whatever follows.
+bool runsWindowsPrograms() { return false; }
+
 } // namespace platform::host

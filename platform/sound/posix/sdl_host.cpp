@@ -1,6 +1,6 @@
 // The SDL audio back end on POSIX: SDL2 and alsa-lib reached through dlopen, so the binary links
 // neither and pays for SDL only when a tune plays; /dev/null for what they print.
-#include "platform/sound/sdl_host.h"
+#include "platform/sound/posix/sdl_host.h"
 
 #include <dlfcn.h>
 

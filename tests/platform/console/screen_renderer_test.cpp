@@ -121,6 +121,45 @@ TEST(ScreenRenderer, OnlyAClearIsSentAsAnEraseAndWhatItWipesIsSentAgain) {
     EXPECT_EQ(renderer.render(screen), "\x1b[2J\x1b[25;1Hstatus");
 }
 
+// On a page of its own (the alternate screen) the first frame blanks the whole window in grey on
+// black before any cell, where the terminal erases in the colours in force with one erase, else
+// with blanks written after it; the cells the launcher has not drawn stand on that black and are never
+// sent, and only what differs from the blank page is. A redraw blanks it again.
+TEST(ScreenRenderer, APageOfItsOwnIsBlankedInThePcsBlackFirst) {
+    const std::string grey = platform::attributeSequence(platform::pageAttribute, ColourDepth::sixteen);
+    std::string blanks; // a window of 100 columns by 30 rows, written blank
+    for (int row = 1; row <= 30; ++row) blanks += "\x1b[" + std::to_string(row) + ";1H" + std::string(100, ' ');
+    struct Case {
+        const char* what;
+        bool eraseFillsBackground;
+        std::string blank;
+    };
+    for (const Case& c : {Case{"bce", true, grey + "\x1b[2J"}, Case{"no bce", false, grey + "\x1b[2J" + blanks}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(platform::blankWindow(30, 100, ColourDepth::sixteen, c.eraseFillsBackground), c.blank);
+        ScreenRenderer renderer(ColourDepth::sixteen, c.eraseFillsBackground, true);
+        renderer.setWindow(30, 100);
+        Screen screen; // taken over: nothing drawn yet
+        screen.moveCursor(12, 30);
+        screen.write("Varnok"); // in 7 on 0
+        screen.moveCursor(13, 30);
+        screen.write(" "); // a blank in 7 on 0: what the page shows already
+        EXPECT_EQ(renderer.render(screen), "\x1b[?25l" + c.blank + "\x1b[12;30HVarnok");
+        EXPECT_EQ(renderer.render(screen), "");
+        EXPECT_EQ(renderer.redraw(), "\x1b[?25l" + c.blank + "\x1b[12;30HVarnok");
+        // Blanked ahead of the first frame, the page is not blanked again by it.
+        ScreenRenderer ahead(ColourDepth::sixteen, c.eraseFillsBackground, true);
+        ahead.setWindow(30, 100);
+        EXPECT_EQ(ahead.blankPage(), c.blank);
+        EXPECT_EQ(ahead.blankPage(), "");
+        EXPECT_EQ(ahead.render(screen), "\x1b[?25l\x1b[12;30HVarnok");
+    }
+    // Without a page of its own, the display's cells stay as found.
+    ScreenRenderer onTheDisplay(ColourDepth::sixteen, true);
+    EXPECT_EQ(onTheDisplay.blankPage(), "");
+    EXPECT_EQ(onTheDisplay.render(Screen{}), "\x1b[?25l");
+}
+
 struct AttributeCase {
     unsigned char attribute;
     ColourDepth depth;

@@ -20,10 +20,12 @@ TEST(SizeProblem, NamesTheSizeNeededAndTheSizeFound) {
 TEST(SizeNotice, OneCentredLineWhereItFitsElseBrokenBetweenWords) {
     const std::string message = *platform::sizeProblem(20, 200);
     const int column = (200 - static_cast<int>(message.size())) / 2 + 1;
-    EXPECT_EQ(platform::sizeNotice(20, 200, message),
-              "\x1b[0m\x1b[?25l\x1b[2J\x1b[10;" + std::to_string(column) + "H" + message);
-    EXPECT_EQ(platform::sizeNotice(5, 13, "ab cdef ghijklmnopq"),
-              "\x1b[0m\x1b[?25l\x1b[2J\x1b[2;4Hab cdef\x1b[3;2Hghijklmnopq");
+    // The window is blanked as the caller says, after the cursor is hidden.
+    const std::string blank = "<blank>";
+    EXPECT_EQ(platform::sizeNotice(20, 200, message, blank),
+              "\x1b[?25l<blank>\x1b[10;" + std::to_string(column) + "H" + message);
+    EXPECT_EQ(platform::sizeNotice(5, 13, "ab cdef ghijklmnopq", blank),
+              "\x1b[?25l<blank>\x1b[2;4Hab cdef\x1b[3;2Hghijklmnopq");
 }
 
 } // namespace

@@ -38,20 +38,33 @@ TEST(EndBytes, PlaceTheCursorPopTheKeyboardFlagsAndShowTheCursor) {
     EXPECT_EQ(endText({25, 80, true, longest}), "\x1b[25;80H" + std::string(platform::kittyPop) + reset + longest);
 }
 
-TEST(RowBelowPicture, BelowTheLowestRowWrittenAndNeverAboveTheStartCursor) {
+TEST(RowBelowPicture, BelowTheLowestRowThatShowsSomethingAndNeverAboveTheStartCursor) {
     struct Case {
         const char* what;
+        bool cleared;   // the screen blanked first, in grey on black
         int writtenRow; // 0: nothing written
+        unsigned char glyph;
+        int background;
         std::optional<int> startRow;
         int row;
     };
-    for (const Case& c : {Case{"nothing known", 0, std::nullopt, 0}, Case{"only the start", 0, 7, 7},
-                          Case{"the start lower", 3, 10, 10}, Case{"the picture lower", 12, 5, 13},
-                          Case{"the last row", 25, std::nullopt, 26}}) {
+    for (const Case& c :
+         {Case{"nothing known", false, 0, 'x', 0, std::nullopt, 0}, Case{"only the start", false, 0, 'x', 0, 7, 7},
+          Case{"the start lower", false, 3, 'x', 0, 10, 10}, Case{"the picture lower", false, 12, 'x', 0, 5, 13},
+          Case{"the last row", false, 25, 'x', 0, std::nullopt, 26},
+          // The rows a clear left blank are no picture: the shell's prompt takes
+          // the row below the text, and nothing scrolls.
+          Case{"cleared, the text on row 23", true, 23, 'x', 0, std::nullopt, 24},
+          Case{"cleared, nothing shown", true, 0, 'x', 0, 3, 3},
+          Case{"cleared, a blank on black", true, 20, ' ', 0, std::nullopt, 1},
+          Case{"cleared, a blank on red", true, 20, ' ', 4, std::nullopt, 21},
+          Case{"cleared, glyph 255 on black", true, 20, 0xFF, 0, std::nullopt, 1}}) {
         platform::Screen screen;
+        if (c.cleared) screen.clear();
         if (c.writtenRow > 0) {
+            screen.setColor(15, c.background);
             screen.moveCursor(c.writtenRow, 40);
-            screen.putGlyph('x');
+            screen.putGlyph(c.glyph);
         }
         std::optional<platform::CursorPosition> start;
         if (c.startRow) start = platform::CursorPosition{*c.startRow, 1};

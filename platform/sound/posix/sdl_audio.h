@@ -3,14 +3,14 @@
 
 #include <memory>
 
-#include "platform/sound/audio_output.h"
+#include "platform/sound/host_audio.h"
 
 namespace platform {
 
 // SDL is loaded at the first tune, so a run without one costs no start-up time or memory; the
 // device then stays open for the run. SDL installs no signal handlers and prints nothing on the
 // screen. Without the library or a device, tunes are silent and the speaker's timing the same.
-class SdlAudio final : public AudioOutput {
+class SdlAudio final : public HostAudio {
 public:
     // The device is opened in this format exactly (SDL converts for the hardware): signed 16-bit
     // native-endian mono samples at this rate.
@@ -26,7 +26,7 @@ public:
     void silence() override;
 
     // Silences and closes the device (before the hand-off); a later tune opens it again.
-    void close();
+    void close() override;
     // Whether a device is open (false before the first tune and when none could be opened).
     bool deviceOpen() const;
     // Whether the device has taken every sample handed to it (true when none is open).

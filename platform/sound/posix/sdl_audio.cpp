@@ -1,11 +1,11 @@
 // The SDL2 audio back end: the tones as a square wave queued on SDL's audio device, opened at the
 // first tune through the library the host loads (sdl_host.h).
-#include "platform/sound/sdl_audio.h"
+#include "platform/sound/posix/sdl_audio.h"
 
 #include <SDL2/SDL.h>
 
 #include "platform/host/held_signals.h"
-#include "platform/sound/sdl_host.h"
+#include "platform/sound/posix/sdl_host.h"
 #include "platform/sound/square_wave.h"
 
 namespace platform {

@@ -1,5 +1,5 @@
 // The real audio path: SDL's disk driver captures what a device would have sounded.
-#include "platform/sound/sdl_audio.h"
+#include "platform/sound/posix/sdl_audio.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
