@@ -12,4 +12,7 @@ flock 9
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 wineboot -i >/dev/null 2>&1
+# The server writes the registry files when it ends: only then is the prefix whole for copies.
+wineserver -w
+[ -f "$prefix/system.reg" ] && [ -f "$prefix/user.reg" ] || { echo "wineboot left no registry in $prefix" >&2; exit 1; }
 touch "$prefix/.varnok-ready"
